@@ -1,0 +1,122 @@
+#pragma once
+// The main window: the entry list between the toolbar and the status bar. Its
+// operations are spread over several files by subject (lifecycle, routing, entry files,
+// opening, presentation, editing, dropping, chatter, dialogs); this header names them all.
+
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+
+class QTimer;
+class cls_Dialog;
+
+namespace platform {
+class DataObject;
+class ListImages;
+class ListItem;
+class ListView;
+class MenuArray;
+class StatusBar;
+class Toolbar;
+} // namespace platform
+
+class frm_Main : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frm_Main(QWidget* parent = nullptr);
+    ~frm_Main() override;
+
+    // Controls.
+    platform::ListView* lvView = nullptr;
+    platform::Toolbar* Toolbar1 = nullptr;
+    platform::StatusBar* StatusBar1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    platform::ListImages* img_Icon32 = nullptr;
+    platform::ListImages* img_Icon16 = nullptr;
+    platform::ListImages* img_ToolIcon = nullptr;
+    // Menus: the top-level menus and their item arrays, indexed from 1.
+    platform::MenuArray* mnu_100x = nullptr;
+    platform::MenuArray* mnu_200x = nullptr;
+    platform::MenuArray* mnu_300x = nullptr;
+    platform::MenuArray* mnu_400x = nullptr;
+    platform::MenuArray* mnu_600x = nullptr;
+
+    // State of the window.
+    bool DataChanged = false;
+    qint16 LastSortKey = -1;
+    bool Activated = false;
+    qint16 PopupChoice = -1;
+    // The highest number used in item keys since the list was last loaded.
+    qint32 LastItemNo = 0;
+
+    // Lifecycle.
+    void Form_Load();
+    void Form_Activate();
+    void Form_Resize();
+    void Form_Unload(bool& Cancel);
+    void LoadResData();
+    void Menu_View_ToolBar();
+    void Menu_View_StatusBar();
+
+    // The entry list and entry files.
+    void LoadData();
+    // The writer: stores every item to DataPath. Returns false (after telling the user)
+    // when the file was not written; the old file is then left as it was.
+    bool WriteData();
+    // Appends one entry of kind 1, 2 or 9 by the list's rules. Throws on failure and
+    // then leaves the list and both image lists as they were.
+    void AppendEntry(const QString& title, qint16 kind, const QString& path);
+    void MakeData();
+    void OpenData();
+    void SaveData();
+    void RenData();
+
+    // Command routing.
+    void Menu_Action1000(qint16 Index);
+    void Menu_Action2000(qint16 Index);
+    void Menu_Action3000(qint16 Index);
+    void Menu_Action4000(qint16 Index);
+    void Menu_Action6000(qint16 Index);
+    void mnu_600x_Click(qint16 Index);
+    void Toolbar1_ButtonClick(const QString& Key);
+    void lvView_KeyDown(int KeyCode, int Shift);
+    void lvView_MouseDown(int Button, int Shift, float x, float y);
+    void Menu_Help_Topic();
+
+    // Opening entries.
+    void lvView_DblClick();
+    void Menu_Edit_CopyPath();
+
+    // Presentation.
+    void Menu_View_lvView(qint16 Index);
+    void lvView_ColumnClick(int ColumnIndex);
+    void lvView_ItemClick(platform::ListItem* Item);
+
+    // Editing.
+    void Menu_Edit_New();
+    void Menu_Edit_Edit();
+    void Menu_Edit_Delete();
+
+    // Dropping files.
+    void lvView_OLEDragDrop(const platform::DataObject& Data);
+
+    // Status-bar chatter.
+    void Timer1_Timer();
+    void StatusBar1_PanelClick(int PanelIndex);
+
+    // Dialogs.
+    void Menu_View_Option();
+    void Menu_Help_About();
+
+    // The window's one file dialog object, created on first use.
+    cls_Dialog& Dialog();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    std::unique_ptr<cls_Dialog> dialog_;
+};

@@ -1,0 +1,26 @@
+#pragma once
+// The form runtime's conversions between text and values, as the settings file uses them.
+
+#include <QString>
+#include <optional>
+
+namespace platform {
+
+// "True"/"False" in any case, or a number (0 is false, anything else true).
+std::optional<bool> CBool(const QString& text);
+// A decimal number (optional sign, optional fraction, blanks around allowed) within the
+// type's range, rounded to the nearest whole number, halves to the even neighbour.
+std::optional<qint16> CInt(const QString& text);
+std::optional<qint32> CLng(const QString& text);
+// A decimal number within single precision's range.
+std::optional<float> CSng(const QString& text);
+
+// Plain decimal digits, "-" before a negative number.
+QString StrInt(qint64 value);
+// The shortest decimal text that reads back as the same single-precision value; whole
+// numbers without a decimal point ("1725").
+QString StrSng(float value);
+// "True" or "False".
+QString StrBool(bool value);
+
+} // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+// The system's ANSI code page: code page 932 on every host, so files read and write
+// byte for byte as on the systems the program is made for.
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// Text to code page 932. Returns false (and leaves `out` unspecified) when the text
+// holds a character the code page cannot represent exactly: a character that would be
+// replaced, or silently mapped onto other bytes (such as U+00A5 onto the backslash).
+bool ToAnsi(const QString& text, QByteArray& out);
+// Convenience form: the encoded bytes, with `ok` set as above.
+QByteArray ToAnsi(const QString& text, bool* ok = nullptr);
+// Code page 932 to text. Bytes that form no character become U+FFFD.
+QString FromAnsi(const QByteArray& bytes);
+QString FromAnsi(const char* data, qsizetype size);
+// Whether the text survives a round trip through code page 932 unchanged.
+bool CanEncodeAnsi(const QString& text);
+
+} // namespace platform

@@ -1,0 +1,189 @@
+// The desktop implementation of Services, on Qt widgets and the freedesktop opener.
+
+#include "platform/Services.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <chrono>
+#include <random>
+
+namespace platform {
+namespace {
+
+QMessageBox::Icon iconOf(int style) {
+    switch (style & 0xF0) {
+    case MB_ICONERROR:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONWARNING:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+// The pattern of a filter text such as "登録データ(*.tbx)", or of a wildcard file name.
+bool isWildcard(const QString& s) {
+    return s.contains(QLatin1Char('*')) || s.contains(QLatin1Char('?'));
+}
+
+void prepareFileDialog(QFileDialog& dlg, const OpenFileName& ofn) {
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setWindowTitle(ofn.lpstrTitle);
+    QStringList filters;
+    if (!ofn.lpstrFilter.isEmpty())
+        filters << ofn.lpstrFilter;
+    if (isWildcard(ofn.lpstrFile) && !ofn.lpstrFilter.contains(ofn.lpstrFile))
+        filters << ofn.lpstrFile;
+    if (!filters.isEmpty())
+        dlg.setNameFilters(filters);
+    if (!ofn.lpstrInitialDir.isEmpty())
+        dlg.setDirectory(ofn.lpstrInitialDir);
+    if (!ofn.lpstrFile.isEmpty() && !isWildcard(ofn.lpstrFile))
+        dlg.selectFile(ofn.lpstrFile);
+}
+
+bool runFileDialog(QFileDialog& dlg, OpenFileName& ofn) {
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return false;
+    const QString path = dlg.selectedFiles().constFirst();
+    if (path.size() >= ofn.nMaxFile)
+        return false; // does not fit the caller's buffer: the dialog fails
+    ofn.lpstrFile = path;
+    return true;
+}
+
+class DesktopServices final : public Services {
+public:
+    int MessageBox(const QString& prompt, int style, const QString& title) override {
+        QMessageBox box(iconOf(style), title, prompt, QMessageBox::NoButton,
+                        QApplication::activeWindow());
+        box.setWindowModality(Qt::ApplicationModal);
+        if ((style & 0xF) == MB_YESNO) {
+            QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
+            QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+            box.setDefaultButton((style & MB_DEFBUTTON2) ? no : yes);
+            box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+            // A yes/no box has no cancel: closing it is not an answer.
+            do {
+                box.exec();
+            } while (box.clickedButton() != yes && box.clickedButton() != no);
+            return box.clickedButton() == yes ? IDYES : IDNO;
+        }
+        QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.setDefaultButton(ok);
+        box.setEscapeButton(ok);
+        box.exec();
+        return IDOK;
+    }
+
+    bool GetOpenFileName(OpenFileName& ofn) override {
+        QFileDialog dlg(ofn.hwndOwner);
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dlg.setFileMode((ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                        : QFileDialog::AnyFile);
+        prepareFileDialog(dlg, ofn);
+        return runFileDialog(dlg, ofn);
+    }
+
+    bool GetSaveFileName(OpenFileName& ofn) override {
+        QFileDialog dlg(ofn.hwndOwner);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        if (!(ofn.Flags & OFN_OVERWRITEPROMPT))
+            dlg.setOption(QFileDialog::DontConfirmOverwrite);
+        prepareFileDialog(dlg, ofn);
+        return runFileDialog(dlg, ofn);
+    }
+
+    QString BrowseForFolder(const BrowseInfo& bi) override {
+        QFileDialog dlg(bi.hwndOwner);
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
+        dlg.setFileMode(QFileDialog::Directory);
+        dlg.setOption(QFileDialog::ShowDirsOnly);
+        dlg.setWindowTitle(bi.lpszTitle);
+        dlg.setLabelText(QFileDialog::LookIn, bi.lpszTitle);
+        dlg.setDirectory(QDir::homePath());
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return {};
+        return dlg.selectedFiles().constFirst();
+    }
+
+    int ShellExecute(QWidget* owner, const QString& verb, const QString& file,
+                     const QString& parameters, const QString& directory, int) override {
+        Q_UNUSED(verb);
+        QString target = file;
+        if (file.compare(ExplorerProgram, Qt::CaseInsensitive) == 0) {
+            // "/n,/e," + folder: a new window showing that folder.
+            static const QString switches = QStringLiteral("/n,/e,");
+            target = parameters.startsWith(switches) ? parameters.mid(switches.size()) : parameters;
+        }
+        const bool done = open(target, directory);
+        if (!done) {
+            QMessageBox::critical(owner, QStringLiteral("タナボックス"),
+                                  QStringLiteral("%1\r\nを開けませんでした。").arg(target));
+            return 2; // file not found
+        }
+        return 42;
+    }
+
+    bool WinHelp(QWidget* owner, const QString& helpFile, std::uint32_t, std::uintptr_t) override {
+        if (!QFileInfo(helpFile).isFile()) {
+            QMessageBox::warning(owner, QStringLiteral("ヘルプ"),
+                                 QStringLiteral("ヘルプファイル %1 が見つかりません。").arg(helpFile));
+            return false;
+        }
+        return open(helpFile, {});
+    }
+
+    void ClipboardClear() override { QGuiApplication::clipboard()->clear(); }
+    void ClipboardSetText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
+
+    void Randomize() override {
+        engine_.seed(std::uint64_t(
+            std::chrono::system_clock::now().time_since_epoch().count()));
+    }
+    double Rnd() override { return std::uniform_real_distribution<double>(0.0, 1.0)(engine_); }
+
+private:
+    // A path travels as one argument and never through a shell.
+    static bool open(const QString& path, const QString& directory) {
+        const QFileInfo info(directory.isEmpty() ? path : QDir(directory).filePath(path));
+        if (!info.exists())
+            return false;
+        const QString absolute = info.absoluteFilePath();
+        if (info.isFile() && info.isExecutable() && !absolute.endsWith(QLatin1String(".desktop")))
+            return QProcess::startDetached(absolute, {}, info.absolutePath());
+        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+        if (!opener.isEmpty())
+            return QProcess::startDetached(opener, {absolute});
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(absolute));
+    }
+
+    std::mt19937_64 engine_{std::uint64_t(std::chrono::system_clock::now().time_since_epoch().count())};
+};
+
+Services* installed = nullptr;
+
+} // namespace
+
+Services& services() {
+    static DesktopServices desktop;
+    return installed ? *installed : desktop;
+}
+
+void setServices(Services* s) { installed = s; }
+
+} // namespace platform

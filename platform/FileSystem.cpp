@@ -1,0 +1,82 @@
+#include "platform/FileSystem.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// Attributes from a stat of the (followed) path; -1 when it does not exist.
+int attributesOf(const QByteArray& native, const QString& name) {
+    struct stat st {};
+    if (native.isEmpty() || native.contains('\0') || ::stat(native.constData(), &st) != 0)
+        return -1;
+    int attr = 0;
+    if (S_ISDIR(st.st_mode))
+        attr |= vbDirectory;
+    else if (::access(native.constData(), W_OK) != 0)
+        attr |= vbReadOnly;
+    if (name.startsWith(QLatin1Char('.')) && name != QLatin1String(".") &&
+        name != QLatin1String(".."))
+        attr |= vbHidden;
+    return attr;
+}
+
+bool matchesMask(int attr, int mask) {
+    const int special = attr & (vbHidden | vbSystem | vbDirectory);
+    return (special & ~mask) == 0;
+}
+
+bool hasWildcard(const QString& s) {
+    return s.contains(QLatin1Char('*')) || s.contains(QLatin1Char('?'));
+}
+
+} // namespace
+
+QString PathSeparator() { return QString(QDir::separator()); }
+
+QString DirLookup(const QString& path, int mask) {
+    if (path.contains(QChar(0)))
+        return {};
+    const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = cut < 0 ? QStringLiteral(".") : (cut == 0 ? QStringLiteral("/") : path.left(cut));
+    QString pattern = cut < 0 ? path : path.mid(cut + 1);
+    if (pattern.isEmpty())
+        pattern = QStringLiteral("*");
+
+    if (!hasWildcard(pattern)) {
+        const int attr = attributesOf(QFile::encodeName(path), pattern);
+        return attr >= 0 && matchesMask(attr, mask) ? pattern : QString();
+    }
+
+    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(
+        pattern, QRegularExpression::UnanchoredWildcardConversion));
+    const QRegularExpression anchored(QRegularExpression::anchoredPattern(re.pattern()));
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
+        if (!anchored.match(name).hasMatch())
+            continue;
+        const int attr = attributesOf(QFile::encodeName(it.filePath()), name);
+        if (attr >= 0 && matchesMask(attr, mask))
+            return name;
+    }
+    return {};
+}
+
+int GetAttr(const QString& path) {
+    const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
+    const QString name = cut < 0 ? path : path.mid(cut + 1);
+    const int attr = path.contains(QChar(0)) ? -1 : attributesOf(QFile::encodeName(path), name);
+    if (attr < 0)
+        throw RuntimeError("File not found: " + path.toStdString());
+    return attr;
+}
+
+} // namespace platform

@@ -1,0 +1,222 @@
+#include "platform/ListItems.h"
+
+#include "platform/FileSystem.h"
+#include "platform/ListImages.h"
+
+#include <algorithm>
+
+namespace platform {
+
+QString ListItem::SubItems(int index) const {
+    return index == 1 || index == 2 ? sub_[index - 1] : QString();
+}
+
+void ListItem::SetText(const QString& text) {
+    text_ = text;
+    changed(0, 0);
+}
+
+void ListItem::SetSubItems(int index, const QString& text) {
+    if (index != 1 && index != 2)
+        throw RuntimeError("Invalid sub-item index");
+    sub_[index - 1] = text;
+    changed(index, index);
+}
+
+void ListItem::SetTag(qint16 tag) { tag_ = tag; }
+
+void ListItem::SetIcon(int index) {
+    icon_ = index;
+    changed(0, 0);
+}
+
+void ListItem::SetSmallIcon(int index) {
+    smallIcon_ = index;
+    changed(0, 0);
+}
+
+void ListItem::changed(int firstColumn, int lastColumn) {
+    if (owner_ && !owner_->bulk_)
+        emit owner_->dataChanged(owner_->index(row_, firstColumn), owner_->index(row_, lastColumn));
+}
+
+ListItems::ListItems(QObject* parent) : QAbstractTableModel(parent) {}
+ListItems::~ListItems() = default;
+
+ListItem* ListItems::Add(const QString& key, const QString& text, int index) {
+    if (!key.isEmpty() && byKey_.contains(key))
+        throw RuntimeError("Key is not unique in collection");
+    if (index < 0 || index > Count() + 1)
+        throw RuntimeError("Index out of bounds");
+    const int row = index == 0 ? Count() : index - 1;
+    if (!bulk_)
+        beginInsertRows({}, row, row);
+    auto item = std::unique_ptr<ListItem>(new ListItem(this, key, text));
+    ListItem* raw = item.get();
+    items_.insert(items_.begin() + row, std::move(item));
+    if (!key.isEmpty())
+        byKey_.insert(key, raw);
+    if (row + 1 == Count())
+        raw->row_ = row;
+    else
+        renumberFrom(row);
+    if (!bulk_)
+        endInsertRows();
+    return raw;
+}
+
+ListItem* ListItems::Item(int index) const {
+    return index >= 1 && index <= Count() ? items_[size_t(index - 1)].get() : nullptr;
+}
+
+ListItem* ListItems::Find(const QString& key) const { return byKey_.value(key, nullptr); }
+
+void ListItems::Remove(const QString& key) {
+    ListItem* item = Find(key);
+    if (!item)
+        throw RuntimeError("Element not found");
+    Remove(item->Index());
+}
+
+void ListItems::Remove(int index) {
+    if (index < 1 || index > Count())
+        throw RuntimeError("Index out of bounds");
+    const int row = index - 1;
+    if (!bulk_)
+        beginRemoveRows({}, row, row);
+    byKey_.remove(items_[size_t(row)]->key_);
+    items_.erase(items_.begin() + row);
+    renumberFrom(row);
+    if (!bulk_)
+        endRemoveRows();
+}
+
+void ListItems::Clear() {
+    if (!bulk_)
+        beginResetModel();
+    items_.clear();
+    byKey_.clear();
+    if (!bulk_)
+        endResetModel();
+}
+
+void ListItems::BeginBulk() {
+    if (bulk_++ == 0)
+        beginResetModel();
+}
+
+void ListItems::EndBulk() {
+    if (bulk_ > 0 && --bulk_ == 0)
+        endResetModel();
+}
+
+void ListItems::renumberFrom(int row) {
+    for (size_t i = size_t(row); i < items_.size(); ++i)
+        items_[i]->row_ = int(i);
+}
+
+void ListItems::Sort(int column, bool descending,
+                     const std::function<int(const QString&, const QString&)>& compare) {
+    auto textOf = [column](const ListItem& item) {
+        return column == 0 ? item.Text() : item.SubItems(column);
+    };
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<const ListItem*> heldItems;
+    heldItems.reserve(size_t(before.size()));
+    for (const QModelIndex& idx : before)
+        heldItems.push_back(ItemAt(idx));
+
+    std::stable_sort(items_.begin(), items_.end(), [&](const auto& a, const auto& b) {
+        const int c = compare(textOf(*a), textOf(*b));
+        return descending ? c > 0 : c < 0;
+    });
+    renumberFrom(0);
+
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        after.append(heldItems[size_t(i)] ? index(heldItems[size_t(i)]->row_, before[i].column())
+                                          : QModelIndex());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void ListItems::SetIcons(ListImages* images) {
+    disconnect(iconsConn_);
+    icons_ = images;
+    if (images)
+        iconsConn_ = connect(images, &ListImages::Changed, this, &ListItems::imagesChanged);
+    imagesChanged();
+}
+
+void ListItems::SetSmallIcons(ListImages* images) {
+    disconnect(smallIconsConn_);
+    smallIcons_ = images;
+    if (images)
+        smallIconsConn_ = connect(images, &ListImages::Changed, this, &ListItems::imagesChanged);
+    imagesChanged();
+}
+
+void ListItems::imagesChanged() {
+    // Pictures are drawn on demand; a changed image list only needs a repaint of what
+    // is visible, which views do on their own after any data change of the first column.
+    if (Count() > 0 && !bulk_)
+        emit dataChanged(index(0, 0), index(Count() - 1, 0), {Qt::DecorationRole, LargeIconRole});
+}
+
+void ListItems::SetHeaderTexts(const QStringList& texts) {
+    headers_ = texts;
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
+ListItem* ListItems::ItemAt(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != this || index.row() >= Count())
+        return nullptr;
+    return items_[size_t(index.row())].get();
+}
+
+QModelIndex ListItems::IndexOf(const ListItem* item, int column) const {
+    return item ? index(item->row_, column) : QModelIndex();
+}
+
+int ListItems::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
+
+int ListItems::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ListItems::data(const QModelIndex& index, int role) const {
+    const ListItem* item = ItemAt(index);
+    if (!item)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return index.column() == 0 ? item->Text() : item->SubItems(index.column());
+    case Qt::DecorationRole:
+        if (index.column() == 0 && smallIcons_)
+            return smallIcons_->Picture(item->SmallIcon());
+        return {};
+    case LargeIconRole:
+        if (index.column() == 0 && icons_)
+            return icons_->Picture(item->Icon());
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant ListItems::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < headers_.size())
+        return headers_[section];
+    return {};
+}
+
+Qt::ItemFlags ListItems::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled;
+}
+
+} // namespace platform

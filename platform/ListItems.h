@@ -1,0 +1,115 @@
+#pragma once
+// The list view's item collection: one model that all four views sit on. Items are
+// found by key through a hash; positions (1-based, as the list view counts) are kept in
+// the items themselves, so no lookup scans the list.
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class ListImages;
+class ListItems;
+
+class ListItem {
+public:
+    const QString& Key() const { return key_; }
+    const QString& Text() const { return text_; }
+    // SubItems(1) and SubItems(2); other indexes give the empty text.
+    QString SubItems(int index) const;
+    qint16 Tag() const { return tag_; }
+    int Icon() const { return icon_; }
+    int SmallIcon() const { return smallIcon_; }
+    // 1-based position in the list.
+    int Index() const { return row_ + 1; }
+
+    void SetText(const QString& text);
+    // Throws RuntimeError for an index other than 1 or 2.
+    void SetSubItems(int index, const QString& text);
+    void SetTag(qint16 tag);
+    void SetIcon(int index);
+    void SetSmallIcon(int index);
+
+private:
+    friend class ListItems;
+    ListItem(ListItems* owner, QString key, QString text) : owner_(owner), key_(std::move(key)), text_(std::move(text)) {}
+    void changed(int firstColumn, int lastColumn);
+
+    ListItems* owner_;
+    QString key_;
+    QString text_;
+    QString sub_[2];
+    qint16 tag_ = 0;
+    int icon_ = 0;
+    int smallIcon_ = 0;
+    int row_ = 0;
+};
+
+class ListItems : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The picture of an item in the large-icon view (Qt::DecorationRole gives the small one).
+    static constexpr int LargeIconRole = Qt::UserRole + 1;
+    static constexpr int ColumnCount = 3;
+
+    explicit ListItems(QObject* parent = nullptr);
+    ~ListItems() override;
+
+    int Count() const { return int(items_.size()); }
+    // Appends an item at the end, or inserts it at 1-based `index`. Throws RuntimeError
+    // when the key is not unique or the index is out of range.
+    ListItem* Add(const QString& key, const QString& text, int index = 0);
+    // 1-based; nullptr when out of range.
+    ListItem* Item(int index) const;
+    // nullptr when no item has that key.
+    ListItem* Find(const QString& key) const;
+    // Throws RuntimeError when no item has that key.
+    void Remove(const QString& key);
+    void Remove(int index);
+    void Clear();
+    // Between BeginBulk and EndBulk the views are told of the changes once, at the end,
+    // instead of item by item: for filling the whole list at once.
+    void BeginBulk();
+    void EndBulk();
+
+    // Reorders the items by one column's texts (0 title, 1 kind text, 2 path); `compare`
+    // returns <0, 0 or >0. The sort is stable.
+    void Sort(int column, bool descending,
+              const std::function<int(const QString&, const QString&)>& compare);
+
+    // The image lists that give the items' pictures (the list view's Icons and SmallIcons).
+    void SetIcons(ListImages* images);
+    void SetSmallIcons(ListImages* images);
+    ListImages* Icons() const { return icons_; }
+    ListImages* SmallIcons() const { return smallIcons_; }
+
+    void SetHeaderTexts(const QStringList& texts);
+
+    ListItem* ItemAt(const QModelIndex& index) const;
+    QModelIndex IndexOf(const ListItem* item, int column = 0) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    friend class ListItem;
+    void renumberFrom(int row);
+    void imagesChanged();
+
+    std::vector<std::unique_ptr<ListItem>> items_;
+    QHash<QString, ListItem*> byKey_;
+    ListImages* icons_ = nullptr;
+    ListImages* smallIcons_ = nullptr;
+    QMetaObject::Connection iconsConn_, smallIconsConn_;
+    QStringList headers_;
+    int bulk_ = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,107 @@
+#pragma once
+// The list view control: one item collection shown in four views (0 large icons,
+// 1 small icons, 2 list, 3 details), with the properties and events the main window
+// works with. Coordinates of HitTest and MouseDown are twips relative to the control.
+
+#include "platform/ListItems.h"
+
+#include <QStringList>
+#include <QWidget>
+
+class QAbstractItemView;
+class QListView;
+class QTreeView;
+class QStackedWidget;
+
+namespace platform {
+
+class ListImages;
+
+// Data dropped on the list: its list of file names (the platform's file-drop format).
+class DataObject {
+public:
+    DataObject() = default;
+    explicit DataObject(QStringList files, bool hasFiles = true)
+        : files_(std::move(files)), hasFiles_(hasFiles) {}
+    // Whether the data carries the file-drop format at all.
+    bool HasFiles() const { return hasFiles_; }
+    int FilesCount() const { return int(files_.size()); }
+    // File name `j`, 1-based. Throws RuntimeError when out of range.
+    QString Files(int j) const;
+
+private:
+    QStringList files_;
+    bool hasFiles_ = false;
+};
+
+class ListView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ListView(QWidget* parent = nullptr);
+    ~ListView() override;
+
+    platform::ListItems& ListItems() { return *items_; }
+    const platform::ListItems& ListItems() const { return *items_; }
+
+    // The image lists bound as Icons (large) and SmallIcons; nullptr detaches.
+    void SetIcons(ListImages* images);
+    void SetSmallIcons(ListImages* images);
+    ListImages* Icons() const;
+    ListImages* SmallIcons() const;
+
+    int View() const { return view_; }
+    // 0 to 3; throws RuntimeError for any other value.
+    void SetView(int view);
+
+    ListItem* SelectedItem() const;
+    void SetSelectedItem(ListItem* item);
+    // The item under the point (twips, relative to the list), or nullptr.
+    ListItem* HitTest(float x, float y) const;
+    ListItem* DropHighlight() const { return dropHighlight_; }
+    void SetDropHighlight(ListItem* item);
+
+    int SortKey() const { return sortKey_; }
+    void SetSortKey(int key);
+    int SortOrder() const { return sortOrder_; }
+    void SetSortOrder(int order);
+    bool Sorted() const { return sorted_; }
+    // Setting true sorts the items by SortKey's texts in SortOrder, compared as a
+    // Japanese reader expects (locale-aware, without regard to case).
+    void SetSorted(bool sorted);
+
+    // Column headers of the details view, 1-based; widths in twips.
+    int ColumnHeadersCount() const;
+    void AddColumnHeader(const QString& text);
+    double ColumnWidth(int index) const;
+    void SetColumnWidth(int index, double twips);
+
+    // The views themselves, for tests that drive them with real input events.
+    QAbstractItemView* CurrentView() const;
+
+signals:
+    void DblClick();
+    void KeyDown(int keyCode, int shift);
+    void MouseDown(int button, int shift, float x, float y);
+    void ColumnClick(int columnIndex);
+    void ItemClick(platform::ListItem* item);
+    void OLEDragDrop(const platform::DataObject& data);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    platform::ListItems* items_;
+    QStackedWidget* stack_ = nullptr;
+    QListView* iconView_ = nullptr;
+    QTreeView* reportView_ = nullptr;
+    int view_ = 3;
+    int sortKey_ = 0;
+    int sortOrder_ = 0;
+    bool sorted_ = false;
+    ListItem* dropHighlight_ = nullptr;
+    QStringList headers_;
+    class Private;
+    Private* d_ = nullptr;
+};
+
+} // namespace platform

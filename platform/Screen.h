@@ -1,0 +1,37 @@
+#pragma once
+// The application-wide mouse pointer and the twips of window geometry.
+
+#include <QRect>
+
+namespace platform {
+
+inline constexpr int vbDefault = 0;
+inline constexpr int vbHourglass = 11;
+
+// Sets the pointer shown over every window of the program: vbDefault or vbHourglass.
+void SetMousePointer(int pointer);
+int MousePointer();
+
+// 15 twips to a device-independent pixel, fixed.
+inline constexpr int TwipsPerPixel = 15;
+inline double PixelsToTwips(double px) { return px * TwipsPerPixel; }
+inline double TwipsToPixels(double twips) { return twips / TwipsPerPixel; }
+inline int TwipsToPixelsRounded(double twips) { return int(twips / TwipsPerPixel + (twips >= 0 ? 0.5 : -0.5)); }
+
+// A window rectangle in screen pixels, as GetWindowRect gives it.
+struct RECT {
+    qint32 left = 0;
+    qint32 top = 0;
+    qint32 right = 0;
+    qint32 bottom = 0;
+};
+
+// Centres a dialog of the given size (twips) on `r`: the returned point is its Left and
+// Top in twips, computed in floating point.
+struct TwipsPoint {
+    double left;
+    double top;
+};
+TwipsPoint CentreOn(const RECT& r, double widthTwips, double heightTwips);
+
+} // namespace platform

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine and runs every test headless: the unit suite, the fuzzers,
+# the suite again under address and undefined-behaviour sanitizers, and the end-to-end
+# scenarios against the real program under Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+echo "== unit tests"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+if [ -f fuzz/run.sh ]; then
+  echo "== fuzzers"
+  bash fuzz/run.sh
+fi
+
+echo "== unit tests with sanitizers"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
+  -DTANABX_SANITIZE=ON -DTANABX_BENCH=OFF
+cmake --build build-asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+if [ -f tests/e2e/run.sh ]; then
+  echo "== end-to-end"
+  bash tests/e2e/run.sh build/Tanabx
+fi
+echo "All tests passed."

@@ -1,0 +1,21 @@
+#pragma once
+// Values that live for the whole run.
+
+#include "platform/Screen.h"
+
+#include <QString>
+#include <functional>
+
+extern QString AppTitle;   // the title of every message box and of the About box
+extern QString AppVersion; // "Version " major "." minor revision
+extern QString IniPath;    // the settings file beside the executable
+extern QString DataPath;   // the current entry file, or empty before one is chosen
+extern bool HiddenOption;  // off at every start; unlocked in the About box
+
+// The main window's rectangle in screen pixels, taken just before a modal dialog opens.
+extern platform::RECT MainRect;
+
+// Shows `text` in the first status-bar panel while the hidden option is on.
+void StatusMessage(const QString& text);
+// Where StatusMessage writes; the main window installs itself here.
+void SetStatusMessageSink(std::function<void(const QString&)> sink);

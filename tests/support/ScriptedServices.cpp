@@ -1,0 +1,116 @@
+#include "support/ScriptedServices.h"
+
+#include "platform/Screen.h"
+
+using namespace platform;
+
+ScriptedServices::ScriptedServices() { setServices(this); }
+ScriptedServices::~ScriptedServices() { setServices(nullptr); }
+
+std::vector<ServiceCall> ScriptedServices::callsOf(const QString& what) const {
+    std::vector<ServiceCall> out;
+    for (const auto& c : calls)
+        if (c.what == what)
+            out.push_back(c);
+    return out;
+}
+
+int ScriptedServices::MessageBox(const QString& prompt, int style, const QString& title) {
+    ServiceCall c;
+    c.what = QStringLiteral("MessageBox");
+    c.text = prompt;
+    c.style = style;
+    c.title = title;
+    c.pointerBefore = MousePointer();
+    calls.push_back(c);
+    if (!messageAnswers.empty()) {
+        const int a = messageAnswers.front();
+        messageAnswers.pop_front();
+        return a;
+    }
+    return (style & 0xF) == MB_YESNO ? IDNO : IDOK;
+}
+
+bool ScriptedServices::fileDialog(const char* what, OpenFileName& ofn) {
+    ServiceCall c;
+    c.what = QString::fromLatin1(what);
+    c.text = ofn.lpstrTitle;
+    c.style = int(ofn.Flags);
+    c.args = {ofn.lpstrFilter, ofn.lpstrInitialDir, ofn.lpstrFile};
+    c.owner = ofn.hwndOwner;
+    c.pointerBefore = MousePointer();
+    calls.push_back(c);
+    if (fileAnswers.empty() || fileAnswers.front().isEmpty()) {
+        if (!fileAnswers.empty())
+            fileAnswers.pop_front();
+        return false;
+    }
+    ofn.lpstrFile = fileAnswers.front();
+    fileAnswers.pop_front();
+    return true;
+}
+
+bool ScriptedServices::GetOpenFileName(OpenFileName& ofn) { return fileDialog("GetOpenFileName", ofn); }
+bool ScriptedServices::GetSaveFileName(OpenFileName& ofn) { return fileDialog("GetSaveFileName", ofn); }
+
+QString ScriptedServices::BrowseForFolder(const BrowseInfo& bi) {
+    ServiceCall c;
+    c.what = QStringLiteral("BrowseForFolder");
+    c.text = bi.lpszTitle;
+    c.style = int(bi.ulFlags);
+    c.owner = bi.hwndOwner;
+    calls.push_back(c);
+    if (folderAnswers.empty())
+        return {};
+    QString a = folderAnswers.front();
+    folderAnswers.pop_front();
+    return a;
+}
+
+int ScriptedServices::ShellExecute(QWidget* owner, const QString& verb, const QString& file,
+                                   const QString& parameters, const QString& directory,
+                                   int showCmd) {
+    ServiceCall c;
+    c.what = QStringLiteral("ShellExecute");
+    c.owner = owner;
+    c.style = showCmd;
+    c.args = {verb, file, parameters, directory};
+    calls.push_back(c);
+    return shellResult;
+}
+
+bool ScriptedServices::WinHelp(QWidget* owner, const QString& helpFile, std::uint32_t command,
+                               std::uintptr_t data) {
+    ServiceCall c;
+    c.what = QStringLiteral("WinHelp");
+    c.owner = owner;
+    c.text = helpFile;
+    c.style = int(command);
+    c.args = {QString::number(quint64(data))};
+    calls.push_back(c);
+    return true;
+}
+
+void ScriptedServices::ClipboardClear() {
+    calls.push_back({QStringLiteral("ClipboardClear")});
+    clipboard.clear();
+}
+
+void ScriptedServices::ClipboardSetText(const QString& text) {
+    ServiceCall c;
+    c.what = QStringLiteral("ClipboardSetText");
+    c.text = text;
+    calls.push_back(c);
+    clipboard = text;
+}
+
+void ScriptedServices::Randomize() { calls.push_back({QStringLiteral("Randomize")}); }
+
+double ScriptedServices::Rnd() {
+    calls.push_back({QStringLiteral("Rnd")});
+    if (randoms.empty())
+        return 0.0;
+    const double r = randoms.front();
+    randoms.pop_front();
+    return r;
+}
