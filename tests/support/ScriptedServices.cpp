@@ -92,7 +92,9 @@ bool ScriptedServices::WinHelp(QWidget* owner, const QString& helpFile, std::uin
 }
 
 void ScriptedServices::ClipboardClear() {
-    calls.push_back({QStringLiteral("ClipboardClear")});
+    ServiceCall c;
+    c.what = QStringLiteral("ClipboardClear");
+    calls.push_back(c);
     clipboard.clear();
 }
 
@@ -104,10 +106,16 @@ void ScriptedServices::ClipboardSetText(const QString& text) {
     clipboard = text;
 }
 
-void ScriptedServices::Randomize() { calls.push_back({QStringLiteral("Randomize")}); }
+void ScriptedServices::Randomize() {
+    ServiceCall c;
+    c.what = QStringLiteral("Randomize");
+    calls.push_back(c);
+}
 
 double ScriptedServices::Rnd() {
-    calls.push_back({QStringLiteral("Rnd")});
+    ServiceCall c;
+    c.what = QStringLiteral("Rnd");
+    calls.push_back(c);
     if (randoms.empty())
         return 0.0;
     const double r = randoms.front();

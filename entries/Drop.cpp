@@ -1,0 +1,3 @@
+// Placeholder: filled in as the feature lands.
+#include "mainwindow/frm_Main.h"
+void frm_Main::lvView_OLEDragDrop(const platform::DataObject&) {}

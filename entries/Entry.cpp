@@ -1,0 +1,3 @@
+// Placeholder: filled in as the feature lands.
+#include "entries/Entry.h"
+QString KindText(qint16) { return {}; }

@@ -1,0 +1,3 @@
+// Placeholder: filled in as the feature lands.
+#include "entries/EntryFile.h"
+QString FieldStoreProblem(const QString&) { return {}; }

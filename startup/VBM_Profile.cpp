@@ -1,0 +1,3 @@
+// Placeholder: filled in as the feature lands.
+#include "startup/VBM_Profile.h"
+void PutIniValue(const QString&, const QString&, const QString&, const QString&) {}
