@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -147,6 +148,8 @@ public:
         }
         return open(helpFile, {});
     }
+
+    void PopupMenu(QMenu* menu, const QPoint& globalPos) override { menu->exec(globalPos); }
 
     void ClipboardClear() override { QGuiApplication::clipboard()->clear(); }
     void ClipboardSetText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }

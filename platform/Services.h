@@ -7,6 +7,8 @@
 #include <QString>
 #include <cstdint>
 
+class QMenu;
+class QPoint;
 class QWidget;
 
 namespace platform {
@@ -71,6 +73,9 @@ public:
                              int showCmd) = 0;
     virtual bool WinHelp(QWidget* owner, const QString& helpFile, std::uint32_t command,
                          std::uintptr_t data) = 0;
+    // Shows `menu` at the screen point and returns only after it has closed, and after
+    // the chosen item's triggered() handlers have run.
+    virtual void PopupMenu(QMenu* menu, const QPoint& globalPos) = 0;
     virtual void ClipboardClear() = 0;
     virtual void ClipboardSetText(const QString& text) = 0;
     // Pseudo-random numbers: re-seed from the clock, then draw from [0, 1).

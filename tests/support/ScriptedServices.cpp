@@ -2,6 +2,9 @@
 
 #include "platform/Screen.h"
 
+#include <QAction>
+#include <QMenu>
+
 using namespace platform;
 
 ScriptedServices::ScriptedServices() { setServices(this); }
@@ -89,6 +92,28 @@ bool ScriptedServices::WinHelp(QWidget* owner, const QString& helpFile, std::uin
     c.args = {QString::number(quint64(data))};
     calls.push_back(c);
     return true;
+}
+
+void ScriptedServices::PopupMenu(QMenu* menu, const QPoint&) {
+    ServiceCall c;
+    c.what = QStringLiteral("PopupMenu");
+    c.text = menu->title();
+    const QList<QAction*> actions = menu->actions();
+    for (QAction* a : actions)
+        c.args << QStringLiteral("%1|%2|%3").arg(a->isSeparator() ? QStringLiteral("-") : a->text())
+                      .arg(a->isVisible() ? 1 : 0)
+                      .arg(a->isEnabled() ? 1 : 0);
+    calls.push_back(c);
+    int choice = 0;
+    if (!popupAnswers.empty()) {
+        choice = popupAnswers.front();
+        popupAnswers.pop_front();
+    }
+    if (choice >= 1 && choice <= actions.size()) {
+        QAction* a = actions[choice - 1];
+        if (a->isVisible() && a->isEnabled() && !a->isSeparator())
+            a->trigger();
+    }
 }
 
 void ScriptedServices::ClipboardClear() {

@@ -32,6 +32,9 @@ public:
     std::deque<QString> fileAnswers;   // open and save dialogs
     std::deque<QString> folderAnswers; // folder dialog
     std::deque<double> randoms;        // Rnd() values; 0.0 when empty
+    // Popup menus: the 1-based position of the item to click among the menu's actions;
+    // 0 (or an empty queue) dismisses the menu. A disabled or hidden item is not clicked.
+    std::deque<int> popupAnswers;
     int shellResult = 42;
 
     std::vector<ServiceCall> calls;
@@ -50,6 +53,8 @@ public:
                      const QString& parameters, const QString& directory, int showCmd) override;
     bool WinHelp(QWidget* owner, const QString& helpFile, std::uint32_t command,
                  std::uintptr_t data) override;
+    // Recorded with args = one entry per action: "<text>|<visible 0/1>|<enabled 0/1>".
+    void PopupMenu(QMenu* menu, const QPoint& globalPos) override;
     void ClipboardClear() override;
     void ClipboardSetText(const QString& text) override;
     void Randomize() override;
