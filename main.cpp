@@ -1,9 +1,11 @@
+#include "platform/Desktop.h"
 #include "startup/Main.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    platform::InitDesktop();
     Main();
     return app.exec();
 }

@@ -1,3 +1,47 @@
-// Placeholder: filled in as the feature lands.
+// Files and folders dropped on the list: each name becomes an entry at the end.
+
 #include "mainwindow/frm_Main.h"
-void frm_Main::lvView_OLEDragDrop(const platform::DataObject&) {}
+
+#include "common/VBM_Message.h"
+#include "entries/Entry.h"
+#include "entries/EntryFile.h"
+#include "platform/FileSystem.h"
+#include "platform/ListView.h"
+
+#include <exception>
+
+using namespace platform;
+
+namespace {
+
+qint16 droppedKind(const QString& path) {
+    // Only a plain folder counts as one: hidden or read-only folders are taken as files.
+    if (GetAttr(path) == vbDirectory)
+        return KindFolder;
+    if (path.right(4).toUpper() == QLatin1String(".TBX"))
+        return KindDataFile;
+    return KindFile;
+}
+
+} // namespace
+
+void frm_Main::lvView_OLEDragDrop(const DataObject& Data) {
+    try {
+        // Dragged text or pictures carry no names: nothing to add, nothing to say.
+        if (Data.HasFiles()) {
+            const int n = Data.FilesCount();
+            for (int j = 1; j <= n; ++j) {
+                const QString p = Data.Files(j);
+                const qint16 kind = droppedKind(p);
+                // A name the entry file could not give back would spoil the next save.
+                if (!FieldStoreProblem(p).isEmpty())
+                    throw RuntimeError("The entry file cannot store this name");
+                AppendEntry(p, kind, p);
+            }
+        }
+    } catch (const std::exception&) {
+        // One message for the whole drop; the entries added before the failure stay.
+        MsgError(QStringLiteral("すんばせん。できばせんでした..."));
+    }
+    DataChanged = true;
+}

@@ -1,4 +1,56 @@
-// Placeholder: filled in as the feature lands.
+// Opening entries: a file with its program, a folder in a new file-manager window, an
+// entry file in place of the current list.
+
 #include "mainwindow/frm_Main.h"
-void frm_Main::lvView_DblClick() {}
-void frm_Main::Menu_Edit_CopyPath() {}
+
+#include "common/VBM_Message.h"
+#include "entries/Entry.h"
+#include "platform/ListView.h"
+#include "platform/Services.h"
+#include "startup/Globals.h"
+
+using namespace platform;
+
+void frm_Main::lvView_DblClick() {
+    const ListItem* item = lvView->SelectedItem();
+    if (!item)
+        return;
+    // Copied: loading another entry file destroys the item.
+    const qint16 kind = item->Tag();
+    const QString path = item->SubItems(2);
+    switch (kind) {
+    case KindBroken:
+        MsgWarning(path + QStringLiteral("\r\nこのファイルは存在していません。"));
+        break;
+    case KindFolder:
+        services().ShellExecute(GetDesktopWindow(), QStringLiteral("open"), ExplorerProgram,
+                                QStringLiteral("/n,/e,") + path, QString(), SW_SHOWNORMAL);
+        break;
+    case KindFile:
+        services().ShellExecute(GetDesktopWindow(), QStringLiteral("open"), path, QString(),
+                                QString(), SW_SHOWNORMAL);
+        break;
+    case KindDataFile:
+        if (DataChanged &&
+            MsgAsk(QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？")) == IDYES) {
+            SaveData();
+            // Cancelled or failed: keep the list that is shown.
+            if (DataChanged)
+                return;
+        }
+        DataPath = path;
+        LoadData();
+        break;
+    default:
+        MsgError(QStringLiteral("リンク切れが発生しています！"));
+        break;
+    }
+}
+
+void frm_Main::Menu_Edit_CopyPath() {
+    const ListItem* item = lvView->SelectedItem();
+    if (!item)
+        return;
+    services().ClipboardClear();
+    services().ClipboardSetText(item->SubItems(2));
+}

@@ -1,10 +1,38 @@
-// Placeholder: filled in as the feature lands.
 #include "platform/AppInfo.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
 namespace platform {
-QString AppPath() { return QCoreApplication::applicationDirPath(); }
-QString AppEXEName() { return QStringLiteral("Tanabx"); }
-int AppMajor() { return 0; }
-int AppMinor() { return 0; }
-int AppRevision() { return 0; }
+namespace {
+QString overrideFolder;
+QString overrideName;
+} // namespace
+
+QString AppPath() {
+    if (!overrideFolder.isEmpty())
+        return overrideFolder;
+    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
 }
+
+QString AppEXEName() {
+    if (!overrideName.isEmpty())
+        return overrideName;
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+int AppMajor() { return TANABX_VERSION_MAJOR; }
+int AppMinor() { return TANABX_VERSION_MINOR; }
+int AppRevision() { return TANABX_VERSION_REVISION; }
+
+QString VersionText(int major, int minor, int revision) {
+    return QStringLiteral("Version %1.%2%3").arg(major).arg(minor).arg(revision);
+}
+
+void OverrideAppLocationForTesting(const QString& folder, const QString& exeName) {
+    overrideFolder = folder;
+    overrideName = exeName;
+}
+
+} // namespace platform

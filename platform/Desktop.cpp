@@ -1,5 +1,27 @@
-// Placeholder: filled in as the feature lands.
 #include "platform/Desktop.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
+
 namespace platform {
-void InitDesktop() {}
+
+void InitDesktop() {
+    QCoreApplication::setApplicationName(QStringLiteral("Tanabx"));
+
+    // The interface is Japanese whatever the host's locale, Qt's own dialogs included.
+    auto* qtbase = new QTranslator(QCoreApplication::instance());
+    if (qtbase->load(QStringLiteral("qtbase_ja"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtbase);
+    else
+        delete qtbase;
+
+    const QString icon = QStringLiteral(":/icons/app.png");
+    if (QFile::exists(icon))
+        QApplication::setWindowIcon(QIcon(icon));
 }
+
+} // namespace platform

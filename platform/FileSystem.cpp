@@ -36,6 +36,24 @@ bool hasWildcard(const QString& s) {
     return s.contains(QLatin1Char('*')) || s.contains(QLatin1Char('?'));
 }
 
+// Only "*" and "?" are wildcards, as in the platform's lookup; "[" and every other
+// character stand for themselves.
+QString wildcardPattern(const QString& pattern) {
+    QString re;
+    QString literal;
+    for (QChar c : pattern) {
+        if (c != QLatin1Char('*') && c != QLatin1Char('?')) {
+            literal += c;
+            continue;
+        }
+        re += QRegularExpression::escape(literal);
+        literal.clear();
+        re += c == QLatin1Char('*') ? QStringLiteral(".*") : QStringLiteral(".");
+    }
+    re += QRegularExpression::escape(literal);
+    return QRegularExpression::anchoredPattern(re);
+}
+
 } // namespace
 
 QString PathSeparator() { return QString(QDir::separator()); }
@@ -54,9 +72,8 @@ QString DirLookup(const QString& path, int mask) {
         return attr >= 0 && matchesMask(attr, mask) ? pattern : QString();
     }
 
-    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(
-        pattern, QRegularExpression::UnanchoredWildcardConversion));
-    const QRegularExpression anchored(QRegularExpression::anchoredPattern(re.pattern()));
+    const QRegularExpression anchored(wildcardPattern(pattern),
+                                      QRegularExpression::DotMatchesEverythingOption);
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();

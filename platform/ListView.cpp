@@ -1,30 +1,448 @@
-// Placeholder: filled in as the feature lands.
 #include "platform/ListView.h"
+
 #include "platform/FileSystem.h"
+#include "platform/ListImages.h"
+#include "platform/Screen.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMimeData>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
 namespace platform {
+
 QString DataObject::Files(int j) const {
     if (j < 1 || j > FilesCount())
         throw RuntimeError("Invalid file index");
     return files_[j - 1];
 }
-ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::ListItems(this)) {}
+
+// Draws the large-icon view's pictures from the Icons list and marks the drop target.
+class ListViewDelegate : public QStyledItemDelegate {
+public:
+    ListViewDelegate(const ListView* owner) : QStyledItemDelegate(const_cast<ListView*>(owner)), owner_(owner) {}
+    bool large = false;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (large && index.column() == 0) {
+            option->icon = qvariant_cast<QIcon>(index.data(ListItems::LargeIconRole));
+            option->decorationSize = QSize(32, 32);
+            if (!option->icon.isNull())
+                option->features |= QStyleOptionViewItem::HasDecoration;
+        }
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const bool target = owner_->dropHighlight_.isValid() &&
+                            owner_->dropHighlight_.row() == index.row();
+        if (!target) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        // The drop target looks selected and carries a frame, so it stands out from the
+        // selection even when both fall on different items.
+        QStyleOptionViewItem opt(option);
+        opt.state |= QStyle::State_Selected | QStyle::State_Active;
+        QStyledItemDelegate::paint(painter, opt, index);
+        painter->save();
+        QPen pen(option.palette.color(QPalette::Active, QPalette::Highlight).darker(150));
+        pen.setWidth(1);
+        pen.setStyle(Qt::DashLine);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+
+private:
+    const ListView* owner_;
+};
+
+// A view that reports presses and double-clicks to the list after handling them itself.
+template <class Base> class InputView : public Base {
+public:
+    explicit InputView(ListView* owner) : Base(owner), owner_(owner) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        Base::mousePressEvent(event);
+        if (!owner_->inDoubleClick_)
+            owner_->pointerPressed(this, event);
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        owner_->inDoubleClick_ = true;
+        Base::mouseDoubleClickEvent(event);
+        owner_->inDoubleClick_ = false;
+        if (event->button() == Qt::LeftButton)
+            emit owner_->DblClick();
+    }
+
+    // The list takes data from other programs only; it never moves its own items.
+    void dragEnterEvent(QDragEnterEvent* event) override { accept(event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { accept(event); }
+    void dropEvent(QDropEvent* event) override {
+        if (!accept(event))
+            return;
+        owner_->dropped(event);
+    }
+
+private:
+    // File names are only ever copied or linked: a move would let the source delete them.
+    static bool accept(QDropEvent* event) {
+        if (!event->mimeData()->hasUrls()) {
+            event->ignore();
+            return false;
+        }
+        if (event->possibleActions() & Qt::CopyAction)
+            event->setDropAction(Qt::CopyAction);
+        else if (event->possibleActions() & Qt::LinkAction)
+            event->setDropAction(Qt::LinkAction);
+        else {
+            event->ignore();
+            return false;
+        }
+        event->accept();
+        return true;
+    }
+
+    ListView* owner_;
+};
+
+ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::ListItems(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    stack_ = new QStackedWidget(this);
+    layout->addWidget(stack_);
+
+    delegate_ = new ListViewDelegate(this);
+
+    iconView_ = new InputView<QListView>(this);
+    iconView_->setModel(items_);
+    iconView_->setItemDelegate(delegate_);
+    iconView_->setMovement(QListView::Static);
+    iconView_->setResizeMode(QListView::Adjust);
+    iconView_->setWrapping(true);
+    iconView_->setUniformItemSizes(false);
+
+    reportView_ = new InputView<QTreeView>(this);
+    reportView_->setModel(items_);
+    reportView_->setSelectionModel(iconView_->selectionModel());
+    reportView_->setItemDelegate(delegate_);
+    reportView_->setRootIsDecorated(false);
+    reportView_->setItemsExpandable(false);
+    reportView_->setUniformRowHeights(true);
+    reportView_->setAllColumnsShowFocus(true);
+    reportView_->setIconSize(QSize(16, 16));
+    QHeaderView* header = reportView_->header();
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(false);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(iconView_),
+                                    static_cast<QAbstractItemView*>(reportView_)}) {
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setDragEnabled(false);
+        view->setAcceptDrops(true);
+        view->viewport()->setAcceptDrops(true);
+        view->setDropIndicatorShown(false);
+        view->setDragDropMode(QAbstractItemView::DropOnly);
+        view->installEventFilter(this);
+        stack_->addWidget(view);
+        connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+            if (ListItem* item = items_->ItemAt(index))
+                emit ItemClick(item);
+        });
+    }
+    setFocusProxy(reportView_);
+
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int logical) { emit ColumnClick(logical + 1); });
+    connect(header, &QHeaderView::sectionResized, this, &ListView::columnResized);
+
+    // Until the columns are added the details view shows none.
+    for (int c = 0; c < platform::ListItems::ColumnCount; ++c) {
+        widthsTwips_[c] = 1500;
+        reportView_->setColumnHidden(c, true);
+    }
+    applyView();
+}
+
 ListView::~ListView() = default;
+
 void ListView::SetIcons(ListImages* i) { items_->SetIcons(i); }
 void ListView::SetSmallIcons(ListImages* i) { items_->SetSmallIcons(i); }
 ListImages* ListView::Icons() const { return items_->Icons(); }
 ListImages* ListView::SmallIcons() const { return items_->SmallIcons(); }
-void ListView::SetView(int v) { view_ = v; }
-ListItem* ListView::SelectedItem() const { return nullptr; }
-void ListView::SetSelectedItem(ListItem*) {}
-ListItem* ListView::HitTest(float, float) const { return nullptr; }
-void ListView::SetDropHighlight(ListItem* i) { dropHighlight_ = i; }
-void ListView::SetSortKey(int k) { sortKey_ = k; }
-void ListView::SetSortOrder(int o) { sortOrder_ = o; }
-void ListView::SetSorted(bool s) { sorted_ = s; }
-int ListView::ColumnHeadersCount() const { return int(headers_.size()); }
-void ListView::AddColumnHeader(const QString& t) { headers_ << t; }
-double ListView::ColumnWidth(int) const { return 0; }
-void ListView::SetColumnWidth(int, double) {}
-QAbstractItemView* ListView::CurrentView() const { return nullptr; }
-bool ListView::eventFilter(QObject* w, QEvent* e) { return QWidget::eventFilter(w, e); }
+
+void ListView::SetView(int view) {
+    if (view < 0 || view > 3)
+        throw RuntimeError("Invalid property value");
+    view_ = view;
+    applyView();
 }
+
+void ListView::applyView() {
+    const bool hadFocus = stack_->currentWidget() && stack_->currentWidget()->hasFocus();
+    delegate_->large = view_ == 0;
+    if (view_ == 3) {
+        stack_->setCurrentWidget(reportView_);
+        setFocusProxy(reportView_);
+    } else {
+        const int line = iconView_->fontMetrics().height();
+        switch (view_) {
+        case 0: // text under a 32 x 32 picture, in rows
+            iconView_->setViewMode(QListView::IconMode);
+            iconView_->setFlow(QListView::LeftToRight);
+            iconView_->setIconSize(QSize(32, 32));
+            iconView_->setGridSize(QSize(88, 32 + 2 * line + 12));
+            iconView_->setWordWrap(true);
+            iconView_->setTextElideMode(Qt::ElideRight);
+            iconView_->setSpacing(0);
+            break;
+        case 1: // text beside a 16 x 16 picture, in rows
+            iconView_->setViewMode(QListView::ListMode);
+            iconView_->setFlow(QListView::LeftToRight);
+            iconView_->setIconSize(QSize(16, 16));
+            iconView_->setGridSize(QSize(168, qMax(18, line + 4)));
+            iconView_->setWordWrap(false);
+            iconView_->setTextElideMode(Qt::ElideRight);
+            iconView_->setSpacing(0);
+            break;
+        default: // 2: the same items in columns, top to bottom
+            iconView_->setViewMode(QListView::ListMode);
+            iconView_->setFlow(QListView::TopToBottom);
+            iconView_->setIconSize(QSize(16, 16));
+            iconView_->setGridSize(QSize());
+            iconView_->setWordWrap(false);
+            iconView_->setTextElideMode(Qt::ElideRight);
+            iconView_->setSpacing(1);
+            break;
+        }
+        // Setting the view mode resets these.
+        iconView_->setMovement(QListView::Static);
+        iconView_->setWrapping(true);
+        iconView_->setResizeMode(QListView::Adjust);
+        iconView_->setDragEnabled(false);
+        iconView_->setDragDropMode(QAbstractItemView::DropOnly);
+        stack_->setCurrentWidget(iconView_);
+        setFocusProxy(iconView_);
+        iconView_->doItemsLayout();
+    }
+    if (hadFocus)
+        stack_->currentWidget()->setFocus();
+}
+
+ListItem* ListView::SelectedItem() const {
+    const QModelIndexList selected = iconView_->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? nullptr : items_->ItemAt(selected.constFirst());
+}
+
+void ListView::SetSelectedItem(ListItem* item) {
+    QItemSelectionModel* sel = iconView_->selectionModel();
+    const QModelIndex index = items_->IndexOf(item);
+    if (!index.isValid()) {
+        sel->clearSelection();
+        sel->clearCurrentIndex();
+        return;
+    }
+    sel->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+ListItem* ListView::HitTest(float x, float y) const {
+    QAbstractItemView* view = CurrentView();
+    const QPoint here(TwipsToPixelsRounded(x), TwipsToPixelsRounded(y));
+    const QPoint inViewport = view->viewport()->mapFrom(this, here);
+    if (!view->viewport()->rect().contains(inViewport))
+        return nullptr;
+    return items_->ItemAt(view->indexAt(inViewport));
+}
+
+ListItem* ListView::DropHighlight() const { return items_->ItemAt(dropHighlight_); }
+
+void ListView::SetDropHighlight(ListItem* item) {
+    const QModelIndex old = dropHighlight_;
+    dropHighlight_ = items_->IndexOf(item);
+    if (old.isValid() || dropHighlight_.isValid()) {
+        iconView_->viewport()->update();
+        reportView_->viewport()->update();
+    }
+}
+
+void ListView::SetSortKey(int key) {
+    if (key < 0 || key >= platform::ListItems::ColumnCount)
+        throw RuntimeError("Invalid property value");
+    sortKey_ = key;
+    if (sorted_)
+        sortNow();
+}
+
+void ListView::SetSortOrder(int order) {
+    if (order != 0 && order != 1)
+        throw RuntimeError("Invalid property value");
+    sortOrder_ = order;
+    if (sorted_)
+        sortNow();
+}
+
+void ListView::SetSorted(bool sorted) {
+    sorted_ = sorted;
+    if (sorted_)
+        sortNow();
+}
+
+void ListView::sortNow() {
+    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(false);
+    items_->Sort(sortKey_, sortOrder_ == 1,
+                 [&collator](const QString& a, const QString& b) { return collator.compare(a, b); });
+}
+
+int ListView::ColumnHeadersCount() const { return int(headers_.size()); }
+
+void ListView::AddColumnHeader(const QString& text) {
+    if (headers_.size() >= platform::ListItems::ColumnCount)
+        throw RuntimeError("Invalid column count");
+    const int column = int(headers_.size());
+    headers_ << text;
+    items_->SetHeaderTexts(headers_);
+    reportView_->setColumnHidden(column, false);
+    SetColumnWidth(column + 1, widthsTwips_[column]);
+}
+
+double ListView::ColumnWidth(int index) const {
+    if (index < 1 || index > ColumnHeadersCount())
+        throw RuntimeError("Index out of bounds");
+    return widthsTwips_[index - 1];
+}
+
+void ListView::SetColumnWidth(int index, double twips) {
+    if (index < 1 || index > ColumnHeadersCount())
+        throw RuntimeError("Index out of bounds");
+    if (twips < 0)
+        throw RuntimeError("Invalid property value");
+    // The width is kept in twips as given, so that it reads back unchanged; the header
+    // shows the nearest whole pixel.
+    widthsTwips_[index - 1] = twips;
+    settingWidth_ = true;
+    reportView_->header()->resizeSection(index - 1, TwipsToPixelsRounded(twips));
+    settingWidth_ = false;
+}
+
+void ListView::columnResized(int logical, int newSize) {
+    if (settingWidth_ || logical < 0 || logical >= ColumnHeadersCount())
+        return;
+    if (reportView_->isColumnHidden(logical))
+        return;
+    widthsTwips_[logical] = PixelsToTwips(newSize);
+}
+
+QAbstractItemView* ListView::CurrentView() const {
+    return view_ == 3 ? static_cast<QAbstractItemView*>(reportView_)
+                      : static_cast<QAbstractItemView*>(iconView_);
+}
+
+int ListView::VirtualKey(int qtKey) {
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+        return 65 + (qtKey - Qt::Key_A);
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+        return 48 + (qtKey - Qt::Key_0);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return 112 + (qtKey - Qt::Key_F1);
+    switch (qtKey) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 9;
+    case Qt::Key_Clear: return 12;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Pause: return 19;
+    case Qt::Key_CapsLock: return 20;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Print: return 44;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Help: return 47;
+    case Qt::Key_Menu: return 93;
+    case Qt::Key_Asterisk: return 106;
+    case Qt::Key_Plus: return 107;
+    case Qt::Key_Minus: return 109;
+    case Qt::Key_Period: return 110;
+    case Qt::Key_Slash: return 111;
+    case Qt::Key_NumLock: return 144;
+    case Qt::Key_ScrollLock: return 145;
+    default: return 0;
+    }
+}
+
+int ListView::ShiftMask(Qt::KeyboardModifiers modifiers) {
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
+           (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+void ListView::pointerPressed(QAbstractItemView* view, QMouseEvent* event) {
+    const Qt::MouseButtons b = event->buttons() | event->button();
+    const int mask = (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) |
+                     (b & Qt::MiddleButton ? 4 : 0);
+    if (!mask)
+        return;
+    const QPointF here = view->viewport()->mapTo(this, event->position().toPoint());
+    emit MouseDown(mask, ShiftMask(event->modifiers()), float(PixelsToTwips(here.x())),
+                   float(PixelsToTwips(here.y())));
+}
+
+void ListView::dropped(QDropEvent* event) {
+    QStringList files;
+    const QList<QUrl> urls = event->mimeData()->urls();
+    for (const QUrl& url : urls)
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            files << QDir::toNativeSeparators(QDir::cleanPath(url.toLocalFile()));
+    const bool hasFiles = !files.isEmpty();
+    emit OLEDragDrop(DataObject(files, hasFiles));
+}
+
+bool ListView::eventFilter(QObject* watched, QEvent* event) {
+    // Keys are taken before the view handles them, Tab included (which would otherwise
+    // only move the focus).
+    if (event->type() == QEvent::KeyPress &&
+        (watched == iconView_ || watched == reportView_)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        int code = VirtualKey(key->key());
+        if ((key->modifiers() & Qt::KeypadModifier) && key->key() >= Qt::Key_0 &&
+            key->key() <= Qt::Key_9)
+            code = 96 + (key->key() - Qt::Key_0);
+        emit KeyDown(code, ShiftMask(key->modifiers()));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace platform

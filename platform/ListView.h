@@ -5,10 +5,13 @@
 
 #include "platform/ListItems.h"
 
+#include <QPersistentModelIndex>
 #include <QStringList>
 #include <QWidget>
 
 class QAbstractItemView;
+class QDropEvent;
+class QMouseEvent;
 class QListView;
 class QTreeView;
 class QStackedWidget;
@@ -57,7 +60,7 @@ public:
     void SetSelectedItem(ListItem* item);
     // The item under the point (twips, relative to the list), or nullptr.
     ListItem* HitTest(float x, float y) const;
-    ListItem* DropHighlight() const { return dropHighlight_; }
+    ListItem* DropHighlight() const;
     void SetDropHighlight(ListItem* item);
 
     int SortKey() const { return sortKey_; }
@@ -78,6 +81,11 @@ public:
     // The views themselves, for tests that drive them with real input events.
     QAbstractItemView* CurrentView() const;
 
+    // The platform's virtual-key code of a Qt key (0 when it has none), and the modifier
+    // mask of Qt's modifiers (1 Shift, 2 Ctrl, 4 Alt).
+    static int VirtualKey(int qtKey);
+    static int ShiftMask(Qt::KeyboardModifiers modifiers);
+
 signals:
     void DblClick();
     void KeyDown(int keyCode, int shift);
@@ -90,18 +98,29 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    template <class> friend class InputView;
+    friend class ListViewDelegate;
+    void applyView();
+    void sortNow();
+    void columnResized(int logical, int newSize);
+    void pointerPressed(QAbstractItemView* view, QMouseEvent* event);
+    void dropped(QDropEvent* event);
+
     platform::ListItems* items_;
     QStackedWidget* stack_ = nullptr;
     QListView* iconView_ = nullptr;
     QTreeView* reportView_ = nullptr;
+    class ListViewDelegate* delegate_ = nullptr;
     int view_ = 3;
     int sortKey_ = 0;
     int sortOrder_ = 0;
     bool sorted_ = false;
-    ListItem* dropHighlight_ = nullptr;
+    // Follows its row through inserts, removals and sorting; invalid once the row is gone.
+    QPersistentModelIndex dropHighlight_;
     QStringList headers_;
-    class Private;
-    Private* d_ = nullptr;
+    double widthsTwips_[platform::ListItems::ColumnCount] = {};
+    bool settingWidth_ = false;
+    bool inDoubleClick_ = false;
 };
 
 } // namespace platform

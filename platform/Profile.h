@@ -2,7 +2,9 @@
 // Profile (INI) files: re-read on every read, rewritten whole and atomically on every
 // write, in code page 932. Values are never cut to a buffer length.
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace platform {
 
@@ -14,5 +16,22 @@ QString GetPrivateProfileStringA(const QString& section, const QString& key,
 // the file could not be written (it is then left as it was).
 bool WritePrivateProfileStringA(const QString& section, const QString& key,
                                 const QString& value, const QString& file);
+
+// The file-free core of the two functions above, over a profile's bytes (code page 932;
+// CR LF, LF or CR line ends). Section and key names are compared trimmed and without
+// regard to case; the first matching section and key win.
+
+// The value of `key` in `section` (trimmed, one pair of matching quotes removed), or
+// nullopt when the section or the key is missing.
+std::optional<QString> ProfileValue(const QByteArray& content, const QString& section,
+                                    const QString& key);
+// `content` with `key` in `section` set to `value`: replaced in place, or added at the
+// end of its section, or in a new section at the end; every other byte is kept, and
+// `content` comes back unchanged when the value is already stored. Nullopt when the
+// texts cannot be stored: a character code page 932 cannot hold, an empty name, a line
+// break, or a name that would read back as something else ("=" in a key, "]" in a
+// section).
+std::optional<QByteArray> ProfileWithValue(const QByteArray& content, const QString& section,
+                                           const QString& key, const QString& value);
 
 } // namespace platform

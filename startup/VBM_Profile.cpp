@@ -1,3 +1,9 @@
-// Placeholder: filled in as the feature lands.
 #include "startup/VBM_Profile.h"
-void PutIniValue(const QString&, const QString&, const QString&, const QString&) {}
+
+#include "platform/Profile.h"
+
+void PutIniValue(const QString& file, const QString& section, const QString& key,
+                 const QString& value) {
+    // A failed write is silent: the old value, or none, stays in the file.
+    platform::WritePrivateProfileStringA(section, key, value, file);
+}

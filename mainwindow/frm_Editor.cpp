@@ -1,0 +1,217 @@
+#include "mainwindow/frm_Editor.h"
+
+#include "common/VBM_Message.h"
+#include "common/cls_Dialog.h"
+#include "entries/Entry.h"
+#include "entries/EntryFile.h"
+#include "platform/AppInfo.h"
+#include "platform/FileSystem.h"
+#include "platform/Screen.h"
+#include "platform/Services.h"
+#include "startup/Globals.h"
+
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <exception>
+
+using namespace platform;
+
+EditBufferData EditBuffer;
+
+QString ParentPath(const QString& text) {
+    const QString sep = PathSeparator();
+    const qsizetype last = text.lastIndexOf(sep);
+    return last < 0 ? QString() : text.left(last);
+}
+
+namespace {
+
+// Files and folders, hidden and system ones included.
+constexpr int AnyEntryMask = vbHidden | vbSystem | vbDirectory | vbArchive;
+
+QRect twips(int left, int top, int width, int height) {
+    return QRect(TwipsToPixelsRounded(left), TwipsToPixelsRounded(top),
+                 TwipsToPixelsRounded(width), TwipsToPixelsRounded(height));
+}
+
+QFrame* makeLine(QWidget* parent, const QRect& geometry, const QColor& colour) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::NoFrame);
+    line->setAutoFillBackground(true);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Window, colour);
+    line->setPalette(pal);
+    line->setGeometry(geometry);
+    return line;
+}
+
+qint16 KindOfPath(const QString& path) {
+    // Only a plain folder counts as one: hidden or read-only folders are taken as files.
+    if (GetAttr(path) == vbDirectory)
+        return KindFolder;
+    if (path.right(4).toUpper() == QLatin1String(".TBX"))
+        return KindDataFile;
+    return KindFile;
+}
+
+} // namespace
+
+frm_Editor::frm_Editor(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("frm_Editor"));
+    setWindowTitle(QStringLiteral("登録エディタ"));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/editor/editor16.xpm"), QSize(16, 16));
+    icon.addFile(QStringLiteral(":/editor/editor32.xpm"), QSize(32, 32));
+    setWindowIcon(icon);
+    setFixedSize(TwipsToPixelsRounded(WidthTwips), TwipsToPixelsRounded(HeightTwips));
+    setSizeGripEnabled(false);
+
+    auto label = [this](const QString& text, const QRect& geometry) {
+        auto* l = new QLabel(text, this);
+        l->setGeometry(geometry);
+        return l;
+    };
+    labels_[0] = label(QStringLiteral("タイトル"), twips(120, 240, 675, 195));
+    labels_[0]->setObjectName(QStringLiteral("lbl_Title0"));
+
+    txt_Name = new QLineEdit(this);
+    txt_Name->setObjectName(QStringLiteral("txt_Name"));
+    txt_Name->setGeometry(twips(900, 180, 3555, 270));
+
+    labels_[2] = label(QStringLiteral("パス"), twips(120, 600, 675, 195));
+    labels_[2]->setObjectName(QStringLiteral("lbl_Title2"));
+
+    txt_Path = new QLineEdit(this);
+    txt_Path->setObjectName(QStringLiteral("txt_Path"));
+    txt_Path->setGeometry(twips(900, 540, 3555, 270));
+
+    auto button = [this](const QString& name, const QString& caption, const QRect& geometry) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setGeometry(geometry);
+        return b;
+    };
+    cmd_ShowFolder = button(QStringLiteral("cmd_ShowFolder"), QStringLiteral("フォルダ..."),
+                            twips(4560, 540, 1155, 315));
+    cmd_ShowFile = button(QStringLiteral("cmd_ShowFile"), QStringLiteral("ファイル..."),
+                          twips(4560, 900, 1155, 315));
+
+    // A sunken separator: a grey line of width 2 with a white one over its lower half.
+    const int lineLeft = TwipsToPixelsRounded(60);
+    const int lineWidth = TwipsToPixelsRounded(5800) - lineLeft + 1;
+    const int lineTop = TwipsToPixelsRounded(1320);
+    lines_[0] = makeLine(this, QRect(lineLeft, lineTop, lineWidth, 2), QColor(0x80, 0x80, 0x80));
+    lines_[1] = makeLine(this, QRect(lineLeft, lineTop + 1, lineWidth, 1), Qt::white);
+    lines_[0]->setObjectName(QStringLiteral("Line1_0"));
+    lines_[1]->setObjectName(QStringLiteral("Line1_1"));
+
+    cmd_OK = button(QStringLiteral("cmd_OK"), QStringLiteral("OK"), twips(3300, 1440, 1155, 315));
+    cmd_Cancel = button(QStringLiteral("cmd_Cancel"), QStringLiteral("ｷｬﾝｾﾙ"),
+                        twips(4560, 1440, 1155, 315));
+    cmd_OK->setDefault(true);
+
+    // Tab order as the controls stand on the form.
+    setTabOrder(txt_Name, txt_Path);
+    setTabOrder(txt_Path, cmd_ShowFolder);
+    setTabOrder(cmd_ShowFolder, cmd_ShowFile);
+    setTabOrder(cmd_ShowFile, cmd_OK);
+    setTabOrder(cmd_OK, cmd_Cancel);
+
+    connect(cmd_OK, &QPushButton::clicked, this, &frm_Editor::Cmd_OK_Click);
+    connect(cmd_Cancel, &QPushButton::clicked, this, &frm_Editor::cmd_Cancel_Click);
+    connect(cmd_ShowFile, &QPushButton::clicked, this, &frm_Editor::cmd_ShowFile_Click);
+    connect(cmd_ShowFolder, &QPushButton::clicked, this, &frm_Editor::cmd_ShowFolder_Click);
+}
+
+frm_Editor::~frm_Editor() = default;
+
+void frm_Editor::ShowModal(QWidget* owner) {
+    frm_Editor editor(owner);
+    editor.Form_Load();
+    editor.exec();
+}
+
+QLabel* frm_Editor::lbl_Title(int index) const {
+    return index >= 0 && index < int(labels_.size()) ? labels_[size_t(index)] : nullptr;
+}
+
+QFrame* frm_Editor::Line1(int index) const {
+    return index >= 0 && index < int(lines_.size()) ? lines_[size_t(index)] : nullptr;
+}
+
+cls_Dialog& frm_Editor::Dialog() {
+    if (!dialog_)
+        dialog_ = std::make_unique<cls_Dialog>();
+    return *dialog_;
+}
+
+void frm_Editor::Form_Load() {
+    const TwipsPoint at = CentreOn(MainRect, WidthTwips, HeightTwips);
+    move(TwipsToPixelsRounded(at.left), TwipsToPixelsRounded(at.top));
+    EditBuffer.Result = IDNO;
+    txt_Name->setText(EditBuffer.Title);
+    txt_Path->setText(EditBuffer.Path);
+}
+
+void frm_Editor::Cmd_OK_Click() {
+    try {
+        const QString path = txt_Path->text();
+        if (path.trimmed().isEmpty())
+            return;
+        if (DirLookup(path, AnyEntryMask).isEmpty())
+            return;
+        QString title = txt_Name->text();
+        if (title.trimmed().isEmpty())
+            title = path;
+        // An entry the entry file could not give back is refused here, while the user
+        // can still mend it.
+        for (const auto& [field, name] :
+             {std::pair{path, QStringLiteral("パス")}, std::pair{title, QStringLiteral("タイトル")}}) {
+            const QString problem = FieldStoreProblem(field);
+            if (!problem.isEmpty()) {
+                MsgWarning(name + QStringLiteral("を登録できません。\r\n") + problem);
+                return;
+            }
+        }
+        if (MsgConfirm(QStringLiteral("更新しますか？")) == IDNO)
+            return;
+        EditBuffer.Path = path;
+        EditBuffer.Title = title;
+        EditBuffer.Kind = KindOfPath(EditBuffer.Path);
+        EditBuffer.Result = IDYES;
+        accept();
+    } catch (const std::exception&) {
+        // A path the file system cannot read closes the editor as cancelled, silently.
+        cmd_Cancel_Click();
+    }
+}
+
+void frm_Editor::cmd_Cancel_Click() { QDialog::reject(); }
+
+void frm_Editor::reject() { cmd_Cancel_Click(); }
+
+void frm_Editor::cmd_ShowFile_Click() {
+    const QString start = txt_Path->text().trimmed().isEmpty() ? AppPath() : ParentPath(txt_Path->text());
+    takeBrowsed(Dialog().ShowOpenFile(this, QStringLiteral("すべてのファイル(*.*)"), start,
+                                      QStringLiteral("*.*"), QStringLiteral("ファイルを選択")));
+}
+
+void frm_Editor::cmd_ShowFolder_Click() {
+    takeBrowsed(Dialog().ShowOpenFolder(this, QStringLiteral("フォルダを選択して下さい...")));
+}
+
+void frm_Editor::takeBrowsed(const QString& chosen) {
+    if (chosen.trimmed().isEmpty())
+        return;
+    if (DirLookup(chosen, AnyEntryMask).isEmpty())
+        return;
+    txt_Path->setText(chosen);
+    if (txt_Name->text().trimmed().isEmpty())
+        txt_Name->setText(txt_Path->text());
+}

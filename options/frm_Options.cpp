@@ -1,0 +1,268 @@
+#include "options/frm_Options.h"
+
+#include "common/VBM_Message.h"
+#include "common/cls_Dialog.h"
+#include "platform/AppInfo.h"
+#include "platform/Convert.h"
+#include "platform/FileSystem.h"
+#include "platform/Screen.h"
+#include "platform/TabStrip.h"
+#include "startup/Globals.h"
+#include "startup/Main.h"
+#include "startup/VBM_Profile.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace platform;
+
+namespace {
+
+const QString Section = QStringLiteral("Option");
+const QString NotFound = QStringLiteral("ファイルが見つかりませんでした。");
+
+constexpr int vbKeyTab = 9;
+constexpr int vbCtrlMask = 2;
+
+// Places a control by the form's twips.
+void place(QWidget* w, double left, double top, double width, double height) {
+    w->setGeometry(TwipsToPixelsRounded(left), TwipsToPixelsRounded(top),
+                   TwipsToPixelsRounded(width), TwipsToPixelsRounded(height));
+}
+
+// The platform's key code and modifier mask of a key event. Only the keys the form
+// looks at need a code of their own; letters and digits keep theirs for completeness.
+int keyCode(const QKeyEvent* e) {
+    const int k = e->key();
+    if (k == Qt::Key_Tab || k == Qt::Key_Backtab)
+        return vbKeyTab;
+    if (k == Qt::Key_Escape)
+        return 27;
+    if (k == Qt::Key_Return || k == Qt::Key_Enter)
+        return 13;
+    if ((k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z))
+        return k;
+    return 0;
+}
+
+int shiftMask(Qt::KeyboardModifiers m) {
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
+           (m & Qt::AltModifier ? 4 : 0);
+}
+
+// A settings value as a check-box value; anything the box cannot take reads as unchecked,
+// the key's default.
+qint16 checkValue(const QString& text) {
+    const std::optional<qint16> v = CInt(text);
+    return v && *v >= 0 && *v <= 2 ? *v : 0;
+}
+
+} // namespace
+
+qint16 OptionCheckBox::Value() const {
+    switch (checkState()) {
+    case Qt::Checked: return 1;
+    case Qt::PartiallyChecked: return 2;
+    default: return 0;
+    }
+}
+
+void OptionCheckBox::SetValue(qint16 value) {
+    setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+void OptionCheckBox::nextCheckState() {
+    // A click toggles between checked and unchecked; a greyed box becomes checked.
+    setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+frm_Options::frm_Options(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setWindowTitle(QStringLiteral("ｵﾌﾟｼｮﾝ"));
+    setFixedSize(TwipsToPixelsRounded(FormWidth), TwipsToPixelsRounded(FormHeight));
+
+    tbsOptions = new TabStrip(this);
+    place(tbsOptions, 105, 120, 4935, 2565);
+    tbsOptions->AddTab(QStringLiteral("Group1"), QStringLiteral("オプション"),
+                       QStringLiteral("ｵﾌﾟｼｮﾝの設定"));
+
+    QWidget* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("picOptions0"));
+    place(page, 210, 480, 4725, 2100);
+    picOptions.push_back(page);
+
+    ckb_Option[0] = new OptionCheckBox(QStringLiteral("終了時の設定を記憶する"), page);
+    place(ckb_Option[0], 120, 240, 4215, 255);
+    ckb_Option[1] = new OptionCheckBox(QStringLiteral("起動時に自動で開く"), page);
+    place(ckb_Option[1], 120, 600, 2535, 255);
+    lbl_AutoOpen = new QLabel(QStringLiteral("ファイル名"), page);
+    place(lbl_AutoOpen, 360, 900, 1335, 180);
+    txt_AutoOpen = new QLineEdit(page);
+    place(txt_AutoOpen, 360, 1140, 3795, 270);
+    cmd_AutoOpen = new QPushButton(QStringLiteral("..."), page);
+    place(cmd_AutoOpen, 4260, 1140, 315, 315);
+    ShowAutoOpen(false);
+
+    Cmd_OK = new QPushButton(QStringLiteral("OK"), this);
+    place(Cmd_OK, 1560, 2820, 1095, 375);
+    cmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    place(cmdCancel, 2760, 2820, 1095, 375);
+    cmdApply = new QPushButton(QStringLiteral("更新"), this);
+    place(cmdApply, 3960, 2820, 1095, 375);
+    // No default button: Enter alone presses nothing (a focused button takes it below).
+    for (QPushButton* b : {cmd_AutoOpen, Cmd_OK, cmdCancel, cmdApply}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    page->raise();
+
+    setTabOrder(ckb_Option[0], ckb_Option[1]);
+    setTabOrder(ckb_Option[1], txt_AutoOpen);
+    setTabOrder(txt_AutoOpen, cmd_AutoOpen);
+    setTabOrder(cmd_AutoOpen, Cmd_OK);
+    setTabOrder(Cmd_OK, cmdCancel);
+    setTabOrder(cmdCancel, cmdApply);
+    setTabOrder(cmdApply, tbsOptions->Bar());
+
+    connect(tbsOptions, &TabStrip::Click, this, &frm_Options::tbsOptions_Click);
+    for (qint16 i = 0; i < 2; ++i)
+        connect(ckb_Option[std::size_t(i)], &QCheckBox::stateChanged, this,
+                [this, i](int) { ckb_Option_Click(i); });
+    connect(cmd_AutoOpen, &QPushButton::clicked, this, &frm_Options::cmd_AutoOpen_Click);
+    connect(Cmd_OK, &QPushButton::clicked, this, &frm_Options::Cmd_OK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frm_Options::cmdCancel_Click);
+    connect(cmdApply, &QPushButton::clicked, this, &frm_Options::cmdApply_Click);
+
+    // Key preview: every key meant for the form or one of its controls passes here first.
+    qApp->installEventFilter(this);
+}
+
+frm_Options::~frm_Options() = default;
+
+cls_Dialog& frm_Options::Dialog() {
+    if (!dialog_)
+        dialog_ = std::make_unique<cls_Dialog>();
+    return *dialog_;
+}
+
+void frm_Options::Form_Load() {
+    const TwipsPoint at = CentreOn(MainRect, FormWidth, FormHeight);
+    move(TwipsToPixelsRounded(at.left), TwipsToPixelsRounded(at.top));
+
+    ckb_Option[0]->SetValue(checkValue(GetIniValue(IniPath, Section, QStringLiteral("SaveWinLocate"))));
+    ckb_Option[1]->SetValue(checkValue(GetIniValue(IniPath, Section, QStringLiteral("AutoOpen"))));
+    txt_AutoOpen->setText(GetIniValue(IniPath, Section, QStringLiteral("FilePath")));
+    ShowAutoOpen(ckb_Option[1]->Value() != 0);
+}
+
+void frm_Options::ShowAutoOpen(bool visible) {
+    lbl_AutoOpen->setVisible(visible);
+    txt_AutoOpen->setVisible(visible);
+    cmd_AutoOpen->setVisible(visible);
+}
+
+void frm_Options::Form_KeyDown(int& KeyCode, int Shift) {
+    if (Shift != vbCtrlMask || KeyCode != vbKeyTab)
+        return;
+    const Tab* selected = tbsOptions->SelectedItem();
+    const int next = !selected || selected->Index() == tbsOptions->TabsCount() ? 1 : selected->Index() + 1;
+    tbsOptions->SetSelectedItem(&tbsOptions->Tabs(next));
+    KeyCode = 0;
+}
+
+void frm_Options::tbsOptions_Click() {
+    const Tab* selected = tbsOptions->SelectedItem();
+    const int current = selected ? selected->Index() - 1 : -1;
+    for (int i = 0; i < tbsOptions->TabsCount() && i < int(picOptions.size()); ++i) {
+        QWidget* page = picOptions[std::size_t(i)];
+        if (i == current) {
+            page->move(TwipsToPixelsRounded(210), page->y());
+            page->setEnabled(true);
+        } else {
+            page->move(TwipsToPixelsRounded(-20000), page->y());
+            page->setEnabled(false);
+        }
+    }
+}
+
+void frm_Options::ckb_Option_Click(qint16 Index) {
+    if (Index == 1)
+        ShowAutoOpen(ckb_Option[1]->Value() != 0);
+}
+
+void frm_Options::cmd_AutoOpen_Click() {
+    const QString chosen =
+        Dialog().ShowOpenFile(this, QStringLiteral("登録データ(*.tbx)"), AppPath(),
+                              QStringLiteral("*.tbx"), QStringLiteral("新しいファイルを作成"));
+    if (chosen.trimmed().isEmpty())
+        return;
+    if (!DirLookup(chosen, vbArchive | vbSystem | vbHidden).isEmpty())
+        txt_AutoOpen->setText(chosen);
+    else
+        MsgWarning(NotFound);
+}
+
+void frm_Options::cmdApply_Click() {
+    // The text is tested even while the auto-open controls are hidden; an empty text
+    // always passes.
+    const QString path = txt_AutoOpen->text();
+    if (!path.isEmpty() && DirLookup(path, vbArchive | vbSystem | vbHidden).isEmpty()) {
+        MsgWarning(NotFound);
+        return;
+    }
+    const bool autoOpen = ckb_Option[1]->Value() != 0;
+    PutIniValue(IniPath, Section, QStringLiteral("SaveWinLocate"), StrInt(ckb_Option[0]->Value()));
+    PutIniValue(IniPath, Section, QStringLiteral("Top"), QStringLiteral("0"));
+    PutIniValue(IniPath, Section, QStringLiteral("Left"), QStringLiteral("0"));
+    PutIniValue(IniPath, Section, QStringLiteral("AutoOpen"), StrInt(ckb_Option[1]->Value()));
+    PutIniValue(IniPath, Section, QStringLiteral("FilePath"), autoOpen ? path : QString());
+}
+
+void frm_Options::Cmd_OK_Click() {
+    cmdApply_Click();
+    Unload();
+}
+
+void frm_Options::cmdCancel_Click() { Unload(); }
+
+void frm_Options::Unload() { done(QDialog::Accepted); }
+
+void frm_Options::reject() { Unload(); }
+
+bool frm_Options::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        // A key ignored by a control travels on to its parents and passes here again;
+        // Form_KeyDown acts only on keys it then swallows, so that is harmless.
+        if (w == this || isAncestorOf(w)) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            int code = keyCode(key);
+            const int original = code;
+            Form_KeyDown(code, shiftMask(key->modifiers()));
+            if (original != 0 && code == 0)
+                return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frm_Options::keyPressEvent(QKeyEvent* event) {
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    if (event->key() == Qt::Key_Escape && plain) {
+        // "OK" is the form's cancel button.
+        Cmd_OK->click();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain) {
+        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled()) {
+            b->click();
+            return;
+        }
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,39 @@
+#include "platform/MenuArray.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace platform {
+
+MenuArray::MenuArray(const QString& caption, const QStringList& itemCaptions, QWidget* parent)
+    : QObject(parent), menu_(new QMenu(caption, parent)) {
+    items_.reserve(size_t(itemCaptions.size()));
+    for (qsizetype i = 0; i < itemCaptions.size(); ++i) {
+        QAction* action = menu_->addAction(itemCaptions[i]);
+        const auto index = qint16(i + 1);
+        items_.push_back(action);
+        connect(action, &QAction::triggered, this, [this, action, index](bool checked) {
+            // Qt toggles a checkable item before it reports the choice; the check mark
+            // is the command's to change, so the toggle is undone first.
+            if (action->isCheckable()) {
+                const bool blocked = action->blockSignals(true);
+                action->setChecked(!checked);
+                action->blockSignals(blocked);
+            }
+            emit Click(index);
+        });
+    }
+}
+
+MenuArray::~MenuArray() = default;
+
+QAction* MenuArray::Item(int index) const {
+    return index >= 1 && index <= Count() ? items_[size_t(index - 1)] : nullptr;
+}
+
+void MenuArray::SetCheckable(int index, bool checkable) {
+    if (QAction* a = Item(index))
+        a->setCheckable(checkable);
+}
+
+} // namespace platform

@@ -1,0 +1,40 @@
+#pragma once
+// A top-level window's placement as the form runtime gives it: the outer rectangle in
+// screen pixels, and Left, Top, Width and Height of the outer frame in twips.
+
+#include "platform/Screen.h"
+
+class QWidget;
+
+namespace platform {
+
+// The window's outer rectangle (frame included), in screen pixels.
+RECT GetWindowRect(const QWidget* window);
+
+double WindowLeft(const QWidget* window);
+double WindowTop(const QWidget* window);
+double WindowWidth(const QWidget* window);
+double WindowHeight(const QWidget* window);
+void SetWindowLeft(QWidget* window, double twips);
+void SetWindowTop(QWidget* window, double twips);
+// The outer size: the frame is included, as in the values the settings file keeps.
+void SetWindowWidth(QWidget* window, double twips);
+void SetWindowHeight(QWidget* window, double twips);
+
+// The inner size (ScaleWidth, ScaleHeight): the client area, in twips.
+double ScaleWidth(const QWidget* window);
+double ScaleHeight(const QWidget* window);
+
+// The normal state is 0 (vbNormal, which the attribute bits share).
+inline constexpr int vbMinimized = 1;
+inline constexpr int vbMaximized = 2;
+// 0 normal, 1 minimized, 2 maximized.
+int WindowState(const QWidget* window);
+// Throws RuntimeError for a state other than 0, 1 or 2.
+void SetWindowState(QWidget* window, int state);
+
+// The size of the screen the window is on, in twips.
+double ScreenWidth(const QWidget* window);
+double ScreenHeight(const QWidget* window);
+
+} // namespace platform

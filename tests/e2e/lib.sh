@@ -1,0 +1,198 @@
+# Helpers for driving the real program under Xvfb from outside: an X server of our own,
+# windows found by process and title, real key presses and clicks through XTEST, and
+# screenshots when something does not appear in time. Sourced by run.sh.
+
+# Every window title and every value compared below is UTF-8.
+export LC_ALL=C.UTF-8
+
+E2E_TITLE_MAIN="タナボックス"
+E2E_TIMEOUT=${E2E_TIMEOUT:-15}
+
+log() {
+    printf '%s %s\n' "$(date +%H:%M:%S)" "$*" | tee -a "$E2E_LOG" >&2
+}
+
+# Saves a screenshot of the whole screen beside the log and names it in the log.
+screenshot() {
+    local file="$E2E_OUT/$1.png"
+    if import -display "$DISPLAY" -window root "$file" 2>/dev/null; then
+        log "screenshot: $file"
+    else
+        log "screenshot failed: $file"
+    fi
+}
+
+# Ends the current scenario (each runs in a subshell) with a clear message.
+fail() {
+    log "FAIL [$E2E_SCENARIO]: $*"
+    screenshot "$E2E_SCENARIO-failure"
+    exit 1
+}
+
+# Starts Xvfb on a display number it picks itself and waits until it answers.
+start_xserver() {
+    local fifo="$E2E_OUT/.displayfd"
+    rm -f "$fifo"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$fifo" \
+        >>"$E2E_OUT/xvfb.log" 2>&1 &
+    E2E_XVFB_PID=$!
+    local number=""
+    read -r -t 20 number <"$fifo" || true
+    rm -f "$fifo"
+    [ -n "$number" ] || { log "Xvfb did not start (see $E2E_OUT/xvfb.log)"; return 1; }
+    export DISPLAY=":$number"
+    local i
+    for ((i = 0; i < 100; i++)); do
+        xdpyinfo >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    log "Xvfb on $DISPLAY does not answer"
+    return 1
+}
+
+stop_xserver() {
+    [ -n "${E2E_XVFB_PID:-}" ] && kill "$E2E_XVFB_PID" 2>/dev/null && wait "$E2E_XVFB_PID" 2>/dev/null
+    E2E_XVFB_PID=""
+}
+
+# Visible windows of process $1 whose title matches the extended regex $2, one id a line.
+windows_of() {
+    xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null || true
+}
+
+# Waits for a visible window of process $1 titled exactly $2 that is none of the ids
+# in $3 (blank-separated); prints its id. Fails the scenario after the timeout.
+wait_window() {
+    local pid=$1 title=$2 except=${3:-} deadline=$((SECONDS + E2E_TIMEOUT)) id
+    while ((SECONDS < deadline)); do
+        for id in $(windows_of "$pid" "^${title}\$"); do
+            [[ " $except " == *" $id "* ]] && continue
+            echo "$id"
+            return 0
+        done
+        kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for the window \"$title\""
+        sleep 0.1
+    done
+    fail "no window \"$title\" appeared within ${E2E_TIMEOUT} s"
+}
+
+# Waits until window $1 is no longer shown.
+wait_gone() {
+    local id=$1 what=$2 deadline=$((SECONDS + E2E_TIMEOUT))
+    while ((SECONDS < deadline)); do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
+        sleep 0.1
+    done
+    fail "the window \"$what\" did not close within ${E2E_TIMEOUT} s"
+}
+
+# Gives window $1 the keyboard focus (there is no window manager to do it) and puts the
+# pointer inside it.
+focus() {
+    xdotool mousemove --window "$1" 5 5 >/dev/null 2>&1 || true
+    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+    sleep 0.2
+}
+
+# Real key presses through XTEST, to whatever window holds the focus.
+keys() {
+    xdotool key --clearmodifiers --delay 60 "$@"
+    sleep 0.2
+}
+
+type_text() {
+    xdotool type --clearmodifiers --delay 20 -- "$1"
+    sleep 0.2
+}
+
+# Geometry of window $1 as "x y width height".
+geometry() {
+    xwininfo -id "$1" | awk '
+        /Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+        /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF}
+        END {print x, y, w, h}'
+}
+
+# Clicks button $4 (1 left) $5 times at ($2, $3) inside window $1.
+click_at() {
+    xdotool mousemove --window "$1" "$2" "$3"
+    sleep 0.1
+    xdotool click --repeat "${5:-1}" --delay 90 "${4:-1}"
+    sleep 0.3
+}
+
+# Saves a picture of window $1 as $2.
+shot_window() {
+    import -display "$DISPLAY" -window "$1" "$2" 2>/dev/null
+}
+
+# Prints "x y width height" of the area, in the left half of the window, that differs
+# between the window pictures $1 and $2 (a selection highlight that appeared, say), or
+# nothing when they do not differ there.
+changed_area() {
+    local box
+    box=$(convert "$1" "$2" -compose difference -composite -crop 50%x100%+0+0 +repage \
+        -fuzz 12% -format '%@' info: 2>/dev/null) || return 0
+    [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 0
+    ((BASH_REMATCH[1] > 0 && BASH_REMATCH[2] > 0)) || return 0
+    echo "${BASH_REMATCH[3]} ${BASH_REMATCH[4]} ${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
+}
+
+# Waits for process $1 to end; fails the scenario when it does not or ends with an error.
+wait_exit() {
+    local pid=$1 deadline=$((SECONDS + E2E_TIMEOUT)) status=0
+    while ((SECONDS < deadline)); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid" || status=$?
+            ((status == 0)) || fail "the program ended with status $status"
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "the program did not end within ${E2E_TIMEOUT} s"
+}
+
+# Text as the program stores it: code page 932.
+cp932() {
+    printf '%s' "$1" | iconv -f UTF-8 -t CP932
+}
+
+# Compares file $1 with the bytes on standard input; shows both in hex when they differ.
+expect_bytes() {
+    local file=$1 what=$2 expected="$E2E_OUT/.expected"
+    cat >"$expected"
+    [ -f "$file" ] || fail "$what: $file does not exist"
+    if ! cmp -s "$file" "$expected"; then
+        log "$what: expected bytes:"
+        od -An -c "$expected" | tee -a "$E2E_LOG" >&2
+        log "$what: actual bytes of $file:"
+        od -An -c "$file" | tee -a "$E2E_LOG" >&2
+        fail "$what: $file differs from the expected bytes"
+    fi
+}
+
+# The settings file's lines, CR LF kept out, for reading single keys.
+ini_value() {
+    tr -d '\r' <"$1" | sed -n "s/^$2=//p" | head -n1
+}
+
+# Writes a whole settings file: the fourteen keys at their defaults, with the
+# name=value pairs given as arguments replacing them.
+write_ini() {
+    local file=$1
+    shift
+    local -A set=()
+    local kv
+    for kv in "$@"; do set["${kv%%=*}"]="${kv#*=}"; done
+    local key value
+    {
+        printf '[Option]\r\n'
+        for kv in SaveWinLocate=0 WindowState=0 Top=0 Left=0 Height=0 Width=0 ToolBar=1 \
+            StatusBar=1 ViewMode=3 SubWidth1=0 SubWidth2=0 SubWidth3=0 FilePath= AutoOpen=0; do
+            key=${kv%%=*}
+            value=${set[$key]-${kv#*=}}
+            printf '%s=%s\r\n' "$key" "$value"
+        done
+    } | iconv -f UTF-8 -t CP932 >"$file"
+}
