@@ -1,8 +1,60 @@
 #pragma once
 // The entry file: one line per entry, "title,kind,path" CR LF, in code page 932.
+//
+// Writing: title and path are trimmed of spaces; a field holding a comma is written
+// between double quotes, every other field as it stands, so the lines of ordinary
+// entries are exactly "title,kind,path". A field that begins with a double quote, holds
+// both a comma and a double quote, holds a line break, or holds text that code page 932
+// cannot represent cannot be stored so that it reads back: such an entry is refused and
+// nothing is written.
+//
+// Reading takes the file as a stream of fields, three to a record:
+// - a field ends at a comma, a line end (CR LF, LF or CR alone) or the end of the file;
+//   spaces in front of a field are skipped, and so are spaces behind an unquoted one;
+// - a field that begins with a double quote runs to the next double quote (or to the
+//   line end when none follows); the quotes are not part of the value, and anything
+//   between the closing quote and the end of the field is ignored. A double quote
+//   further inside an unquoted field is part of the value;
+// - the kind is a decimal 16-bit integer (sign allowed); anything else, a number
+//   outside -32768..32767 included, reads as 0 (an entry of unknown kind);
+// - blank lines between records are skipped; a record cut short by the end of the file
+//   (no path field begun) is dropped and the records before it are kept. The last line
+//   needs no line end.
 
+#include "entries/Entry.h"
+
+#include <QByteArray>
 #include <QString>
+#include <vector>
 
 // Why the entry file could not store `field` (a title or a path) so that it reads back,
 // or the empty text when it can.
 QString FieldStoreProblem(const QString& field);
+
+// `text` without leading and trailing spaces (only spaces, as the file format trims).
+QString TrimSpaces(const QString& text);
+
+// Which entry (0-based) and field could not be stored, and why.
+struct EntryStoreProblem {
+    qsizetype index = -1;
+    bool inPath = false;
+    QString reason;
+};
+
+// The bytes of an entry file holding `entries` in order. Returns false, filling
+// `problem` when given, if an entry cannot be stored; `out` is then unspecified.
+bool FormatEntryFile(const std::vector<Entry>& entries, QByteArray& out,
+                     EntryStoreProblem* problem = nullptr);
+
+// The entries of an entry file's bytes. Never fails: damaged input gives the records
+// that can be made of it.
+std::vector<Entry> ParseEntryFile(const QByteArray& bytes);
+
+// Reads the entry file `path`. On failure returns false with the reason in `error`;
+// `entries` then holds the whole records read before the failure.
+bool ReadEntryFile(const QString& path, std::vector<Entry>& entries, QString* error = nullptr);
+
+// Replaces the file `path` by `bytes` atomically: the bytes go to a temporary file in
+// the same folder, which is then renamed over the old one. On failure returns false
+// with the reason in `error`, and the old file is as it was.
+bool SaveEntryFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);

@@ -1,5 +1,243 @@
-// Placeholder: filled in as the feature lands.
+#include "entries/EntryList.h"
+
+#include "common/VBM_Message.h"
+#include "entries/EntryFile.h"
+#include "entries/modPicture.h"
 #include "mainwindow/frm_Main.h"
-void frm_Main::LoadData() {}
-bool frm_Main::WriteData() { return false; }
-void frm_Main::AppendEntry(const QString&, qint16, const QString&) {}
+#include "platform/FileSystem.h"
+#include "platform/ListImages.h"
+#include "platform/ListItems.h"
+#include "platform/ListView.h"
+#include "platform/Screen.h"
+#include "startup/Globals.h"
+
+#include <limits>
+
+using namespace platform;
+
+namespace {
+
+const QString DataFileImageKey = QStringLiteral("TBX");
+
+class BulkGuard {
+public:
+    explicit BulkGuard(ListItems& items) : items_(items) { items_.BeginBulk(); }
+    ~BulkGuard() { items_.EndBulk(); }
+    BulkGuard(const BulkGuard&) = delete;
+    BulkGuard& operator=(const BulkGuard&) = delete;
+
+private:
+    ListItems& items_;
+};
+
+// The busy pointer for the guarded span; `restore` is shown again when it ends.
+class BusyPointer {
+public:
+    explicit BusyPointer(int restore = vbDefault) : restore_(restore) {
+        SetMousePointer(vbHourglass);
+    }
+    ~BusyPointer() { SetMousePointer(restore_); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    int restore_;
+};
+
+void bindImages(EntryListState& s, ListImages* large, ListImages* small) {
+    if (s.View) {
+        s.View->SetIcons(large);
+        s.View->SetSmallIcons(small);
+    } else {
+        s.Items.SetIcons(large);
+        s.Items.SetSmallIcons(small);
+    }
+}
+
+QString itemKey(qint32 number) { return QStringLiteral("KEY@") + QString::number(number); }
+
+// Appends the file's icon to both image lists under "KEY" and its index, and returns
+// that index. Preset 2 stands in when no picture can be had or the lists are full. Both
+// pictures are in hand before either list changes, so the lists never end apart; throws
+// (with both lists as they were) when a list refuses the picture.
+int appendFileImage(EntryListState& s, const QString& path) {
+    if (s.Icon16.Count() >= ListImages::MaxImages || s.Icon32.Count() >= ListImages::MaxImages)
+        return PresetText;
+    const std::unique_ptr<Picture> small = GetFileIcon(path, 0);
+    const std::unique_ptr<Picture> large = GetFileIcon(path, 0);
+    if (!small || !large)
+        return PresetText;
+    const int index = s.Icon16.Count() + 1;
+    const QString key = QStringLiteral("KEY") + QString::number(index);
+    s.Icon16.Add(key, small->Icon());
+    try {
+        s.Icon32.Add(key, large->Icon());
+    } catch (...) {
+        s.Icon16.Remove(index);
+        throw;
+    }
+    return index;
+}
+
+} // namespace
+
+qint16 KindFromPath(const QString& path) {
+    int attributes = -1;
+    try {
+        attributes = GetAttr(path);
+    } catch (const RuntimeError&) {
+    }
+    if (attributes == vbDirectory)
+        return KindFolder;
+    if (path.endsWith(QLatin1String(".TBX"), Qt::CaseInsensitive))
+        return KindDataFile;
+    return KindFile;
+}
+
+bool PathPresent(const QString& path) {
+    return !TrimSpaces(path).isEmpty() &&
+           !DirLookup(path, vbHidden | vbSystem | vbDirectory | vbArchive).isEmpty();
+}
+
+void SetEntryLook(ListItem& item, qint16 kind, int fileImage, const ListImages& icon32,
+                  const ListImages& icon16) {
+    item.SetTag(kind);
+    switch (kind) {
+    case KindBroken:
+        item.SetIcon(PresetBroken);
+        item.SetSmallIcon(PresetBroken);
+        break;
+    case KindFolder:
+        item.SetIcon(PresetFolder);
+        item.SetSmallIcon(PresetFolder);
+        break;
+    case KindDataFile:
+        item.SetIcon(icon32.IndexOfKey(DataFileImageKey));
+        item.SetSmallIcon(icon16.IndexOfKey(DataFileImageKey));
+        break;
+    default:
+        item.SetIcon(fileImage);
+        item.SetSmallIcon(fileImage);
+        break;
+    }
+    item.SetSubItems(1, KindText(kind));
+}
+
+void LoadEntryList(EntryListState& s, const QString& dataPath) {
+    BusyPointer busy;
+    s.Items.Clear();
+    bindImages(s, nullptr, nullptr);
+    s.Icon16.TruncateTo(PresetCount);
+    s.Icon32.TruncateTo(PresetCount);
+    bindImages(s, &s.Icon32, &s.Icon16);
+    if (dataPath.isEmpty()) {
+        s.LastItemNo = 0;
+        return;
+    }
+
+    std::vector<Entry> entries;
+    QString error;
+    const bool complete = ReadEntryFile(dataPath, entries, &error);
+    qint32 n = 0;
+    {
+        BulkGuard bulk(s.Items);
+        for (const Entry& entry : entries) {
+            ++n;
+            const bool present = PathPresent(entry.path);
+            qint16 kind = present ? entry.kind : qint16(KindBroken);
+            // A link that was broken when last saved and whose path is back.
+            if (present && kind == KindBroken)
+                kind = KindFromPath(entry.path);
+            int image = 0;
+            if (kind != KindBroken && kind != KindFolder && kind != KindDataFile) {
+                try {
+                    image = appendFileImage(s, entry.path);
+                } catch (const std::exception&) {
+                    image = PresetText;
+                }
+            }
+            ListItem* item = s.Items.Add(itemKey(n), entry.title);
+            SetEntryLook(*item, kind, image, s.Icon32, s.Icon16);
+            item->SetSubItems(2, entry.path);
+        }
+    }
+    s.LastItemNo = n;
+    SetMousePointer(vbDefault);
+    if (!complete) {
+        MsgError(QStringLiteral("エントリファイル %1 を読み込めませんでした。\n%2")
+                     .arg(dataPath, error));
+        return;
+    }
+    StatusMessage(QStringLiteral("ロードされました。"));
+}
+
+std::vector<Entry> EntriesOf(const ListItems& items) {
+    std::vector<Entry> entries;
+    const int count = items.Count();
+    entries.reserve(size_t(count));
+    for (int i = 1; i <= count; ++i) {
+        const ListItem* item = items.Item(i);
+        entries.push_back({item->Text(), item->Tag(), item->SubItems(2)});
+    }
+    return entries;
+}
+
+bool WriteEntryList(const ListItems& items, const QString& dataPath) {
+    BusyPointer busy(MousePointer());
+    const std::vector<Entry> entries = EntriesOf(items);
+    QByteArray bytes;
+    EntryStoreProblem problem;
+    if (!FormatEntryFile(entries, bytes, &problem)) {
+        const Entry& entry = entries[size_t(problem.index)];
+        const QString field = problem.inPath ? QStringLiteral("パス") : QStringLiteral("タイトル");
+        MsgError(QStringLiteral("%1 番目のエントリ「%2」の%3は保存できません。%4\n%3: %5\n\n"
+                                "ファイル %6 は変更されていません。")
+                     .arg(QString::number(problem.index + 1), entry.title, field, problem.reason,
+                          problem.inPath ? entry.path : entry.title, dataPath));
+        return false;
+    }
+    QString error;
+    if (!SaveEntryFile(dataPath, bytes, &error)) {
+        MsgError(QStringLiteral("エントリファイル %1 に保存できませんでした。\n%2").arg(dataPath, error));
+        return false;
+    }
+    return true;
+}
+
+ListItem& AppendEntryTo(EntryListState& s, const QString& title, qint16 kind,
+                        const QString& path) {
+    if (kind != KindFolder && kind != KindFile && kind != KindDataFile)
+        throw RuntimeError("Invalid entry kind");
+    if (s.LastItemNo == std::numeric_limits<qint32>::max())
+        throw RuntimeError("Overflow");
+    const QString key = itemKey(s.LastItemNo + 1);
+    if (s.Items.Find(key))
+        throw RuntimeError("Key is not unique in collection");
+    const int image = kind == KindFile ? appendFileImage(s, path) : 0;
+    ListItem* item = nullptr;
+    try {
+        item = s.Items.Add(key, title);
+    } catch (...) {
+        if (image > PresetCount) {
+            s.Icon32.Remove(image);
+            s.Icon16.Remove(image);
+        }
+        throw;
+    }
+    SetEntryLook(*item, kind, image, s.Icon32, s.Icon16);
+    item->SetSubItems(2, path);
+    ++s.LastItemNo;
+    return *item;
+}
+
+void frm_Main::LoadData() {
+    EntryListState state{lvView->ListItems(), *img_Icon32, *img_Icon16, LastItemNo, lvView};
+    LoadEntryList(state, DataPath);
+}
+
+bool frm_Main::WriteData() { return WriteEntryList(lvView->ListItems(), DataPath); }
+
+void frm_Main::AppendEntry(const QString& title, qint16 kind, const QString& path) {
+    EntryListState state{lvView->ListItems(), *img_Icon32, *img_Icon16, LastItemNo, lvView};
+    AppendEntryTo(state, title, kind, path);
+}

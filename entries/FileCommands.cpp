@@ -1,6 +1,129 @@
-// Placeholder: filled in as the feature lands.
+// The entry file commands of the main window: new, open, save and save as.
+
+#include "common/VBM_Message.h"
+#include "common/cls_Dialog.h"
 #include "mainwindow/frm_Main.h"
-void frm_Main::MakeData() {}
-void frm_Main::OpenData() {}
-void frm_Main::SaveData() {}
-void frm_Main::RenData() {}
+#include "platform/AppInfo.h"
+#include "platform/FileSystem.h"
+#include "platform/Screen.h"
+#include "platform/Services.h"
+#include "startup/Globals.h"
+
+#include <QSaveFile>
+
+using namespace platform;
+
+namespace {
+
+const QString Filter = QStringLiteral("登録データ(*.tbx)");
+const QString DefaultFileName = QStringLiteral("*.tbx");
+const QString SaveAsTitle = QStringLiteral("名前を付けて保存");
+
+enum class Choice { Cancelled, Declined, Chosen };
+
+struct SaveName {
+    Choice choice;
+    QString name;
+};
+
+// Asks for a name to save under. A name without the ".tbx" extension gets it, and an
+// existing file of that name needs the user's consent (the dialog only asked about the
+// name as typed).
+SaveName chooseSaveName(frm_Main& form, const QString& title) {
+    QString name = form.Dialog().ShowSaveFile(&form, Filter, AppPath(), DefaultFileName, title);
+    if (name.trimmed().isEmpty())
+        return {Choice::Cancelled, {}};
+    if (name.right(4).toUpper() != QLatin1String(".TBX")) {
+        name += QStringLiteral(".tbx");
+        if (!DirLookup(name, vbHidden | vbSystem | vbArchive).isEmpty() &&
+            MsgConfirm(QStringLiteral("ファイルが既に存在しています。\r\n\r\n上書きしますか？")) == IDNO)
+            return {Choice::Declined, {}};
+    }
+    return {Choice::Chosen, name};
+}
+
+// Creates `path` empty, or empties it. On failure the user is told and an existing file
+// keeps its content.
+bool createEmpty(const QString& path) {
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.commit())
+        return true;
+    MsgError(QStringLiteral("%1\r\n\r\nファイルを作成できませんでした。\r\n%2")
+                 .arg(path, file.errorString()));
+    return false;
+}
+
+} // namespace
+
+void frm_Main::SaveData() {
+    QString status;
+    if (!DataChanged) {
+        status = QStringLiteral("何も変わってないってば！");
+    } else {
+        const QString before = DataPath;
+        if (DataPath.isEmpty()) {
+            const SaveName chosen = chooseSaveName(*this, SaveAsTitle);
+            if (chosen.choice != Choice::Chosen)
+                return;
+            DataPath = chosen.name;
+        }
+        SetMousePointer(vbHourglass);
+        const bool written = WriteData();
+        SetMousePointer(vbDefault);
+        if (!written) {
+            // The list still has no file of its own: the next save asks for a name again.
+            DataPath = before;
+            return;
+        }
+        DataChanged = false;
+        status = QStringLiteral("保存されました。");
+    }
+    StatusMessage(status);
+}
+
+void frm_Main::MakeData() {
+    const SaveName chosen = chooseSaveName(*this, QStringLiteral("新しいファイルを作成"));
+    if (chosen.choice == Choice::Cancelled)
+        return;
+    if (chosen.choice == Choice::Declined) {
+        StatusMessage(QStringLiteral("新規作成はキャンセルされました。"));
+        return;
+    }
+    if (!createEmpty(chosen.name))
+        return;
+    DataPath = chosen.name;
+    LoadData();
+}
+
+void frm_Main::OpenData() {
+    const QString name = Dialog().ShowOpenFile(this, Filter, AppPath(), DefaultFileName,
+                                               QStringLiteral("登録データを開く"));
+    if (name.trimmed().isEmpty())
+        return;
+    if (!DirLookup(name, vbHidden | vbSystem | vbArchive).isEmpty()) {
+        DataPath = name;
+        LoadData();
+    } else {
+        MsgWarning(QStringLiteral("ファイルが見つかりませんでした。"));
+    }
+}
+
+void frm_Main::RenData() {
+    const SaveName chosen = chooseSaveName(*this, SaveAsTitle);
+    if (chosen.choice != Choice::Chosen)
+        return;
+    const QString before = DataPath;
+    const bool changedBefore = DataChanged;
+    DataPath = chosen.name;
+    // Save as always writes, so the new file exists and holds the list even when
+    // nothing has changed since the last save.
+    DataChanged = true;
+    SaveData();
+    if (DataChanged) {
+        // Not written: the list stays with its old file, in the state it was.
+        DataPath = before;
+        DataChanged = changedBefore;
+        return;
+    }
+    StatusMessage(QStringLiteral("変更されました。"));
+}

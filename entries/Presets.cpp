@@ -1,4 +1,14 @@
-// Placeholder: filled in as the feature lands.
 #include "entries/Presets.h"
+
 #include "platform/ListImages.h"
-void LoadPresetImages(platform::ListImages&) {}
+
+#include <QIcon>
+
+void LoadPresetImages(platform::ListImages& images) {
+    // In index order: folder, page of text, torn page (broken link), padlock, entry file.
+    static const char* const files[] = {":/presets/folder.xpm", ":/presets/text.xpm",
+                                        ":/presets/torn.xpm", ":/presets/lock.xpm",
+                                        ":/presets/tbx.xpm"};
+    for (int i = 0; i < 5; ++i)
+        images.Add(i == 4 ? QStringLiteral("TBX") : QString(), QIcon(QString::fromLatin1(files[i])));
+}

@@ -1,18 +1,368 @@
-// Placeholder: filled in as the feature lands.
+// The main window's controls, its wiring and its lifecycle: load, activation, resizing,
+// the two bars and unloading.
+
 #include "mainwindow/frm_Main.h"
+
+#include "common/VBM_Message.h"
 #include "common/cls_Dialog.h"
+#include "entries/Presets.h"
+#include "platform/Convert.h"
+#include "platform/ListImages.h"
+#include "platform/ListView.h"
+#include "platform/MenuArray.h"
+#include "platform/Services.h"
+#include "platform/StatusBar.h"
+#include "platform/StringTable.h"
+#include "platform/Toolbar.h"
+#include "platform/Window.h"
+#include "startup/Globals.h"
+#include "startup/Main.h"
+#include "startup/VBM_Profile.h"
+
+#include <QAction>
 #include <QCloseEvent>
-frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {}
-frm_Main::~frm_Main() = default;
-void frm_Main::Form_Load() {}
-void frm_Main::Form_Activate() {}
-void frm_Main::Form_Resize() {}
-void frm_Main::Form_Unload(bool&) {}
-void frm_Main::LoadResData() {}
-void frm_Main::Menu_View_ToolBar() {}
-void frm_Main::Menu_View_StatusBar() {}
-cls_Dialog& frm_Main::Dialog() { if (!dialog_) dialog_ = std::make_unique<cls_Dialog>(); return *dialog_; }
-void frm_Main::closeEvent(QCloseEvent* e) { QMainWindow::closeEvent(e); }
-void frm_Main::resizeEvent(QResizeEvent* e) { QMainWindow::resizeEvent(e); }
-void frm_Main::changeEvent(QEvent* e) { QMainWindow::changeEvent(e); }
-bool frm_Main::event(QEvent* e) { return QMainWindow::event(e); }
+#include <QMenu>
+#include <QMenuBar>
+#include <QLayout>
+#include <QPointer>
+#include <QTimer>
+#include <cmath>
+
+using namespace platform;
+
+namespace {
+
+constexpr double DesignWidth = 5355;
+constexpr double DesignHeight = 3210;
+constexpr double MinWidth = 6400;
+constexpr double MinHeight = 4800;
+// Column widths of the details view until the settings give others: room for the texts
+// of a typical entry.
+constexpr double DefaultColumnWidths[3] = {1800, 1500, 3600};
+
+// The window that StatusMessage writes to; the last one constructed.
+frm_Main* statusOwner = nullptr;
+
+// Design captions of a menu array: the resource numbers first + 1 .. first + count.
+QStringList designCaptions(int first, int count) {
+    QStringList captions;
+    for (int i = 1; i <= count; ++i)
+        captions << QString::number(first + i);
+    return captions;
+}
+
+// The smallest whole-pixel size that is at least `twips`, so a corrected window never
+// reads back below its minimum.
+double atLeast(double twips) { return std::ceil(twips / TwipsPerPixel) * TwipsPerPixel; }
+
+void putIni(const QString& key, const QString& value) {
+    PutIniValue(IniPath, IniSection, key, value);
+}
+
+} // namespace
+
+frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {
+    QIcon icon(QStringLiteral(":/icons/app.png"));
+    for (const char* size : {"16", "64", "128"})
+        icon.addFile(QStringLiteral(":/icons/app-%1.png").arg(QLatin1String(size)));
+    setWindowIcon(icon);
+    resize(TwipsToPixelsRounded(DesignWidth), TwipsToPixelsRounded(DesignHeight));
+
+    // Image lists.
+    img_Icon32 = new ListImages(QSize(32, 32), this);
+    img_Icon16 = new ListImages(QSize(16, 16), this);
+    LoadPresetImages(*img_Icon32);
+    LoadPresetImages(*img_Icon16);
+    img_ToolIcon = new ListImages(QSize(16, 16), this);
+    for (const char* name : {"new", "open", "save", "insert", "delete", "viewicon", "viewsmall",
+                             "viewlist", "viewreport"}) {
+        const QIcon picture(QStringLiteral(":/toolbar/%1.xpm").arg(QLatin1String(name)));
+        img_ToolIcon->Add(QString(), picture);
+    }
+
+    // Menus: design captions are resource numbers, replaced by LoadResData.
+    mnu_100x = new MenuArray(QStringLiteral("1000"), designCaptions(1000, 7), this);
+    mnu_200x = new MenuArray(QStringLiteral("2000"), designCaptions(2000, 7), this);
+    mnu_300x = new MenuArray(QStringLiteral("3000"), designCaptions(3000, 15), this);
+    mnu_400x = new MenuArray(QStringLiteral("4000"), designCaptions(4000, 3), this);
+    mnu_600x = new MenuArray(QStringLiteral("6000"), designCaptions(6000, 10), this);
+    for (int i : {1, 2, 4, 5, 6, 7})
+        mnu_300x->SetCheckable(i, true);
+    mnu_300x->Item(1)->setChecked(true);
+    mnu_300x->Item(2)->setChecked(true);
+    for (MenuArray* m : {mnu_100x, mnu_200x, mnu_300x, mnu_400x, mnu_600x})
+        menuBar()->addMenu(m->Menu());
+
+    // Toolbar.
+    Toolbar1 = new Toolbar(this);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->SetImageList(img_ToolIcon);
+    Toolbar1->AddButton(QString(), tbrSeparator);
+    Toolbar1->AddButton(QStringLiteral("New"), tbrDefault, QStringLiteral("新規作成します"), 1);
+    Toolbar1->AddButton(QStringLiteral("Open"), tbrDefault, QStringLiteral("開きます"), 2);
+    Toolbar1->AddButton(QStringLiteral("Save"), tbrDefault, QStringLiteral("現在の状態を保存します"), 3);
+    Toolbar1->AddButton(QString(), tbrSeparator);
+    Toolbar1->AddButton(QStringLiteral("Insert"), tbrDefault,
+                        QStringLiteral("フォルダ・ファイルを登録します"), 4);
+    Toolbar1->AddButton(QStringLiteral("Delete"), tbrDefault,
+                        QStringLiteral("選択されている登録データを削除します"), 5);
+    Toolbar1->AddButton(QString(), tbrSeparator);
+    Toolbar1->AddButton(QStringLiteral("ViewIcon"), tbrButtonGroup, QStringLiteral("大きいアイコン"), 6);
+    Toolbar1->AddButton(QStringLiteral("ViewSmallIcon"), tbrButtonGroup,
+                        QStringLiteral("小さいアイコン"), 7);
+    Toolbar1->AddButton(QStringLiteral("ViewList"), tbrButtonGroup, QStringLiteral("一覧"), 8);
+    Toolbar1->AddButton(QStringLiteral("ViewReport"), tbrButtonGroup, QStringLiteral("詳細"), 9);
+    Toolbar1->AddButton(QString(), tbrSeparator);
+    Toolbar1->Buttons(12).SetValue(1);
+    addToolBar(Qt::TopToolBarArea, Toolbar1);
+
+    // The list.
+    lvView = new ListView(this);
+    lvView->setObjectName(QStringLiteral("lvView"));
+    lvView->SetIcons(img_Icon32);
+    lvView->SetSmallIcons(img_Icon16);
+    setCentralWidget(lvView);
+
+    // Status bar.
+    StatusBar1 = new StatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    setStatusBar(StatusBar1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(60000);
+    Timer1->stop();
+
+    // Events to their handlers.
+    connect(lvView, &ListView::DblClick, this, &frm_Main::lvView_DblClick);
+    connect(lvView, &ListView::KeyDown, this, &frm_Main::lvView_KeyDown);
+    connect(lvView, &ListView::MouseDown, this, &frm_Main::lvView_MouseDown);
+    connect(lvView, &ListView::ColumnClick, this, &frm_Main::lvView_ColumnClick);
+    connect(lvView, &ListView::ItemClick, this, &frm_Main::lvView_ItemClick);
+    connect(lvView, &ListView::OLEDragDrop, this, &frm_Main::lvView_OLEDragDrop);
+    connect(mnu_100x, &MenuArray::Click, this, &frm_Main::Menu_Action1000);
+    connect(mnu_200x, &MenuArray::Click, this, &frm_Main::Menu_Action2000);
+    connect(mnu_300x, &MenuArray::Click, this, &frm_Main::Menu_Action3000);
+    connect(mnu_400x, &MenuArray::Click, this, &frm_Main::Menu_Action4000);
+    connect(mnu_600x, &MenuArray::Click, this, &frm_Main::mnu_600x_Click);
+    connect(Toolbar1, &Toolbar::ButtonClick, this, &frm_Main::Toolbar1_ButtonClick);
+    connect(StatusBar1, &StatusBar::PanelClick, this, &frm_Main::StatusBar1_PanelClick);
+    connect(Timer1, &QTimer::timeout, this, &frm_Main::Timer1_Timer);
+
+    statusOwner = this;
+    QPointer<frm_Main> self(this);
+    SetStatusMessageSink([self](const QString& text) {
+        if (self)
+            self->StatusBar1->SetPanelText(1, text);
+    });
+}
+
+frm_Main::~frm_Main() {
+    if (statusOwner == this) {
+        statusOwner = nullptr;
+        SetStatusMessageSink({});
+    }
+}
+
+void frm_Main::LoadResData() {
+    setWindowTitle(LoadResString(8000));
+    for (MenuArray* m : {mnu_100x, mnu_200x, mnu_300x, mnu_400x, mnu_600x}) {
+        QMenu* top = m->Menu();
+        if (const auto number = CInt(top->title()))
+            top->setTitle(LoadResString(*number));
+        for (int i = 1; i <= m->Count(); ++i) {
+            QAction* item = m->Item(i);
+            const auto number = CInt(item->text());
+            if (!number)
+                continue;
+            const QString text = LoadResString(*number);
+            if (text == QLatin1String("@")) {
+                item->setVisible(false);
+            } else {
+                item->setText(text);
+                item->setSeparator(text == QLatin1String("-"));
+            }
+        }
+    }
+    lvView->AddColumnHeader(QStringLiteral("タイトル"));
+    lvView->AddColumnHeader(QStringLiteral("ファイルの種類"));
+    lvView->AddColumnHeader(QStringLiteral("パス"));
+    for (int c = 1; c <= 3; ++c)
+        lvView->SetColumnWidth(c, DefaultColumnWidths[c - 1]);
+    // The popup menu is shown from the list only, never in the menu bar.
+    mnu_600x->Menu()->menuAction()->setVisible(false);
+}
+
+// Shows view `view` in the list, on its toolbar button and in the View menu.
+void frm_Main::applyViewMode(int view) {
+    lvView->SetView(view);
+    Toolbar1->Buttons(lvView->View() + 9).SetValue(1);
+    mnu_300x->Item(lvView->View() + 4)->setChecked(true);
+}
+
+void frm_Main::Form_Load() {
+    LoadResData();
+    Timer1->stop();
+    Activated = false;
+
+    // A stored value that the window cannot take reads as its key's default.
+    int view = GetIniLong(QStringLiteral("ViewMode"));
+    if (view < 0 || view > 3)
+        view = CLng(IniDefault(QStringLiteral("ViewMode"))).value_or(3);
+
+    if (GetIniBool(QStringLiteral("SaveWinLocate"))) {
+        SetWindowTop(this, GetIniSingle(QStringLiteral("Top")));
+        SetWindowLeft(this, GetIniSingle(QStringLiteral("Left")));
+        SetWindowHeight(this, GetIniSingle(QStringLiteral("Height")));
+        SetWindowWidth(this, GetIniSingle(QStringLiteral("Width")));
+        int state = GetIniInt(QStringLiteral("WindowState"));
+        if (state < 0 || state > 2)
+            state = CInt(IniDefault(QStringLiteral("WindowState"))).value_or(0);
+        SetWindowState(this, state);
+        applyViewMode(view);
+        for (int c = 1; c <= 3; ++c) {
+            const QString key = QStringLiteral("SubWidth%1").arg(c);
+            qint16 width = GetIniInt(key);
+            if (width < 0)
+                width = CInt(IniDefault(key)).value_or(0);
+            lvView->SetColumnWidth(c, width);
+        }
+        const bool toolBar = GetIniBool(QStringLiteral("ToolBar"));
+        const bool statusBar = GetIniBool(QStringLiteral("StatusBar"));
+        mnu_300x->Item(1)->setChecked(toolBar);
+        mnu_300x->Item(2)->setChecked(statusBar);
+        Toolbar1->setVisible(toolBar);
+        StatusBar1->setVisible(statusBar);
+    } else {
+        const double left = (ScreenWidth(this) - WindowWidth(this)) / 2;
+        const double top = (ScreenHeight(this) - WindowHeight(this)) / 2;
+        SetWindowLeft(this, left);
+        SetWindowTop(this, top);
+        applyViewMode(view);
+    }
+
+    mnu_600x->Item(7)->setVisible(HiddenOption);
+    mnu_600x->Item(8)->setVisible(HiddenOption);
+
+    LoadData();
+    LastSortKey = -1;
+    DataChanged = false;
+}
+
+void frm_Main::Form_Activate() {
+    if (Activated)
+        return;
+    mnu_300x->Item(lvView->View() + 4)->setChecked(true);
+    Toolbar1->Buttons(lvView->View() + 9).SetValue(1);
+    Activated = true;
+}
+
+void frm_Main::Form_Resize() {
+    if (WindowState(this) == vbMinimized)
+        return;
+    bool corrected = false;
+    if (WindowWidth(this) < MinWidth) {
+        SetWindowWidth(this, atLeast(MinWidth));
+        StatusMessage(QStringLiteral("イヤぁ～ん！もう止めてェ～！"));
+        corrected = true;
+    }
+    if (WindowHeight(this) < MinHeight) {
+        SetWindowHeight(this, atLeast(MinHeight));
+        StatusMessage(QStringLiteral("それ以上はムリなのぉ～！"));
+        corrected = true;
+    }
+    if (corrected) {
+        // The window system reports the corrected size later, as a resize of its own;
+        // that one must not wipe the text just shown.
+        resizeCorrection_ = size();
+    } else if (resizeCorrection_.isValid() && size() == resizeCorrection_) {
+        resizeCorrection_ = QSize();
+    } else {
+        resizeCorrection_ = QSize();
+        StatusMessage(QString());
+    }
+    // The list fills the room between the bars: the window's layout places it there, below
+    // the toolbar when that is shown and above the status bar when that is shown.
+    if (layout())
+        layout()->activate();
+}
+
+void frm_Main::Menu_View_ToolBar() {
+    QAction* check = mnu_300x->Item(1);
+    check->setChecked(!check->isChecked());
+    Toolbar1->setVisible(check->isChecked());
+    Form_Resize();
+}
+
+void frm_Main::Menu_View_StatusBar() {
+    QAction* check = mnu_300x->Item(2);
+    check->setChecked(!check->isChecked());
+    StatusBar1->setVisible(check->isChecked());
+    Form_Resize();
+}
+
+void frm_Main::Form_Unload(bool& Cancel) {
+    Timer1->stop();
+    if (DataChanged) {
+        const qint16 answer = MsgAsk(QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？"));
+        if (answer == IDYES) {
+            SaveData();
+            if (DataChanged) {
+                Cancel = true;
+                return;
+            }
+        }
+    }
+    if (!GetIniBool(QStringLiteral("SaveWinLocate")))
+        return;
+
+    const int state = WindowState(this);
+    putIni(QStringLiteral("WindowState"), StrInt(state));
+    if (state == 0) {
+        putIni(QStringLiteral("Top"), StrSng(float(WindowTop(this))));
+        putIni(QStringLiteral("Left"), StrSng(float(WindowLeft(this))));
+        putIni(QStringLiteral("Height"), StrSng(float(WindowHeight(this))));
+        putIni(QStringLiteral("Width"), StrSng(float(WindowWidth(this))));
+    }
+    putIni(QStringLiteral("ToolBar"), StrBool(!Toolbar1->isHidden()));
+    putIni(QStringLiteral("StatusBar"), StrBool(!StatusBar1->isHidden()));
+    for (int c = 1; c <= 3; ++c) {
+        // Rounded to the nearest 16-bit value, halves to even; a column never grows
+        // beyond what the key can hold.
+        const double width = std::nearbyint(lvView->ColumnWidth(c));
+        putIni(QStringLiteral("SubWidth%1").arg(c), StrInt(qint64(qBound(0.0, width, 32767.0))));
+    }
+    putIni(QStringLiteral("ViewMode"), StrInt(lvView->View()));
+}
+
+cls_Dialog& frm_Main::Dialog() {
+    if (!dialog_)
+        dialog_ = std::make_unique<cls_Dialog>();
+    return *dialog_;
+}
+
+void frm_Main::closeEvent(QCloseEvent* event) {
+    bool cancel = false;
+    Form_Unload(cancel);
+    if (cancel)
+        event->ignore();
+    else
+        event->accept();
+}
+
+void frm_Main::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void frm_Main::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        Form_Resize();
+}
+
+bool frm_Main::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        Form_Activate();
+    return handled;
+}

@@ -4,6 +4,7 @@
 // opening, presentation, editing, dropping, chatter, dialogs); this header names them all.
 
 #include <QMainWindow>
+#include <QSize>
 #include <QString>
 #include <memory>
 
@@ -103,6 +104,10 @@ public:
     // Status-bar chatter.
     void Timer1_Timer();
     void StatusBar1_PanelClick(int PanelIndex);
+    // The remark drawn from a (1 to 100) and b (1 to 15): the remainder of a by b.
+    static qint16 ChatterIndex(qint16 a, qint16 b);
+    // The remark for k (0 to 14).
+    static QString ChatterText(qint16 k);
 
     // Dialogs.
     void Menu_View_Option();
@@ -118,5 +123,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void applyViewMode(int view);
+
     std::unique_ptr<cls_Dialog> dialog_;
+    // The size a minimum-size correction asked for, until the window reports it.
+    QSize resizeCorrection_;
 };

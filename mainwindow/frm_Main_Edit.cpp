@@ -1,5 +1,127 @@
-// Placeholder: filled in as the feature lands.
+// Adding, changing and deleting entries. Adding and changing go through the editor;
+// saving the list is left to the file commands.
+
 #include "mainwindow/frm_Main.h"
-void frm_Main::Menu_Edit_New() {}
-void frm_Main::Menu_Edit_Edit() {}
-void frm_Main::Menu_Edit_Delete() {}
+
+#include "common/VBM_Message.h"
+#include "entries/Entry.h"
+#include "entries/EntryList.h"
+#include "entries/modPicture.h"
+#include "mainwindow/frm_Editor.h"
+#include "platform/ListImages.h"
+#include "platform/ListView.h"
+#include "platform/Services.h"
+#include "platform/Window.h"
+#include "startup/Globals.h"
+
+#include <exception>
+
+using namespace platform;
+
+namespace {
+
+const QString FailedText = QStringLiteral("すんばせん。できばせんでした...");
+
+// Appends the file's icon to both image lists under "KEY" + its index and returns that
+// index; preset 2 when no picture can be had. Both pictures are taken before either list
+// is touched, so the lists never end one image apart.
+int appendFileImage(ListImages& icon16, ListImages& icon32, const QString& path) {
+    if (icon16.Count() >= ListImages::MaxImages || icon32.Count() >= ListImages::MaxImages)
+        return PresetText;
+    const std::unique_ptr<Picture> small = GetFileIcon(path, 0);
+    const std::unique_ptr<Picture> large = GetFileIcon(path, 0);
+    if (!small || !large || small->Icon().isNull() || large->Icon().isNull())
+        return PresetText;
+    const int n = icon16.Count() + 1;
+    const QString key = QStringLiteral("KEY") + QString::number(n);
+    icon16.Add(key, small->Icon());
+    try {
+        icon32.Add(key, large->Icon());
+    } catch (...) {
+        icon16.Remove(n);
+        throw;
+    }
+    return n;
+}
+
+} // namespace
+
+void frm_Main::Menu_Edit_New() {
+    EditBuffer.Title.clear();
+    EditBuffer.Path.clear();
+    MainRect = GetWindowRect(this);
+    frm_Editor::ShowModal(this);
+
+    QString status;
+    if (EditBuffer.Result == IDYES) {
+        try {
+            AppendEntry(EditBuffer.Title, EditBuffer.Kind, EditBuffer.Path);
+            DataChanged = true;
+            status = QStringLiteral("追加されました。");
+        } catch (const std::exception&) {
+            // The list is as it was (a full image list, for instance).
+            MsgError(FailedText);
+        }
+    }
+    StatusMessage(status);
+}
+
+void frm_Main::Menu_Edit_Edit() {
+    ListItem* item = lvView->SelectedItem();
+    if (!item)
+        return;
+    EditBuffer.Title = item->Text();
+    EditBuffer.Path = item->SubItems(2);
+    EditBuffer.OldIcon = item->Icon();
+    const qint16 oldKind = item->Tag();
+    const QString key = item->Key();
+    MainRect = GetWindowRect(this);
+    frm_Editor::ShowModal(this);
+
+    QString status;
+    item = lvView->ListItems().Find(key);
+    if (EditBuffer.Result == IDYES && item) {
+        const qint16 kind = EditBuffer.Kind;
+        int n = 0;
+        if (kind == KindFile) {
+            const bool samePath =
+                item->SubItems(2).toUpper() == EditBuffer.Path.toUpper();
+            // A broken link, folder or entry file shows a preset: a file it has become
+            // gets its own icon even under the same path.
+            const bool ownImage =
+                oldKind != KindBroken && oldKind != KindFolder && oldKind != KindDataFile;
+            try {
+                n = samePath && ownImage
+                        ? EditBuffer.OldIcon
+                        : appendFileImage(*img_Icon16, *img_Icon32, EditBuffer.Path);
+            } catch (const std::exception&) {
+                MsgError(FailedText);
+                StatusMessage(status);
+                return;
+            }
+        }
+        item->SetText(EditBuffer.Title);
+        SetEntryLook(*item, kind, n, *img_Icon32, *img_Icon16);
+        item->SetSubItems(2, EditBuffer.Path);
+        DataChanged = true;
+        status = QStringLiteral("変更されました。");
+    }
+    StatusMessage(status);
+}
+
+void frm_Main::Menu_Edit_Delete() {
+    const ListItem* item = lvView->SelectedItem();
+    if (!item)
+        return;
+    const QString key = item->Key();
+    QString status;
+    if (MsgConfirm(QStringLiteral("削除しますか？")) == IDNO) {
+        status = QStringLiteral("削除はキャンセルされました。");
+    } else {
+        // The item's images stay in the image lists.
+        lvView->ListItems().Remove(key);
+        DataChanged = true;
+        status = QStringLiteral("削除しました。");
+    }
+    StatusMessage(status);
+}

@@ -41,6 +41,8 @@ QIcon IconOfHandle(HICON icon);
 
 // How many handles are live (for checking that owners release theirs).
 int LiveIconCount();
+// How many times the two extractors have been called.
+int ExtractCallCount();
 
 // Sets up the icon theme search paths, theme and fallbacks once; the extractors call
 // it themselves.

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QtGui/qguiapplication_platform.h>
 #include <QMouseEvent>
 #include <QTime>
 #include <QTimer>

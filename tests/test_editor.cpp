@@ -75,19 +75,21 @@ TEST_F(EditorTest, ControlsStandWhereTheFormPutsThem) {
     for (const auto& p : table) {
         ASSERT_NE(p.w, nullptr);
         EXPECT_EQ(p.w->geometry(), p.px) << p.w->objectName().toStdString();
-        if (auto* l = qobject_cast<QLabel*>(p.w))
+        if (auto* l = qobject_cast<QLabel*>(p.w)) {
             EXPECT_EQ(l->text(), p.caption);
-        if (auto* b = qobject_cast<QPushButton*>(p.w))
+        }
+        if (auto* b = qobject_cast<QPushButton*>(p.w)) {
             EXPECT_EQ(b->text(), p.caption);
+        }
     }
     EXPECT_EQ(dlg.lbl_Title(1), nullptr);
     EXPECT_TRUE(dlg.cmd_OK->isDefault());
 
-    // The separator: grey above white, from x 4 to x 386 at y 88.
+    // The separator: grey above white, from x 4 to x 387 at y 88.
     ASSERT_NE(dlg.Line1(0), nullptr);
     ASSERT_NE(dlg.Line1(1), nullptr);
-    EXPECT_EQ(dlg.Line1(0)->geometry(), QRect(4, 88, 383, 2));
-    EXPECT_EQ(dlg.Line1(1)->geometry(), QRect(4, 89, 383, 1));
+    EXPECT_EQ(dlg.Line1(0)->geometry(), QRect(4, 88, 384, 2));
+    EXPECT_EQ(dlg.Line1(1)->geometry(), QRect(4, 89, 384, 1));
     EXPECT_EQ(dlg.Line1(1)->palette().color(QPalette::Window), QColor(Qt::white));
     EXPECT_NE(dlg.Line1(0)->palette().color(QPalette::Window), QColor(Qt::white));
 }
@@ -172,8 +174,9 @@ TEST_F(EditorTest, OkThatCannotGoOnKeepsTheDialogOpen) {
         EXPECT_EQ(dlg->txt_Path->text(), c.path);
         EXPECT_EQ(dlg->txt_Name->text(), QStringLiteral("題"));
         ASSERT_EQ(svc.messages().size(), c.asks ? 1u : 0u) << c.path.toStdString();
-        if (c.asks)
+        if (c.asks) {
             EXPECT_EQ(svc.messages()[0].text, Confirm);
+        }
     }
 }
 

@@ -1,11 +1,55 @@
-#include "platform/Cp932.h"
+#include "mainwindow/frm_Main.h"
+#include "platform/AppInfo.h"
+#include "platform/StringTable.h"
+#include "startup/Globals.h"
+#include "startup/Main.h"
+#include "support/ScriptedServices.h"
+#include "support/TempDir.h"
+
+#include <QCoreApplication>
+#include <QEvent>
 #include <gtest/gtest.h>
-TEST(Cp932, MemoExample) {
-    bool ok = false;
-    const QByteArray b = platform::ToAnsi(QStringLiteral("メモ,2,C:\\memo.txt\r\n"), &ok);
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(b.toHex(' '), QByteArray("83 81 83 82 2c 32 2c 43 3a 5c 6d 65 6d 6f 2e 74 78 74 0d 0a"));
-    EXPECT_FALSE(platform::CanEncodeAnsi(QStringLiteral("¥")));
-    EXPECT_FALSE(platform::CanEncodeAnsi(QStringLiteral("é")));
-    EXPECT_EQ(platform::FromAnsi(b), QStringLiteral("メモ,2,C:\\memo.txt\r\n"));
+
+using namespace platform;
+
+TEST(Smoke, StringTableHoldsEveryNumber) {
+    const std::pair<int, int> ranges[] = {{1000, 1007}, {2000, 2007}, {3000, 3015},
+                                          {4000, 4003}, {6000, 6010}, {8000, 8000}};
+    int count = 0;
+    for (const auto& [first, last] : ranges)
+        for (int id = first; id <= last; ++id, ++count)
+            EXPECT_FALSE(LoadResString(id).isEmpty()) << id;
+    EXPECT_EQ(count, 48);
+    for (int id : {999, 1008, 5000, 6011, 7999, 8001, 10000})
+        EXPECT_TRUE(LoadResString(id).isEmpty()) << id;
+
+    EXPECT_EQ(LoadResString(8000), QStringLiteral("タナボックス"));
+    EXPECT_EQ(LoadResString(1005), QStringLiteral("名前を付けて保存(&R)"));
+    EXPECT_EQ(LoadResString(6007), QStringLiteral("パスをクリップボードにコピー"));
+    EXPECT_EQ(LoadResString(3015), QStringLiteral("最新の状態に更新(&R)"));
+    EXPECT_EQ(LoadResString(1003), QStringLiteral("-"));
+    EXPECT_EQ(LoadResString(2006), QStringLiteral("@"));
+}
+
+TEST(Smoke, MainShowsTheWindowUntilItCloses) {
+    TempDir dir;
+    ScriptedServices services;
+    const QString savedIni = IniPath;
+    const QString savedData = DataPath;
+    OverrideAppLocationForTesting(dir.path(), QStringLiteral("Tanabx"));
+
+    Main();
+    frm_Main* window = MainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_EQ(IniPath, dir.file(QStringLiteral("Tanabx.ini")));
+
+    EXPECT_TRUE(window->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(MainWindow(), nullptr);
+
+    OverrideAppLocationForTesting({}, {});
+    IniPath = savedIni;
+    DataPath = savedData;
 }

@@ -1,0 +1,123 @@
+// Measures how long a program takes from its start to its first top-level window being
+// mapped (shown) on the X display.
+//
+//   tanabx_startup_probe [-t timeout-ms] program [arguments...]
+//
+// It listens on the root window for windows being mapped before it starts the program,
+// so no map can be missed, takes the first map of a window that belongs to the started
+// process (_NET_WM_PID), prints the milliseconds and ends the program. Run it on a display
+// without a window manager, where top-level windows are the root's own children.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+double now_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+long window_pid(Display* display, Window window, Atom pid_atom) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 32 && count == 1)
+        pid = long(*reinterpret_cast<unsigned long*>(data));
+    if (data)
+        XFree(data);
+    return pid;
+}
+
+void end_child(pid_t child) {
+    kill(child, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        if (waitpid(child, nullptr, WNOHANG) == child)
+            return;
+        usleep(10000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    int first = 1;
+    double timeout_ms = 30000;
+    if (argc > 2 && std::strcmp(argv[1], "-t") == 0) {
+        timeout_ms = std::atof(argv[2]);
+        first = 3;
+    }
+    if (first >= argc) {
+        std::fprintf(stderr, "usage: %s [-t timeout-ms] program [arguments...]\n", argv[0]);
+        return 2;
+    }
+
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "cannot open the display\n");
+        return 2;
+    }
+    const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+
+    const double start = now_ms();
+    const pid_t child = fork();
+    if (child < 0) {
+        std::perror("fork");
+        return 2;
+    }
+    if (child == 0) {
+        close(ConnectionNumber(display));
+        execvp(argv[first], argv + first);
+        std::perror(argv[first]);
+        _exit(127);
+    }
+
+    double shown = -1;
+    while (shown < 0) {
+        while (shown < 0 && XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapNotify && !event.xmap.override_redirect &&
+                window_pid(display, event.xmap.window, pid_atom) == long(child))
+                shown = now_ms() - start;
+        }
+        if (shown >= 0)
+            break;
+        const double left = timeout_ms - (now_ms() - start);
+        if (left <= 0) {
+            std::fprintf(stderr, "%s: no window within %.0f ms\n", argv[first], timeout_ms);
+            end_child(child);
+            return 1;
+        }
+        if (waitpid(child, nullptr, WNOHANG) == child) {
+            std::fprintf(stderr, "%s: ended before showing a window\n", argv[first]);
+            return 1;
+        }
+        pollfd fd{ConnectionNumber(display), POLLIN, 0};
+        poll(&fd, 1, left < 50 ? int(left) + 1 : 50);
+    }
+    std::printf("%.1f\n", shown);
+    std::fflush(stdout);
+    end_child(child);
+    XCloseDisplay(display);
+    return 0;
+}

@@ -1,0 +1,141 @@
+# Installing for one user, no root needed: the program in a folder of its own (its settings
+# file Tanabx.ini is created beside it), a launcher link in bin/, the desktop menu entry
+# and the application icon at the freedesktop places.
+#
+#   cmake --install build                      into ~/.local
+#   cmake --install build --prefix /some/dir   elsewhere
+#   cmake --build build --target uninstall     removes what the last install put there
+
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT AND DEFINED ENV{HOME})
+  set(CMAKE_INSTALL_PREFIX "$ENV{HOME}/.local" CACHE PATH "Install prefix" FORCE)
+endif()
+set(TANABX_INSTALL_APPDIR "opt/tanabx" CACHE STRING
+  "Folder of the program, relative to the install prefix")
+
+install(TARGETS Tanabx RUNTIME DESTINATION ${TANABX_INSTALL_APPDIR})
+
+# The application icon at every size drawn; the size is read from the picture itself.
+function(tanabx_image_size file out_width out_height)
+  get_filename_component(ext "${file}" LAST_EXT)
+  string(TOLOWER "${ext}" ext)
+  set(w "")
+  set(h "")
+  if(ext STREQUAL ".png")
+    # Width and height are the big-endian words at bytes 16 and 20 (the IHDR chunk).
+    file(READ "${file}" header OFFSET 16 LIMIT 8 HEX)
+    string(SUBSTRING "${header}" 0 8 w)
+    string(SUBSTRING "${header}" 8 8 h)
+    math(EXPR w "0x${w}")
+    math(EXPR h "0x${h}")
+  elseif(ext STREQUAL ".xpm")
+    # The first string of the picture: "width height colours chars-per-pixel".
+    file(STRINGS "${file}" values REGEX "^\"[0-9]+ [0-9]+ [0-9]+ [0-9]+" LIMIT_COUNT 1)
+    if(values MATCHES "^\"([0-9]+) ([0-9]+) ")
+      set(w "${CMAKE_MATCH_1}")
+      set(h "${CMAKE_MATCH_2}")
+    endif()
+  endif()
+  set(${out_width} "${w}" PARENT_SCOPE)
+  set(${out_height} "${h}" PARENT_SCOPE)
+endfunction()
+
+file(GLOB tanabx_app_icons CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/resources/app/*.png
+  ${CMAKE_CURRENT_SOURCE_DIR}/resources/app/*.xpm
+  ${CMAKE_CURRENT_SOURCE_DIR}/resources/icons/app*.png
+  ${CMAKE_CURRENT_SOURCE_DIR}/resources/icons/app*.xpm)
+set(tanabx_icon_sizes)
+foreach(icon IN LISTS tanabx_app_icons)
+  tanabx_image_size("${icon}" width height)
+  if(NOT width OR NOT width EQUAL height OR "${width}" IN_LIST tanabx_icon_sizes)
+    continue()
+  endif()
+  list(APPEND tanabx_icon_sizes "${width}")
+  get_filename_component(ext "${icon}" LAST_EXT)
+  string(TOLOWER "${ext}" ext)
+  install(FILES "${icon}" DESTINATION share/icons/hicolor/${width}x${width}/apps
+    RENAME tanabx${ext})
+endforeach()
+if(NOT tanabx_icon_sizes)
+  message(STATUS "No application icon found under resources/app/")
+endif()
+
+# The launcher link and the menu entry name the installed program by the prefix given at
+# install time, so they are made then.
+install(CODE "set(tanabx_appdir \"${TANABX_INSTALL_APPDIR}\")
+set(tanabx_desktop_template \"${CMAKE_CURRENT_SOURCE_DIR}/packaging/tanabx.desktop.in\")")
+install(CODE [==[
+  set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+  if(IS_ABSOLUTE "${tanabx_appdir}")
+    set(program "${tanabx_appdir}/Tanabx")
+    set(link_target "${program}")
+  else()
+    set(program "${CMAKE_INSTALL_PREFIX}/${tanabx_appdir}/Tanabx")
+    set(link_target "../${tanabx_appdir}/Tanabx")
+  endif()
+
+  set(link "${root}/bin/tanabx")
+  message(STATUS "Installing: ${link} -> ${link_target}")
+  file(MAKE_DIRECTORY "${root}/bin")
+  file(CREATE_LINK "${link_target}" "${link}" SYMBOLIC)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${link}")
+
+  # Exec: quoted when the path holds a reserved character, then escaped as a string value.
+  set(exec "${program}")
+  if(exec MATCHES "[] \t\n\"'\\\\><~|&;$*?#()`[]")
+    foreach(c "\\" "\"" "`" "$")
+      string(REPLACE "${c}" "\\${c}" exec "${exec}")
+    endforeach()
+    set(exec "\"${exec}\"")
+    string(REPLACE "\\" "\\\\" exec "${exec}")
+  endif()
+  string(REPLACE "%" "%%" exec "${exec}")
+
+  set(desktop "${root}/share/applications/tanabx.desktop")
+  message(STATUS "Installing: ${desktop}")
+  file(READ "${tanabx_desktop_template}" text)
+  string(REPLACE "@TANABX_EXEC@" "${exec}" text "${text}")
+  file(WRITE "${desktop}" "${text}")
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${desktop}")
+]==])
+
+# uninstall: every file of the last install's manifest, then the program's own folder if
+# nothing else is left in it (a settings file the program wrote stays, and the folder too).
+file(WRITE ${CMAKE_BINARY_DIR}/tanabx_uninstall.cmake "set(manifest \"${CMAKE_BINARY_DIR}/install_manifest.txt\")
+set(appdir \"${TANABX_INSTALL_APPDIR}\")
+" [==[
+if(NOT EXISTS "${manifest}")
+  message(FATAL_ERROR "Nothing to uninstall: ${manifest} not found")
+endif()
+file(STRINGS "${manifest}" files)
+set(folders)
+foreach(f IN LISTS files)
+  if(EXISTS "${f}" OR IS_SYMLINK "${f}")
+    message(STATUS "Removing: ${f}")
+    file(REMOVE "${f}")
+  else()
+    message(STATUS "Already gone: ${f}")
+  endif()
+  get_filename_component(folder "${f}" DIRECTORY)
+  if(folder MATCHES "/${appdir}$")
+    list(APPEND folders "${folder}")
+  endif()
+endforeach()
+if(folders)
+  list(REMOVE_DUPLICATES folders)
+endif()
+foreach(folder IN LISTS folders)
+  file(GLOB left "${folder}/*" "${folder}/.*")
+  if(IS_DIRECTORY "${folder}" AND NOT left)
+    message(STATUS "Removing: ${folder}")
+    file(REMOVE_RECURSE "${folder}")
+  elseif(left)
+    message(STATUS "Kept: ${folder} (holds ${left})")
+  endif()
+endforeach()
+file(REMOVE "${manifest}")
+]==])
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -P ${CMAKE_BINARY_DIR}/tanabx_uninstall.cmake
+  COMMENT "Removing the installed files of Tanabx"
+  VERBATIM)

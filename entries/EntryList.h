@@ -1,0 +1,57 @@
+#pragma once
+// The entry list as list items and the two image lists: loading it from an entry file,
+// writing it back, appending one entry. The main window's LoadData, WriteData and
+// AppendEntry hand their own controls to these.
+
+#include "entries/Entry.h"
+
+#include <QString>
+#include <vector>
+
+namespace platform {
+class ListImages;
+class ListItem;
+class ListItems;
+class ListView;
+} // namespace platform
+
+// What the entry list is made of. Both image lists start with the five presets and
+// always hold the same number of images.
+struct EntryListState {
+    platform::ListItems& Items;
+    platform::ListImages& Icon32; // the Icons (large) of the list
+    platform::ListImages& Icon16; // its SmallIcons
+    qint32& LastItemNo;
+    // When set, the image lists are detached and attached through the view; otherwise
+    // directly on Items.
+    platform::ListView* View = nullptr;
+};
+
+// The kind an existing path gives: 1 for a plain folder (attributes exactly 16), 9 for a
+// name ending ".TBX" in any case, 2 for anything else.
+qint16 KindFromPath(const QString& path);
+
+// Whether the path names an existing file or folder (hidden ones included).
+bool PathPresent(const QString& path);
+
+// Gives a list item the look of its kind (Tag, images, kind text); `fileImage` is the
+// image index for a file. A broken link is kind 0.
+void SetEntryLook(platform::ListItem& item, qint16 kind, int fileImage,
+                  const platform::ListImages& icon32, const platform::ListImages& icon16);
+
+// Replaces the whole list by the entries of `dataPath` (nothing for the empty text).
+// A file that cannot be read keeps the entries read before the failure and tells the
+// user.
+void LoadEntryList(EntryListState& state, const QString& dataPath);
+
+// The entries of the list in list order: Text, Tag, SubItems(2).
+std::vector<Entry> EntriesOf(const platform::ListItems& items);
+
+// Stores every item to `dataPath`. When an entry cannot be stored, or the file cannot
+// be written, tells the user which and returns false; the old file is then untouched.
+bool WriteEntryList(const platform::ListItems& items, const QString& dataPath);
+
+// Appends one entry of kind 1, 2 or 9 at the end of the list. Throws
+// platform::RuntimeError and changes nothing when it cannot.
+platform::ListItem& AppendEntryTo(EntryListState& state, const QString& title, qint16 kind,
+                                  const QString& path);

@@ -1,0 +1,274 @@
+#include "platform/FileIcons.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QPixmap>
+#include <QSet>
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// Pictures are read no larger than this, however big the file: enough for the large
+// icons on a high-density screen, and a photo does not end up in the image lists whole.
+constexpr int MaxPictureSide = 64;
+// A launcher is a few lines of text; nothing beyond this is read.
+constexpr qint64 MaxDesktopFileBytes = 64 * 1024;
+
+struct HandleTable {
+    QHash<HICON, QIcon> icons;
+    HICON next = 0x100;
+
+    HICON Add(const QIcon& icon) {
+        // 0 and 1 carry meaning of their own; skip them (and live handles) on wrap-around.
+        while (next < 2 || icons.contains(next))
+            ++next;
+        const HICON h = next++;
+        icons.insert(h, icon);
+        return h;
+    }
+};
+
+int extractCalls = 0;
+
+HandleTable& table() {
+    static HandleTable t;
+    return t;
+}
+
+QMimeDatabase& mimeDatabase() {
+    static QMimeDatabase db;
+    return db;
+}
+
+struct FileState {
+    bool exists = false;
+    bool regular = false;
+    bool directory = false;
+    bool executable = false;
+};
+
+FileState statOf(const QString& path) {
+    FileState s;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (native.isEmpty() || native.contains('\0') || ::stat(native.constData(), &st) != 0)
+        return s;
+    s.exists = true;
+    s.regular = S_ISREG(st.st_mode);
+    s.directory = S_ISDIR(st.st_mode);
+    s.executable = s.regular && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+    return s;
+}
+
+// The lower-case text after the last dot of the file name, or the empty text.
+QString suffixOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash + 1)
+        return {};
+    return path.mid(dot + 1).toLower();
+}
+
+const QSet<QString>& pictureSuffixes() {
+    static const QSet<QString> suffixes = [] {
+        QSet<QString> s;
+        for (const QByteArray& format : QImageReader::supportedImageFormats())
+            s.insert(QString::fromLatin1(format).toLower());
+        return s;
+    }();
+    return suffixes;
+}
+
+// A picture file read at icon size; a null icon when it cannot be read as a picture.
+QIcon loadPicture(const QString& path) {
+    if (!statOf(path).regular) // never open a pipe or a device: it could block
+        return {};
+    QImageReader reader(path);
+    if (!reader.canRead())
+        return {};
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > MaxPictureSide || size.height() > MaxPictureSide)) {
+        QSize scaled = size.scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio);
+        reader.setScaledSize(scaled.expandedTo(QSize(1, 1)));
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    if (image.width() > MaxPictureSide || image.height() > MaxPictureSide)
+        image = image.scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio,
+                             Qt::SmoothTransformation);
+    return QIcon(QPixmap::fromImage(image));
+}
+
+// A theme icon by name, remembered per theme: most files of a list share a handful of
+// types, so each name is looked up in the theme once.
+QIcon themeIcon(const QString& name) {
+    static QHash<QString, QIcon> cache;
+    static QString cachedTheme;
+    if (name.isEmpty())
+        return {};
+    if (cachedTheme != QIcon::themeName()) {
+        cache.clear();
+        cachedTheme = QIcon::themeName();
+    }
+    const auto found = cache.constFind(name);
+    if (found != cache.constEnd())
+        return *found;
+    QIcon icon;
+    if (QIcon::hasThemeIcon(name))
+        icon = QIcon::fromTheme(name);
+    cache.insert(name, icon);
+    return icon;
+}
+
+// The application icon a .desktop launcher names in its Icon= line.
+QIcon launcherIcon(const QString& path) {
+    if (!statOf(path).regular)
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = file.read(MaxDesktopFileBytes);
+    bool inEntry = false;
+    QString value;
+    for (const QByteArray& rawLine : text.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (line.startsWith('[')) {
+            inEntry = line == "[Desktop Entry]";
+            continue;
+        }
+        if (!inEntry || line.startsWith('#'))
+            continue;
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0 && line.left(eq).trimmed() == "Icon") {
+            value = QString::fromUtf8(line.mid(eq + 1).trimmed());
+            break;
+        }
+    }
+    if (value.isEmpty())
+        return {};
+    if (QDir::isAbsolutePath(value))
+        return loadPicture(value);
+    if (value.contains(QLatin1Char('/')))
+        return {};
+    for (const char* ext : {".png", ".svg", ".xpm"})
+        if (value.endsWith(QLatin1String(ext), Qt::CaseInsensitive))
+            value.chop(4);
+    EnsureIconTheme();
+    return themeIcon(value);
+}
+
+bool themeInstalled(const QString& name, const QStringList& searchPaths) {
+    for (const QString& dir : searchPaths)
+        if (QFile::exists(dir + QLatin1Char('/') + name + QStringLiteral("/index.theme")))
+            return true;
+    return false;
+}
+
+} // namespace
+
+HINSTANCE AppInstance() {
+    static const char anchor = 0;
+    return reinterpret_cast<HINSTANCE>(&anchor);
+}
+
+void EnsureIconTheme() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+
+    QStringList paths = QIcon::themeSearchPaths();
+    auto addPath = [&paths](const QString& p) {
+        if (!p.isEmpty() && !paths.contains(p) && QFileInfo(p).isDir())
+            paths.append(p);
+    };
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    addPath(dataHome.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share/icons")
+                               : QFile::decodeName(dataHome) + QStringLiteral("/icons"));
+    QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+    if (dataDirs.isEmpty())
+        dataDirs = "/usr/local/share:/usr/share";
+    for (const QByteArray& dir : dataDirs.split(':'))
+        if (!dir.isEmpty())
+            addPath(QFile::decodeName(dir) + QStringLiteral("/icons"));
+    addPath(QStringLiteral("/usr/share/icons"));
+    QIcon::setThemeSearchPaths(paths);
+
+    // Without a desktop, Qt names no theme, or hicolor, which holds almost no file-type
+    // icons.
+    const QString current = QIcon::themeName();
+    if (current.isEmpty() || current == QLatin1String("hicolor") ||
+        !themeInstalled(current, paths)) {
+        const QString adwaita = QStringLiteral("Adwaita");
+        QIcon::setThemeName(themeInstalled(adwaita, paths) ? adwaita
+                                                           : QStringLiteral("hicolor"));
+    }
+    if (QIcon::fallbackThemeName().isEmpty() ||
+        !themeInstalled(QIcon::fallbackThemeName(), paths))
+        QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+
+    // Launchers often name a picture in the system's pixmap folder.
+    QStringList fallback = QIcon::fallbackSearchPaths();
+    if (!fallback.contains(QStringLiteral("/usr/share/pixmaps")))
+        fallback.append(QStringLiteral("/usr/share/pixmaps"));
+    QIcon::setFallbackSearchPaths(fallback);
+}
+
+HICON ExtractIconA(HINSTANCE, const QString& exeFileName, quint32 iconIndex) {
+    ++extractCalls;
+    const QString suffix = suffixOf(exeFileName);
+    QIcon icon;
+    if (suffix == QLatin1String("desktop"))
+        icon = iconIndex == 0 ? launcherIcon(exeFileName) : QIcon();
+    else if (!suffix.isEmpty() && pictureSuffixes().contains(suffix))
+        icon = iconIndex == 0 ? loadPicture(exeFileName) : QIcon();
+    else
+        return 1;
+    return icon.isNull() ? 0 : table().Add(icon);
+}
+
+HICON ExtractAssociatedIconA(HINSTANCE, QString& iconPath, quint16* iconIndex) {
+    ++extractCalls;
+    EnsureIconTheme();
+    const FileState state = statOf(iconPath);
+    QStringList names;
+    if (state.directory) {
+        names << QStringLiteral("folder") << QStringLiteral("inode-directory");
+    } else {
+        const QMimeType mime = mimeDatabase().mimeTypeForFile(iconPath, QMimeDatabase::MatchExtension);
+        if (mime.isDefault() && state.executable)
+            names << QStringLiteral("application-x-executable");
+        names << mime.iconName() << mime.genericIconName();
+    }
+    for (const QString& name : std::as_const(names)) {
+        const QIcon icon = themeIcon(name);
+        if (icon.isNull())
+            continue;
+        iconPath = name;
+        if (iconIndex)
+            *iconIndex = 0;
+        return table().Add(icon);
+    }
+    return 0;
+}
+
+bool DestroyIcon(HICON icon) { return icon >= 2 && table().icons.remove(icon); }
+
+QIcon IconOfHandle(HICON icon) { return table().icons.value(icon); }
+
+int LiveIconCount() { return int(table().icons.size()); }
+
+int ExtractCallCount() { return extractCalls; }
+
+} // namespace platform

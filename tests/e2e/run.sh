@@ -1,0 +1,288 @@
+#!/usr/bin/env bash
+# End-to-end scenarios: the real program, started as its own process under an X server of
+# our own, driven from outside with real key presses and clicks, its files checked byte
+# for byte. Each scenario runs in a fresh folder holding a copy of the executable.
+#
+#   bash tests/e2e/run.sh path/to/Tanabx
+#
+# The log and the screenshots of failures go to E2E_OUT (default: e2e/ beside the
+# executable).
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+[ $# -eq 1 ] || { echo "usage: $0 path/to/Tanabx" >&2; exit 2; }
+exe=$(readlink -f "$1")
+[ -f "$exe" ] && [ -x "$exe" ] || { echo "not an executable: $1" >&2; exit 2; }
+for tool in Xvfb xdotool xwininfo xdpyinfo import convert iconv cmp od; do
+    command -v "$tool" >/dev/null || { echo "missing tool: $tool (run scripts/setup.sh)" >&2; exit 2; }
+done
+
+E2E_OUT=${E2E_OUT:-$(dirname "$exe")/e2e}
+mkdir -p "$E2E_OUT"
+E2E_OUT=$(cd "$E2E_OUT" && pwd)
+rm -f "$E2E_OUT"/*.png "$E2E_OUT"/*.out "$E2E_OUT"/e2e.log "$E2E_OUT"/xvfb.log
+E2E_LOG="$E2E_OUT/e2e.log"
+E2E_SCENARIO=setup
+# shellcheck source=tests/e2e/lib.sh
+source "$here/lib.sh"
+
+E2E_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/tanabx-e2e.XXXXXX")
+cleanup() {
+    stop_xserver
+    rm -rf "$E2E_ROOT"
+}
+trap cleanup EXIT
+start_xserver || exit 1
+log "X server on $DISPLAY, program $exe, log $E2E_LOG"
+
+# ---------------------------------------------------------------------------------------
+# Per scenario: a folder with a copy of the program, a home of its own, and an xdg-open
+# first on PATH that only writes down what it was asked to open.
+
+new_folder() {
+    dir="$E2E_ROOT/$E2E_SCENARIO"
+    mkdir -p "$dir" "$dir.home/runtime" "$dir.bin"
+    chmod 700 "$dir.home/runtime"
+    cp "$exe" "$dir/Tanabx"
+    opened="$dir.opened.log"
+    cat >"$dir.bin/xdg-open" <<EOF
+#!/bin/sh
+{ printf 'argc=%s\n' "\$#"; for a in "\$@"; do printf 'arg=%s\n' "\$a"; done; } >>'$opened'
+EOF
+    chmod +x "$dir.bin/xdg-open"
+}
+
+start_program() {
+    cd "$dir" || fail "no folder $dir"
+    env HOME="$dir.home" XDG_CONFIG_HOME="$dir.home/.config" XDG_DATA_HOME="$dir.home/.local/share" \
+        XDG_CACHE_HOME="$dir.home/.cache" XDG_RUNTIME_DIR="$dir.home/runtime" \
+        PATH="$dir.bin:$PATH" QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1 \
+        "$dir/Tanabx" >>"$E2E_OUT/$E2E_SCENARIO.out" 2>&1 &
+    app=$!
+    main=$(wait_window "$app" "$E2E_TITLE_MAIN") || exit 1
+    log "main window $main (process $app)"
+}
+
+stop_program() {
+    if [ -n "${app:-}" ] && kill -0 "$app" 2>/dev/null; then
+        kill "$app" 2>/dev/null
+        wait "$app" 2>/dev/null
+    fi
+}
+
+# File menu, "終了する(&X)".
+quit_from_menu() {
+    focus "$main"
+    keys alt+f
+    keys x
+}
+
+# Ends the program through its menu and expects no question on the way.
+quit_without_question() {
+    quit_from_menu
+    local deadline=$((SECONDS + E2E_TIMEOUT)) id
+    while kill -0 "$app" 2>/dev/null && ((SECONDS < deadline)); do
+        for id in $(windows_of "$app" "^${E2E_TITLE_MAIN}\$"); do
+            [ "$id" = "$main" ] || fail "closing an unchanged list showed a message box"
+        done
+        sleep 0.1
+    done
+    wait_exit "$app"
+}
+
+# Answers the message box that the last command opened: $1 is the key (alt+y, alt+n).
+answer_box() {
+    local box
+    box=$(wait_window "$app" "$E2E_TITLE_MAIN" "$main") || exit 1
+    focus "$box"
+    keys "$1"
+    wait_gone "$box" "message box"
+}
+
+# A point in the list's empty area: left of the middle, below the first rows.
+empty_list_point() {
+    read -r _ _ w h < <(geometry "$main")
+    echo "$((w / 3)) $((h * 2 / 3))"
+}
+
+# Selects the first entry with the keyboard (a press on empty space, then Home) and prints
+# "x y" of the point in its row; fails when no entry is shown.
+select_first_entry() {
+    local px py before="$dir.before.png" after="$dir.after.png" area
+    read -r px py < <(empty_list_point)
+    focus "$main"
+    click_at "$main" "$px" "$py"
+    shot_window "$main" "$before"
+    keys Home
+    shot_window "$main" "$after"
+    area=$(changed_area "$before" "$after")
+    [ -n "$area" ] || fail "no entry could be selected: the list shows no entries"
+    read -r ax ay aw ah <<<"$area"
+    ((ah < 80)) || fail "selecting the first entry changed more than one row (${aw}x${ah})"
+    echo "$((ax + aw / 2)) $((ay + ah / 2))"
+}
+
+# Adds an entry through the editor: Insert in the list, the path typed into the path box
+# (the title left blank), Enter, and Yes to "更新しますか？".
+add_entry() {
+    local px py editor
+    read -r px py < <(empty_list_point)
+    focus "$main"
+    click_at "$main" "$px" "$py"
+    keys Insert
+    editor=$(wait_window "$app" "登録エディタ") || exit 1
+    focus "$editor"
+    keys Tab
+    type_text "$1"
+    keys Return
+    answer_box alt+y
+    wait_gone "$editor" "登録エディタ"
+}
+
+wait_file() {
+    local deadline=$((SECONDS + E2E_TIMEOUT))
+    while ((SECONDS < deadline)); do
+        [ -s "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "$2: $1 was not written within ${E2E_TIMEOUT} s"
+}
+
+default_ini() {
+    printf '[Option]\r\nSaveWinLocate=0\r\nWindowState=0\r\nTop=0\r\nLeft=0\r\nHeight=0\r\nWidth=0\r\n'
+    printf 'ToolBar=1\r\nStatusBar=1\r\nViewMode=3\r\nSubWidth1=0\r\nSubWidth2=0\r\nSubWidth3=0\r\n'
+    printf 'FilePath=\r\nAutoOpen=0\r\n'
+}
+
+# ---------------------------------------------------------------------------------------
+# Scenarios.
+
+scenario_first_start() {
+    start_program
+    expect_bytes "$dir/Tanabx.ini" "settings file of the first start" < <(default_ini)
+    ! ls "$dir"/*.tbx >/dev/null 2>&1 || fail "the first start created an entry file"
+    quit_without_question
+    # "SaveWinLocate" is off: closing writes nothing.
+    expect_bytes "$dir/Tanabx.ini" "settings file after closing" < <(default_ini)
+}
+
+scenario_add_and_save() {
+    local memo="$dir/my memo.txt" dialog
+    echo "notes" >"$memo"
+    start_program
+    add_entry "$memo"
+
+    # Ctrl+S is not a command: File menu, "保存(&S)"; no file yet, so the save dialog.
+    focus "$main"
+    keys alt+f
+    keys s
+    dialog=$(wait_window "$app" "名前を付けて保存") || exit 1
+    focus "$dialog"
+    keys ctrl+a
+    type_text "list.tbx"
+    keys Return
+    wait_gone "$dialog" "名前を付けて保存"
+    wait_file "$dir/list.tbx" "the saved entry file"
+    expect_bytes "$dir/list.tbx" "saved entry file" < <(cp932 "$memo,2,$memo"; printf '\r\n')
+
+    # Saved, so closing asks nothing.
+    quit_without_question
+}
+
+scenario_close_changed_answer_no() {
+    local memo="$dir/memo.txt" point
+    echo "notes" >"$memo"
+    { cp932 "メモ,2,$memo"; printf '\r\n'; } >"$dir/list.tbx"
+    cp "$dir/list.tbx" "$dir.original.tbx"
+    write_ini "$dir/Tanabx.ini" AutoOpen=1 "FilePath=$dir/list.tbx"
+    cp "$dir/Tanabx.ini" "$dir.original.ini"
+    start_program
+
+    point=$(select_first_entry) || exit 1
+    focus "$main"
+    keys Delete
+    answer_box alt+y # "削除しますか？"
+
+    quit_from_menu
+    answer_box alt+n # "データが保存されていません。" ... "保存しますか？"
+    wait_exit "$app"
+    expect_bytes "$dir/list.tbx" "entry file after No" <"$dir.original.tbx"
+    expect_bytes "$dir/Tanabx.ini" "settings file after No" <"$dir.original.ini"
+    [ "$(ls "$dir" | grep -ci '\.tbx$')" = 1 ] || fail "another entry file was written"
+}
+
+scenario_auto_open_and_double_click() {
+    local docs="$dir/資料" memo point x y
+    mkdir -p "$docs"
+    memo="$docs/メモ 1.txt"
+    echo "notes" >"$memo"
+    { cp932 "メモ,2,$memo"; printf '\r\n'; cp932 "資料,1,$docs"; printf '\r\n'; } >"$dir/list.tbx"
+    write_ini "$dir/Tanabx.ini" AutoOpen=1 "FilePath=$dir/list.tbx"
+    start_program
+
+    # Entries shown: the first one can be selected.
+    point=$(select_first_entry) || exit 1
+    read -r x y <<<"$point"
+    click_at "$main" "$x" "$y" 1 2
+    wait_file "$opened" "the opener's record of the double-click"
+    sleep 0.3
+    expect_bytes "$opened" "arguments handed to the desktop's opener" \
+        < <(printf 'argc=1\narg=%s\n' "$memo")
+
+    # Nothing changed by opening: closing asks nothing.
+    quit_without_question
+}
+
+scenario_view_mode_remembered() {
+    write_ini "$dir/Tanabx.ini" SaveWinLocate=1
+    start_program
+    # View menu: "ツールバー", "ステータスバー", then "大きいアイコン".
+    focus "$main"
+    keys alt+v
+    keys Down Down Return
+    sleep 0.3
+    screenshot "$E2E_SCENARIO-large-icons"
+    quit_without_question
+    [ "$(ini_value "$dir/Tanabx.ini" ViewMode)" = 0 ] ||
+        fail "ViewMode is \"$(ini_value "$dir/Tanabx.ini" ViewMode)\" after choosing large icons, expected \"0\""
+    [ "$(ini_value "$dir/Tanabx.ini" ToolBar)" = True ] || fail "ToolBar is not \"True\" after closing"
+    local keys_now
+    keys_now=$(tr -d '\r' <"$dir/Tanabx.ini" | sed -n 's/=.*//p' | paste -sd' ')
+    [ "$keys_now" = "SaveWinLocate WindowState Top Left Height Width ToolBar StatusBar ViewMode SubWidth1 SubWidth2 SubWidth3 FilePath AutoOpen" ] ||
+        fail "the settings file's keys changed: $keys_now"
+    if grep -q $'[^\r]$' "$dir/Tanabx.ini"; then
+        fail "the settings file has lines without CR LF"
+    fi
+
+    # The next start takes the view and writes it back unchanged.
+    start_program
+    quit_without_question
+    [ "$(ini_value "$dir/Tanabx.ini" ViewMode)" = 0 ] || fail "the remembered view was not applied at the next start"
+}
+
+# ---------------------------------------------------------------------------------------
+
+scenarios=(first_start add_and_save close_changed_answer_no auto_open_and_double_click
+    view_mode_remembered)
+[ -n "${E2E_ONLY:-}" ] && read -r -a scenarios <<<"$E2E_ONLY"
+failed=()
+for name in "${scenarios[@]}"; do
+    E2E_SCENARIO=$name
+    log "== $name"
+    (
+        trap stop_program EXIT
+        new_folder
+        "scenario_$name"
+    )
+    if [ $? -eq 0 ]; then
+        log "ok   $name"
+    else
+        failed+=("$name")
+    fi
+done
+
+if ((${#failed[@]})); then
+    log "end-to-end: ${#failed[@]} of ${#scenarios[@]} scenarios failed: ${failed[*]} (log and screenshots in $E2E_OUT)"
+    exit 1
+fi
+log "end-to-end: all ${#scenarios[@]} scenarios passed"
