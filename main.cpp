@@ -1,5 +1,5 @@
-#include "platform/Desktop.h"
 #include "startup/Main.h"
+#include "platform/Desktop.h"
 
 #include <QApplication>
 

@@ -14,7 +14,7 @@ using namespace platform;
 
 namespace {
 
-const QString RightsNotice = QStringLiteral("Copyright (C) 2026 Tanabx developers");
+const QString RightsNotice = QStringLiteral("Copyright (C) 2026 Tanabx");
 const QString Question = QStringLiteral("？");
 const QString Wondering = QStringLiteral("んっ！？");
 // The Japanese Gothic face the box is drawn for; fontconfig stands in a similar one.
@@ -35,10 +35,14 @@ QFont gothic(double points, bool bold = false) {
 
 qint16 buttonNumber(Qt::MouseButton b) {
     switch (b) {
-    case Qt::LeftButton: return 1;
-    case Qt::RightButton: return 2;
-    case Qt::MiddleButton: return 4;
-    default: return 0;
+    case Qt::LeftButton:
+        return 1;
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -61,7 +65,9 @@ void AboutLabel::mouseReleaseEvent(QMouseEvent* event) {
                  float(PixelsToTwips(event->position().y())));
 }
 
-void AboutLabel::mouseDoubleClickEvent(QMouseEvent*) { emit DblClick(); }
+void AboutLabel::mouseDoubleClickEvent(QMouseEvent*) {
+    emit DblClick();
+}
 
 frm_About::frm_About(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
@@ -228,4 +234,6 @@ void frm_About::lbl_IOption_DblClick() {
     }
 }
 
-void frm_About::Cmd_OK_Click() { done(QDialog::Accepted); }
+void frm_About::Cmd_OK_Click() {
+    done(QDialog::Accepted);
+}

@@ -56,6 +56,14 @@ foreach(icon IN LISTS tanabx_app_icons)
   install(FILES "${icon}" DESTINATION share/icons/hicolor/${width}x${width}/apps
     RENAME tanabx${ext})
 endforeach()
+file(GLOB tanabx_app_svg CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/resources/app/*.svg
+  ${CMAKE_CURRENT_SOURCE_DIR}/resources/icons/app*.svg)
+if(tanabx_app_svg)
+  list(GET tanabx_app_svg 0 svg)
+  install(FILES "${svg}" DESTINATION share/icons/hicolor/scalable/apps RENAME tanabx.svg)
+  list(APPEND tanabx_icon_sizes scalable)
+endif()
 if(NOT tanabx_icon_sizes)
   message(STATUS "No application icon found under resources/app/")
 endif()

@@ -32,9 +32,9 @@ OpenFileName fileDialogRecord(QWidget* hwnd, const QString& Filter, const QStrin
 
 QString cls_Dialog::ShowOpenFile(QWidget* hwnd, const QString& Filter, const QString& DefaultDir,
                                  const QString& DefaultFileName, const QString& DialogTitle) {
-    OpenFileName ofn = fileDialogRecord(hwnd, Filter, DefaultDir, DefaultFileName, DialogTitle,
-                                        OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST |
-                                            OFN_HIDEREADONLY);
+    OpenFileName ofn =
+        fileDialogRecord(hwnd, Filter, DefaultDir, DefaultFileName, DialogTitle,
+                         OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY);
     if (!services().GetOpenFileName(ofn))
         return {};
     return beforeNul(ofn.lpstrFile);

@@ -141,6 +141,7 @@ void LoadEntryList(EntryListState& s, const QString& dataPath) {
     qint32 n = 0;
     {
         BulkGuard bulk(s.Items);
+        IconBatch icons;
         for (const Entry& entry : entries) {
             ++n;
             const bool present = PathPresent(entry.path);

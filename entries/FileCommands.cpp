@@ -36,7 +36,8 @@ SaveName chooseSaveName(frm_Main& form, const QString& title) {
     if (name.right(4).toUpper() != QLatin1String(".TBX")) {
         name += QStringLiteral(".tbx");
         if (!DirLookup(name, vbHidden | vbSystem | vbArchive).isEmpty() &&
-            MsgConfirm(QStringLiteral("ファイルが既に存在しています。\r\n\r\n上書きしますか？")) == IDNO)
+            MsgConfirm(QStringLiteral("ファイルが既に存在しています。\r\n\r\n上書きしますか？")) ==
+                IDNO)
             return {Choice::Declined, {}};
     }
     return {Choice::Chosen, name};

@@ -6,8 +6,8 @@
 #include "platform/Cp932.h"
 #include "platform/Profile.h"
 
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 
 using namespace platform;
 

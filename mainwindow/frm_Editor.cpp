@@ -34,8 +34,8 @@ namespace {
 constexpr int AnyEntryMask = vbHidden | vbSystem | vbDirectory | vbArchive;
 
 QRect twips(int left, int top, int width, int height) {
-    return QRect(TwipsToPixelsRounded(left), TwipsToPixelsRounded(top),
-                 TwipsToPixelsRounded(width), TwipsToPixelsRounded(height));
+    return QRect(TwipsToPixelsRounded(left), TwipsToPixelsRounded(top), TwipsToPixelsRounded(width),
+                 TwipsToPixelsRounded(height));
 }
 
 QFrame* makeLine(QWidget* parent, const QRect& geometry, const QColor& colour) {
@@ -61,8 +61,9 @@ qint16 KindOfPath(const QString& path) {
 } // namespace
 
 frm_Editor::frm_Editor(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frm_Editor"));
     setWindowTitle(QStringLiteral("登録エディタ"));
     QIcon icon;
@@ -112,8 +113,8 @@ frm_Editor::frm_Editor(QWidget* parent)
     lines_[1]->setObjectName(QStringLiteral("Line1_1"));
 
     cmd_OK = button(QStringLiteral("cmd_OK"), QStringLiteral("OK"), twips(3300, 1440, 1155, 315));
-    cmd_Cancel = button(QStringLiteral("cmd_Cancel"), QStringLiteral("ｷｬﾝｾﾙ"),
-                        twips(4560, 1440, 1155, 315));
+    cmd_Cancel =
+        button(QStringLiteral("cmd_Cancel"), QStringLiteral("ｷｬﾝｾﾙ"), twips(4560, 1440, 1155, 315));
     cmd_OK->setDefault(true);
 
     // Tab order as the controls stand on the form.
@@ -171,8 +172,8 @@ void frm_Editor::Cmd_OK_Click() {
             title = path;
         // An entry the entry file could not give back is refused here, while the user
         // can still mend it.
-        for (const auto& [field, name] :
-             {std::pair{path, QStringLiteral("パス")}, std::pair{title, QStringLiteral("タイトル")}}) {
+        for (const auto& [field, name] : {std::pair{path, QStringLiteral("パス")},
+                                          std::pair{title, QStringLiteral("タイトル")}}) {
             const QString problem = FieldStoreProblem(field);
             if (!problem.isEmpty()) {
                 MsgWarning(name + QStringLiteral("を登録できません。\r\n") + problem);
@@ -192,12 +193,17 @@ void frm_Editor::Cmd_OK_Click() {
     }
 }
 
-void frm_Editor::cmd_Cancel_Click() { QDialog::reject(); }
+void frm_Editor::cmd_Cancel_Click() {
+    QDialog::reject();
+}
 
-void frm_Editor::reject() { cmd_Cancel_Click(); }
+void frm_Editor::reject() {
+    cmd_Cancel_Click();
+}
 
 void frm_Editor::cmd_ShowFile_Click() {
-    const QString start = txt_Path->text().trimmed().isEmpty() ? AppPath() : ParentPath(txt_Path->text());
+    const QString start =
+        txt_Path->text().trimmed().isEmpty() ? AppPath() : ParentPath(txt_Path->text());
     takeBrowsed(Dialog().ShowOpenFile(this, QStringLiteral("すべてのファイル(*.*)"), start,
                                       QStringLiteral("*.*"), QStringLiteral("ファイルを選択")));
 }

@@ -21,9 +21,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QLayout>
 #include <QPointer>
 #include <QTimer>
 #include <cmath>
@@ -53,7 +53,9 @@ QStringList designCaptions(int first, int count) {
 
 // The smallest whole-pixel size that is at least `twips`, so a corrected window never
 // reads back below its minimum.
-double atLeast(double twips) { return std::ceil(twips / TwipsPerPixel) * TwipsPerPixel; }
+double atLeast(double twips) {
+    return std::ceil(twips / TwipsPerPixel) * TwipsPerPixel;
+}
 
 void putIni(const QString& key, const QString& value) {
     PutIniValue(IniPath, IniSection, key, value);
@@ -100,14 +102,16 @@ frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {
     Toolbar1->AddButton(QString(), tbrSeparator);
     Toolbar1->AddButton(QStringLiteral("New"), tbrDefault, QStringLiteral("新規作成します"), 1);
     Toolbar1->AddButton(QStringLiteral("Open"), tbrDefault, QStringLiteral("開きます"), 2);
-    Toolbar1->AddButton(QStringLiteral("Save"), tbrDefault, QStringLiteral("現在の状態を保存します"), 3);
+    Toolbar1->AddButton(QStringLiteral("Save"), tbrDefault,
+                        QStringLiteral("現在の状態を保存します"), 3);
     Toolbar1->AddButton(QString(), tbrSeparator);
     Toolbar1->AddButton(QStringLiteral("Insert"), tbrDefault,
                         QStringLiteral("フォルダ・ファイルを登録します"), 4);
     Toolbar1->AddButton(QStringLiteral("Delete"), tbrDefault,
                         QStringLiteral("選択されている登録データを削除します"), 5);
     Toolbar1->AddButton(QString(), tbrSeparator);
-    Toolbar1->AddButton(QStringLiteral("ViewIcon"), tbrButtonGroup, QStringLiteral("大きいアイコン"), 6);
+    Toolbar1->AddButton(QStringLiteral("ViewIcon"), tbrButtonGroup,
+                        QStringLiteral("大きいアイコン"), 6);
     Toolbar1->AddButton(QStringLiteral("ViewSmallIcon"), tbrButtonGroup,
                         QStringLiteral("小さいアイコン"), 7);
     Toolbar1->AddButton(QStringLiteral("ViewList"), tbrButtonGroup, QStringLiteral("一覧"), 8);
@@ -303,7 +307,8 @@ void frm_Main::Menu_View_StatusBar() {
 void frm_Main::Form_Unload(bool& Cancel) {
     Timer1->stop();
     if (DataChanged) {
-        const qint16 answer = MsgAsk(QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？"));
+        const qint16 answer =
+            MsgAsk(QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？"));
         if (answer == IDYES) {
             SaveData();
             if (DataChanged) {

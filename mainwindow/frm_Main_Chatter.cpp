@@ -9,7 +9,9 @@
 
 using platform::services;
 
-qint16 frm_Main::ChatterIndex(qint16 a, qint16 b) { return qint16(a % b); }
+qint16 frm_Main::ChatterIndex(qint16 a, qint16 b) {
+    return qint16(a % b);
+}
 
 QString frm_Main::ChatterText(qint16 k) {
     static const std::array<QString, 10> remarks = {

@@ -84,8 +84,7 @@ void frm_Main::Menu_Edit_Edit() {
         const qint16 kind = EditBuffer.Kind;
         int n = 0;
         if (kind == KindFile) {
-            const bool samePath =
-                item->SubItems(2).toUpper() == EditBuffer.Path.toUpper();
+            const bool samePath = item->SubItems(2).toUpper() == EditBuffer.Path.toUpper();
             // A broken link, folder or entry file shows a preset: a file it has become
             // gets its own icon even under the same path.
             const bool ownImage =

@@ -43,4 +43,6 @@ void frm_Main::lvView_ColumnClick(int ColumnIndex) {
     lvView->SetSorted(false);
 }
 
-void frm_Main::lvView_ItemClick(ListItem*) { lvView->SetDropHighlight(nullptr); }
+void frm_Main::lvView_ItemClick(ListItem*) {
+    lvView->SetDropHighlight(nullptr);
+}

@@ -18,63 +18,110 @@ using namespace platform;
 
 void frm_Main::Menu_Action1000(qint16 Index) {
     switch (Index) {
-    case 1: MakeData(); break;
-    case 2: OpenData(); break;
-    case 4: SaveData(); break;
-    case 5: RenData(); break;
-    case 7: close(); break;
-    default: break;
+    case 1:
+        MakeData();
+        break;
+    case 2:
+        OpenData();
+        break;
+    case 4:
+        SaveData();
+        break;
+    case 5:
+        RenData();
+        break;
+    case 7:
+        close();
+        break;
+    default:
+        break;
     }
 }
 
 void frm_Main::Menu_Action2000(qint16 Index) {
     switch (Index) {
-    case 1: Menu_Edit_New(); break;
-    case 2: Menu_Edit_Edit(); break;
-    case 3: Menu_Edit_Delete(); break;
-    case 5: lvView_DblClick(); break;
-    default: break;
+    case 1:
+        Menu_Edit_New();
+        break;
+    case 2:
+        Menu_Edit_Edit();
+        break;
+    case 3:
+        Menu_Edit_Delete();
+        break;
+    case 5:
+        lvView_DblClick();
+        break;
+    default:
+        break;
     }
 }
 
 void frm_Main::Menu_Action3000(qint16 Index) {
     switch (Index) {
-    case 1: Menu_View_ToolBar(); break;
-    case 2: Menu_View_StatusBar(); break;
+    case 1:
+        Menu_View_ToolBar();
+        break;
+    case 2:
+        Menu_View_StatusBar();
+        break;
     case 4:
     case 5:
     case 6:
-    case 7: Menu_View_lvView(Index); break;
-    case 9: Menu_View_Option(); break;
+    case 7:
+        Menu_View_lvView(Index);
+        break;
+    case 9:
+        Menu_View_Option();
+        break;
     case 15:
         // Refresh: the list is written first, so the reread shows what was just saved.
         SaveData();
         LoadData();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
 void frm_Main::Menu_Action4000(qint16 Index) {
     switch (Index) {
-    case 1: Menu_Help_Topic(); break;
-    case 3: Menu_Help_About(); break;
-    default: break;
+    case 1:
+        Menu_Help_Topic();
+        break;
+    case 3:
+        Menu_Help_About();
+        break;
+    default:
+        break;
     }
 }
 
 void frm_Main::Menu_Action6000(qint16 Index) {
     switch (Index) {
-    case 1: lvView_DblClick(); break;
-    case 3: Menu_Edit_New(); break;
-    case 4: Menu_Edit_Edit(); break;
-    case 5: Menu_Edit_Delete(); break;
-    case 7: Menu_Edit_CopyPath(); break;
-    default: break;
+    case 1:
+        lvView_DblClick();
+        break;
+    case 3:
+        Menu_Edit_New();
+        break;
+    case 4:
+        Menu_Edit_Edit();
+        break;
+    case 5:
+        Menu_Edit_Delete();
+        break;
+    case 7:
+        Menu_Edit_CopyPath();
+        break;
+    default:
+        break;
     }
 }
 
-void frm_Main::mnu_600x_Click(qint16 Index) { PopupChoice = Index; }
+void frm_Main::mnu_600x_Click(qint16 Index) {
+    PopupChoice = Index;
+}
 
 void frm_Main::Toolbar1_ButtonClick(const QString& Key) {
     if (Key == QLatin1String("New"))
@@ -101,10 +148,17 @@ void frm_Main::lvView_KeyDown(int KeyCode, int Shift) {
     if (Shift != 0)
         return;
     switch (KeyCode) {
-    case 46: Menu_Edit_Delete(); break;
-    case 45: Menu_Edit_New(); break;
-    case 113: Menu_Edit_Edit(); break;
-    default: break;
+    case 46:
+        Menu_Edit_Delete();
+        break;
+    case 45:
+        Menu_Edit_New();
+        break;
+    case 113:
+        Menu_Edit_Edit();
+        break;
+    default:
+        break;
     }
 }
 
@@ -126,8 +180,7 @@ void frm_Main::lvView_MouseDown(int Button, int Shift, float x, float y) {
 
     PopupChoice = -1;
     // The pointer's own position, as the platform opens a popup where the press was.
-    const QPoint at = lvView->mapToGlobal(
-        QPoint(TwipsToPixelsRounded(x), TwipsToPixelsRounded(y)));
+    const QPoint at = lvView->mapToGlobal(QPoint(TwipsToPixelsRounded(x), TwipsToPixelsRounded(y)));
     services().PopupMenu(mnu_600x->Menu(), at);
     Menu_Action6000(PopupChoice);
 }

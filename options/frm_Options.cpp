@@ -65,9 +65,12 @@ qint16 checkValue(const QString& text) {
 
 qint16 OptionCheckBox::Value() const {
     switch (checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
+    case Qt::Checked:
+        return 1;
+    case Qt::PartiallyChecked:
+        return 2;
+    default:
+        return 0;
     }
 }
 
@@ -153,7 +156,8 @@ void frm_Options::Form_Load() {
     const TwipsPoint at = CentreOn(MainRect, FormWidth, FormHeight);
     move(TwipsToPixelsRounded(at.left), TwipsToPixelsRounded(at.top));
 
-    ckb_Option[0]->SetValue(checkValue(GetIniValue(IniPath, Section, QStringLiteral("SaveWinLocate"))));
+    ckb_Option[0]->SetValue(
+        checkValue(GetIniValue(IniPath, Section, QStringLiteral("SaveWinLocate"))));
     ckb_Option[1]->SetValue(checkValue(GetIniValue(IniPath, Section, QStringLiteral("AutoOpen"))));
     txt_AutoOpen->setText(GetIniValue(IniPath, Section, QStringLiteral("FilePath")));
     ShowAutoOpen(ckb_Option[1]->Value() != 0);
@@ -169,7 +173,8 @@ void frm_Options::Form_KeyDown(int& KeyCode, int Shift) {
     if (Shift != vbCtrlMask || KeyCode != vbKeyTab)
         return;
     const Tab* selected = tbsOptions->SelectedItem();
-    const int next = !selected || selected->Index() == tbsOptions->TabsCount() ? 1 : selected->Index() + 1;
+    const int next =
+        !selected || selected->Index() == tbsOptions->TabsCount() ? 1 : selected->Index() + 1;
     tbsOptions->SetSelectedItem(&tbsOptions->Tabs(next));
     KeyCode = 0;
 }
@@ -227,11 +232,17 @@ void frm_Options::Cmd_OK_Click() {
     Unload();
 }
 
-void frm_Options::cmdCancel_Click() { Unload(); }
+void frm_Options::cmdCancel_Click() {
+    Unload();
+}
 
-void frm_Options::Unload() { done(QDialog::Accepted); }
+void frm_Options::Unload() {
+    done(QDialog::Accepted);
+}
 
-void frm_Options::reject() { Unload(); }
+void frm_Options::reject() {
+    Unload();
+}
 
 bool frm_Options::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {

@@ -22,9 +22,15 @@ QString AppEXEName() {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
-int AppMajor() { return TANABX_VERSION_MAJOR; }
-int AppMinor() { return TANABX_VERSION_MINOR; }
-int AppRevision() { return TANABX_VERSION_REVISION; }
+int AppMajor() {
+    return TANABX_VERSION_MAJOR;
+}
+int AppMinor() {
+    return TANABX_VERSION_MINOR;
+}
+int AppRevision() {
+    return TANABX_VERSION_REVISION;
+}
 
 QString VersionText(int major, int minor, int revision) {
     return QStringLiteral("Version %1.%2%3").arg(major).arg(minor).arg(revision);

@@ -1,7 +1,7 @@
 #include "platform/Convert.h"
 
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -9,7 +9,9 @@
 namespace platform {
 namespace {
 
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool isBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
 
 QStringView trimBlanks(QStringView s) {
     qsizetype b = 0;
@@ -21,7 +23,9 @@ QStringView trimBlanks(QStringView s) {
     return s.mid(b, e - b);
 }
 
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 // A decimal number: optional sign, digits with an optional fraction (or a fraction
 // alone), an optional exponent. Returns the ASCII form without a leading "+", or the
@@ -91,8 +95,7 @@ std::optional<double> parseDouble(const QString& text) {
     return value;
 }
 
-template <typename T>
-std::optional<T> roundedInteger(const QString& text) {
+template <typename T> std::optional<T> roundedInteger(const QString& text) {
     const std::optional<double> value = parseDouble(text);
     if (!value)
         return std::nullopt;
@@ -117,9 +120,13 @@ std::optional<bool> CBool(const QString& text) {
     return *value != 0.0;
 }
 
-std::optional<qint16> CInt(const QString& text) { return roundedInteger<qint16>(text); }
+std::optional<qint16> CInt(const QString& text) {
+    return roundedInteger<qint16>(text);
+}
 
-std::optional<qint32> CLng(const QString& text) { return roundedInteger<qint32>(text); }
+std::optional<qint32> CLng(const QString& text) {
+    return roundedInteger<qint32>(text);
+}
 
 std::optional<float> CSng(const QString& text) {
     const std::string s = decimalText(text);
@@ -141,7 +148,9 @@ std::optional<float> CSng(const QString& text) {
     return value;
 }
 
-QString StrInt(qint64 value) { return QString::number(value); }
+QString StrInt(qint64 value) {
+    return QString::number(value);
+}
 
 QString StrSng(float value) {
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9.0e18f) {
@@ -157,6 +166,8 @@ QString StrSng(float value) {
     return QString::fromLatin1(buffer, end - buffer);
 }
 
-QString StrBool(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+QString StrBool(bool value) {
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 } // namespace platform

@@ -45,11 +45,6 @@ HandleTable& table() {
     return t;
 }
 
-QMimeDatabase& mimeDatabase() {
-    static QMimeDatabase db;
-    return db;
-}
-
 struct FileState {
     bool exists = false;
     bool regular = false;
@@ -57,7 +52,23 @@ struct FileState {
     bool executable = false;
 };
 
+int batchDepth = 0;
+QString batchPath;
+FileState batchState;
+
+FileState lookUp(const QString& path);
+
 FileState statOf(const QString& path) {
+    if (batchDepth == 0)
+        return lookUp(path);
+    if (path != batchPath) {
+        batchState = lookUp(path);
+        batchPath = path;
+    }
+    return batchState;
+}
+
+FileState lookUp(const QString& path) {
     FileState s;
     const QByteArray native = QFile::encodeName(path);
     struct stat st {};
@@ -131,6 +142,54 @@ QIcon themeIcon(const QString& name) {
     return icon;
 }
 
+struct NamedIcon {
+    QString name;
+    QIcon icon;
+};
+
+NamedIcon firstThemeIcon(std::initializer_list<QString> names) {
+    for (const QString& name : names) {
+        QIcon icon = themeIcon(name);
+        if (!icon.isNull())
+            return {name, std::move(icon)};
+    }
+    return {};
+}
+
+// The icon of a file's type, told by its name alone. The type database matches a name
+// against every pattern it knows each time, which costs far more than the rest of
+// finding an icon; the outcome is therefore remembered per name ending (the last two
+// suffixes, or the whole name when it has none), which is what the patterns look at.
+struct TypeIcon {
+    NamedIcon icon;
+    bool unknownType = false; // no pattern matched
+};
+
+const TypeIcon& typeIcon(const QString& path) {
+    static QMimeDatabase db;
+    static QHash<QString, TypeIcon> cache;
+    static QString cachedTheme;
+    if (cachedTheme != QIcon::themeName()) {
+        cache.clear();
+        cachedTheme = QIcon::themeName();
+    }
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype last = name.lastIndexOf(QLatin1Char('.'));
+    QString key = name;
+    if (last > 0) {
+        const qsizetype before = name.lastIndexOf(QLatin1Char('.'), last - 1);
+        key = QLatin1Char('x') + name.mid(before > 0 ? before : last);
+    }
+    const auto found = cache.constFind(key);
+    if (found != cache.constEnd())
+        return *found;
+    if (cache.size() >= 4096) // names without a suffix are not bounded
+        cache.clear();
+    const QMimeType type = db.mimeTypeForFile(key, QMimeDatabase::MatchExtension);
+    return *cache.insert(key, {firstThemeIcon({type.iconName(), type.genericIconName()}),
+                               type.isDefault()});
+}
+
 // The application icon a .desktop launcher names in its Icon= line.
 QIcon launcherIcon(const QString& path) {
     if (!statOf(path).regular)
@@ -176,6 +235,13 @@ bool themeInstalled(const QString& name, const QStringList& searchPaths) {
 }
 
 } // namespace
+
+IconBatch::IconBatch() { ++batchDepth; }
+
+IconBatch::~IconBatch() {
+    if (--batchDepth == 0)
+        batchPath.clear();
+}
 
 HINSTANCE AppInstance() {
     static const char anchor = 0;
@@ -242,25 +308,25 @@ HICON ExtractAssociatedIconA(HINSTANCE, QString& iconPath, quint16* iconIndex) {
     ++extractCalls;
     EnsureIconTheme();
     const FileState state = statOf(iconPath);
-    QStringList names;
+    NamedIcon found;
     if (state.directory) {
-        names << QStringLiteral("folder") << QStringLiteral("inode-directory");
+        found = firstThemeIcon({QStringLiteral("folder"), QStringLiteral("inode-directory")});
     } else {
-        const QMimeType mime = mimeDatabase().mimeTypeForFile(iconPath, QMimeDatabase::MatchExtension);
-        if (mime.isDefault() && state.executable)
-            names << QStringLiteral("application-x-executable");
-        names << mime.iconName() << mime.genericIconName();
+        const TypeIcon& type = typeIcon(iconPath);
+        found = type.icon;
+        // A program without a telling name.
+        if (type.unknownType && state.executable) {
+            NamedIcon program = firstThemeIcon({QStringLiteral("application-x-executable")});
+            if (!program.icon.isNull())
+                found = std::move(program);
+        }
     }
-    for (const QString& name : std::as_const(names)) {
-        const QIcon icon = themeIcon(name);
-        if (icon.isNull())
-            continue;
-        iconPath = name;
-        if (iconIndex)
-            *iconIndex = 0;
-        return table().Add(icon);
-    }
-    return 0;
+    if (found.icon.isNull())
+        return 0;
+    iconPath = found.name;
+    if (iconIndex)
+        *iconIndex = 0;
+    return table().Add(found.icon);
 }
 
 bool DestroyIcon(HICON icon) { return icon >= 2 && table().icons.remove(icon); }

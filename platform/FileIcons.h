@@ -44,6 +44,17 @@ int LiveIconCount();
 // How many times the two extractors have been called.
 int ExtractCallCount();
 
+// While one of these lives, the extractors look a path's type and attributes up once for
+// consecutive calls about the same path (a list asks for each file's icon twice, once
+// for each image list). Outside of one, every call looks afresh.
+class IconBatch {
+public:
+    IconBatch();
+    ~IconBatch();
+    IconBatch(const IconBatch&) = delete;
+    IconBatch& operator=(const IconBatch&) = delete;
+};
+
 // Sets up the icon theme search paths, theme and fallbacks once; the extractors call
 // it themselves.
 void EnsureIconTheme();

@@ -56,13 +56,16 @@ QString wildcardPattern(const QString& pattern) {
 
 } // namespace
 
-QString PathSeparator() { return QString(QDir::separator()); }
+QString PathSeparator() {
+    return QString(QDir::separator());
+}
 
 QString DirLookup(const QString& path, int mask) {
     if (path.contains(QChar(0)))
         return {};
     const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
-    const QString folder = cut < 0 ? QStringLiteral(".") : (cut == 0 ? QStringLiteral("/") : path.left(cut));
+    const QString folder =
+        cut < 0 ? QStringLiteral(".") : (cut == 0 ? QStringLiteral("/") : path.left(cut));
     QString pattern = cut < 0 ? path : path.mid(cut + 1);
     if (pattern.isEmpty())
         pattern = QStringLiteral("*");

@@ -20,6 +20,10 @@
 
 namespace platform {
 
+namespace {
+constexpr double DefaultColumnWidth = 1500;
+}
+
 QString DataObject::Files(int j) const {
     if (j < 1 || j > FilesCount())
         throw RuntimeError("Invalid file index");
@@ -29,7 +33,8 @@ QString DataObject::Files(int j) const {
 // Draws the large-icon view's pictures from the Icons list and marks the drop target.
 class ListViewDelegate : public QStyledItemDelegate {
 public:
-    ListViewDelegate(const ListView* owner) : QStyledItemDelegate(const_cast<ListView*>(owner)), owner_(owner) {}
+    ListViewDelegate(const ListView* owner)
+        : QStyledItemDelegate(const_cast<ListView*>(owner)), owner_(owner) {}
     bool large = false;
 
 protected:
@@ -45,8 +50,8 @@ protected:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        const bool target = owner_->dropHighlight_.isValid() &&
-                            owner_->dropHighlight_.row() == index.row();
+        const bool target =
+            owner_->dropHighlight_.isValid() && owner_->dropHighlight_.row() == index.row();
         if (!target) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
@@ -176,20 +181,29 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::List
             [this](int logical) { emit ColumnClick(logical + 1); });
     connect(header, &QHeaderView::sectionResized, this, &ListView::columnResized);
 
-    // Until the columns are added the details view shows none.
-    for (int c = 0; c < platform::ListItems::ColumnCount; ++c) {
-        widthsTwips_[c] = 1500;
-        reportView_->setColumnHidden(c, true);
-    }
+    // Until the columns are added the details view shows none. (Hidden sections would
+    // lose the widths given before the list is first shown.)
+    header->setMinimumSectionSize(0);
+    for (int c = 0; c < platform::ListItems::ColumnCount; ++c)
+        header->resizeSection(c, 0);
+    header->hide();
     applyView();
 }
 
 ListView::~ListView() = default;
 
-void ListView::SetIcons(ListImages* i) { items_->SetIcons(i); }
-void ListView::SetSmallIcons(ListImages* i) { items_->SetSmallIcons(i); }
-ListImages* ListView::Icons() const { return items_->Icons(); }
-ListImages* ListView::SmallIcons() const { return items_->SmallIcons(); }
+void ListView::SetIcons(ListImages* i) {
+    items_->SetIcons(i);
+}
+void ListView::SetSmallIcons(ListImages* i) {
+    items_->SetSmallIcons(i);
+}
+ListImages* ListView::Icons() const {
+    return items_->Icons();
+}
+ListImages* ListView::SmallIcons() const {
+    return items_->SmallIcons();
+}
 
 void ListView::SetView(int view) {
     if (view < 0 || view > 3)
@@ -274,7 +288,9 @@ ListItem* ListView::HitTest(float x, float y) const {
     return items_->ItemAt(view->indexAt(inViewport));
 }
 
-ListItem* ListView::DropHighlight() const { return items_->ItemAt(dropHighlight_); }
+ListItem* ListView::DropHighlight() const {
+    return items_->ItemAt(dropHighlight_);
+}
 
 void ListView::SetDropHighlight(ListItem* item) {
     const QModelIndex old = dropHighlight_;
@@ -311,11 +327,14 @@ void ListView::sortNow() {
     QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(false);
-    items_->Sort(sortKey_, sortOrder_ == 1,
-                 [&collator](const QString& a, const QString& b) { return collator.compare(a, b); });
+    items_->Sort(sortKey_, sortOrder_ == 1, [&collator](const QString& a, const QString& b) {
+        return collator.compare(a, b);
+    });
 }
 
-int ListView::ColumnHeadersCount() const { return int(headers_.size()); }
+int ListView::ColumnHeadersCount() const {
+    return int(headers_.size());
+}
 
 void ListView::AddColumnHeader(const QString& text) {
     if (headers_.size() >= platform::ListItems::ColumnCount)
@@ -323,8 +342,8 @@ void ListView::AddColumnHeader(const QString& text) {
     const int column = int(headers_.size());
     headers_ << text;
     items_->SetHeaderTexts(headers_);
-    reportView_->setColumnHidden(column, false);
-    SetColumnWidth(column + 1, widthsTwips_[column]);
+    reportView_->header()->show();
+    SetColumnWidth(column + 1, DefaultColumnWidth);
 }
 
 double ListView::ColumnWidth(int index) const {
@@ -349,8 +368,6 @@ void ListView::SetColumnWidth(int index, double twips) {
 void ListView::columnResized(int logical, int newSize) {
     if (settingWidth_ || logical < 0 || logical >= ColumnHeadersCount())
         return;
-    if (reportView_->isColumnHidden(logical))
-        return;
     widthsTwips_[logical] = PixelsToTwips(newSize);
 }
 
@@ -367,40 +384,72 @@ int ListView::VirtualKey(int qtKey) {
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
         return 112 + (qtKey - Qt::Key_F1);
     switch (qtKey) {
-    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Backspace:
+        return 8;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 9;
-    case Qt::Key_Clear: return 12;
+    case Qt::Key_Backtab:
+        return 9;
+    case Qt::Key_Clear:
+        return 12;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Pause: return 19;
-    case Qt::Key_CapsLock: return 20;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Print: return 44;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_Help: return 47;
-    case Qt::Key_Menu: return 93;
-    case Qt::Key_Asterisk: return 106;
-    case Qt::Key_Plus: return 107;
-    case Qt::Key_Minus: return 109;
-    case Qt::Key_Period: return 110;
-    case Qt::Key_Slash: return 111;
-    case Qt::Key_NumLock: return 144;
-    case Qt::Key_ScrollLock: return 145;
-    default: return 0;
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    case Qt::Key_Pause:
+        return 19;
+    case Qt::Key_CapsLock:
+        return 20;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Print:
+        return 44;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    case Qt::Key_Help:
+        return 47;
+    case Qt::Key_Menu:
+        return 93;
+    case Qt::Key_Asterisk:
+        return 106;
+    case Qt::Key_Plus:
+        return 107;
+    case Qt::Key_Minus:
+        return 109;
+    case Qt::Key_Period:
+        return 110;
+    case Qt::Key_Slash:
+        return 111;
+    case Qt::Key_NumLock:
+        return 144;
+    case Qt::Key_ScrollLock:
+        return 145;
+    default:
+        return 0;
     }
 }
 
@@ -433,8 +482,7 @@ void ListView::dropped(QDropEvent* event) {
 bool ListView::eventFilter(QObject* watched, QEvent* event) {
     // Keys are taken before the view handles them, Tab included (which would otherwise
     // only move the focus).
-    if (event->type() == QEvent::KeyPress &&
-        (watched == iconView_ || watched == reportView_)) {
+    if (event->type() == QEvent::KeyPress && (watched == iconView_ || watched == reportView_)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         int code = VirtualKey(key->key());
         if ((key->modifiers() & Qt::KeypadModifier) && key->key() >= Qt::Key_0 &&

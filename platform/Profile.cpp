@@ -11,7 +11,9 @@
 namespace platform {
 namespace {
 
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool isBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
 
 QString trimBlanks(const QString& s) {
     qsizetype b = 0;
@@ -23,7 +25,9 @@ QString trimBlanks(const QString& s) {
     return s.mid(b, e - b);
 }
 
-bool isQuote(QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); }
+bool isQuote(QChar c) {
+    return c == QLatin1Char('"') || c == QLatin1Char('\'');
+}
 
 QString unquote(const QString& raw) {
     const QString v = trimBlanks(raw);
@@ -32,7 +36,9 @@ QString unquote(const QString& raw) {
     return v;
 }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // One line of a profile: its text [begin, end) and its line end [end, next).
 struct Line {
@@ -211,8 +217,8 @@ QString GetPrivateProfileStringA(const QString& section, const QString& key,
     return value ? *value : defaultValue;
 }
 
-bool WritePrivateProfileStringA(const QString& section, const QString& key,
-                                const QString& value, const QString& file) {
+bool WritePrivateProfileStringA(const QString& section, const QString& key, const QString& value,
+                                const QString& file) {
     if (file.isEmpty())
         return false;
     const QFileInfo info(file);

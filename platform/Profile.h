@@ -14,8 +14,8 @@ QString GetPrivateProfileStringA(const QString& section, const QString& key,
                                  const QString& defaultValue, const QString& file);
 // Writes one value, creating the file, section and key as needed. Returns false when
 // the file could not be written (it is then left as it was).
-bool WritePrivateProfileStringA(const QString& section, const QString& key,
-                                const QString& value, const QString& file);
+bool WritePrivateProfileStringA(const QString& section, const QString& key, const QString& value,
+                                const QString& file);
 
 // The file-free core of the two functions above, over a profile's bytes (code page 932;
 // CR LF, LF or CR line ends). Section and key names are compared trimmed and without

@@ -3,10 +3,10 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QtGui/qguiapplication_platform.h>
 #include <QMouseEvent>
 #include <QTime>
 #include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <dlfcn.h>
 
@@ -55,7 +55,8 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
         panels_[i]->setAlignment(Qt::AlignCenter);
         addPermanentWidget(panels_[i]);
     }
-    panels_[1]->setMinimumWidth(panels_[1]->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 14);
+    panels_[1]->setMinimumWidth(
+        panels_[1]->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 14);
 
     tick_ = new QTimer(this);
     tick_->setInterval(1000);

@@ -8,7 +8,9 @@
 
 namespace platform {
 
-int ToolButton::Value() const { return action_ && action_->isChecked() ? 1 : 0; }
+int ToolButton::Value() const {
+    return action_ && action_->isChecked() ? 1 : 0;
+}
 
 void ToolButton::SetValue(int value) {
     if (!action_ || !action_->isCheckable())
@@ -41,7 +43,8 @@ ToolButton& Toolbar::AddButton(const QString& key, int style, const QString& too
         }
         connect(action, &QAction::triggered, this, [this, key] { emit ButtonClick(key); });
     }
-    buttons_.push_back(std::unique_ptr<ToolButton>(new ToolButton(key, style, toolTip, image, action)));
+    buttons_.push_back(
+        std::unique_ptr<ToolButton>(new ToolButton(key, style, toolTip, image, action)));
     refreshPictures();
     return *buttons_.back();
 }

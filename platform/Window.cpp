@@ -19,7 +19,9 @@ QSize frameExtra(const QWidget* w) {
     return {outer.width() - inner.width(), outer.height() - inner.height()};
 }
 
-int toPixels(double twips) { return int(std::lround(twips / TwipsPerPixel)); }
+int toPixels(double twips) {
+    return int(std::lround(twips / TwipsPerPixel));
+}
 
 QRect screenRect(const QWidget* w) {
     const QScreen* s = w->screen();
@@ -35,13 +37,25 @@ RECT GetWindowRect(const QWidget* window) {
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
-double WindowLeft(const QWidget* w) { return PixelsToTwips(w->frameGeometry().left()); }
-double WindowTop(const QWidget* w) { return PixelsToTwips(w->frameGeometry().top()); }
-double WindowWidth(const QWidget* w) { return PixelsToTwips(w->frameGeometry().width()); }
-double WindowHeight(const QWidget* w) { return PixelsToTwips(w->frameGeometry().height()); }
+double WindowLeft(const QWidget* w) {
+    return PixelsToTwips(w->frameGeometry().left());
+}
+double WindowTop(const QWidget* w) {
+    return PixelsToTwips(w->frameGeometry().top());
+}
+double WindowWidth(const QWidget* w) {
+    return PixelsToTwips(w->frameGeometry().width());
+}
+double WindowHeight(const QWidget* w) {
+    return PixelsToTwips(w->frameGeometry().height());
+}
 
-void SetWindowLeft(QWidget* w, double twips) { w->move(toPixels(twips), w->frameGeometry().top()); }
-void SetWindowTop(QWidget* w, double twips) { w->move(w->frameGeometry().left(), toPixels(twips)); }
+void SetWindowLeft(QWidget* w, double twips) {
+    w->move(toPixels(twips), w->frameGeometry().top());
+}
+void SetWindowTop(QWidget* w, double twips) {
+    w->move(w->frameGeometry().left(), toPixels(twips));
+}
 
 void SetWindowWidth(QWidget* w, double twips) {
     w->resize(qMax(0, toPixels(twips) - frameExtra(w).width()), w->height());
@@ -51,8 +65,12 @@ void SetWindowHeight(QWidget* w, double twips) {
     w->resize(w->width(), qMax(0, toPixels(twips) - frameExtra(w).height()));
 }
 
-double ScaleWidth(const QWidget* w) { return PixelsToTwips(w->width()); }
-double ScaleHeight(const QWidget* w) { return PixelsToTwips(w->height()); }
+double ScaleWidth(const QWidget* w) {
+    return PixelsToTwips(w->width());
+}
+double ScaleHeight(const QWidget* w) {
+    return PixelsToTwips(w->height());
+}
 
 int WindowState(const QWidget* w) {
     const Qt::WindowStates s = w->windowState();
@@ -79,7 +97,11 @@ void SetWindowState(QWidget* w, int state) {
     }
 }
 
-double ScreenWidth(const QWidget* w) { return PixelsToTwips(screenRect(w).width()); }
-double ScreenHeight(const QWidget* w) { return PixelsToTwips(screenRect(w).height()); }
+double ScreenWidth(const QWidget* w) {
+    return PixelsToTwips(screenRect(w).width());
+}
+double ScreenHeight(const QWidget* w) {
+    return PixelsToTwips(screenRect(w).height());
+}
 
 } // namespace platform

@@ -35,11 +35,15 @@ constexpr std::array<IniKey, 14> keys{{
     {"AutoOpen", "0"},
 }};
 
-QString iniText(const QString& key) { return GetIniValue(IniPath, IniSection, key); }
+QString iniText(const QString& key) {
+    return GetIniValue(IniPath, IniSection, key);
+}
 
 } // namespace
 
-const std::array<IniKey, 14>& IniKeys() { return keys; }
+const std::array<IniKey, 14>& IniKeys() {
+    return keys;
+}
 
 QString IniDefault(const QString& key) {
     for (const IniKey& k : keys)
@@ -51,17 +55,23 @@ QString IniDefault(const QString& key) {
 bool GetIniBool(const QString& key, bool defaultValue) {
     return CBool(iniText(key)).value_or(defaultValue);
 }
-bool GetIniBool(const QString& key) { return GetIniBool(key, CBool(IniDefault(key)).value_or(false)); }
+bool GetIniBool(const QString& key) {
+    return GetIniBool(key, CBool(IniDefault(key)).value_or(false));
+}
 
 qint16 GetIniInt(const QString& key, qint16 defaultValue) {
     return CInt(iniText(key)).value_or(defaultValue);
 }
-qint16 GetIniInt(const QString& key) { return GetIniInt(key, CInt(IniDefault(key)).value_or(0)); }
+qint16 GetIniInt(const QString& key) {
+    return GetIniInt(key, CInt(IniDefault(key)).value_or(0));
+}
 
 qint32 GetIniLong(const QString& key, qint32 defaultValue) {
     return CLng(iniText(key)).value_or(defaultValue);
 }
-qint32 GetIniLong(const QString& key) { return GetIniLong(key, CLng(IniDefault(key)).value_or(0)); }
+qint32 GetIniLong(const QString& key) {
+    return GetIniLong(key, CLng(IniDefault(key)).value_or(0));
+}
 
 float GetIniSingle(const QString& key, float defaultValue) {
     return CSng(iniText(key)).value_or(defaultValue);
@@ -112,4 +122,6 @@ QString GetIniValue(const QString& file, const QString& section, const QString& 
     return GetPrivateProfileStringA(section, key, QString(), file);
 }
 
-frm_Main* MainWindow() { return mainWindow.data(); }
+frm_Main* MainWindow() {
+    return mainWindow.data();
+}

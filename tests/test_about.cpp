@@ -36,8 +36,12 @@ protected:
     static void drive(frm_About& box, const char* events) {
         for (const char* e = events; *e; ++e) {
             switch (*e) {
-            case 'T': box.Timer1_Timer(); break;
-            case 'L': QTest::mouseDClick(box.picLogo, Qt::LeftButton); break;
+            case 'T':
+                box.Timer1_Timer();
+                break;
+            case 'L':
+                QTest::mouseDClick(box.picLogo, Qt::LeftButton);
+                break;
             case 'M':
                 ASSERT_TRUE(box.lbl_IOption->isVisible()) << "step " << (e - events);
                 QTest::mouseDClick(box.lbl_IOption, Qt::LeftButton);
@@ -90,15 +94,74 @@ struct UnlockCase {
 TEST_F(AboutTest, UnlockStateMachine) {
     const UnlockCase cases[] = {
         {"closed without the gesture", false, "", {}, 0, "？", "", false, 10001, {}, false},
-        {"logo on 10000 reveals the mark", false, "TL", {}, 0, "？", "んっ！？", true, 10000, {}, false},
-        {"logo on 10001 hides the mark again", false, "TLTL", {}, 0, "", "", false, 10001, {}, false},
-        {"mark ignored while the logo shows 10000", false, "TLM", {}, 0, "？", "んっ！？", true, 10000, {}, false},
+        {"logo on 10000 reveals the mark",
+         false,
+         "TL",
+         {},
+         0,
+         "？",
+         "んっ！？",
+         true,
+         10000,
+         {},
+         false},
+        {"logo on 10001 hides the mark again",
+         false,
+         "TLTL",
+         {},
+         0,
+         "",
+         "",
+         false,
+         10001,
+         {},
+         false},
+        {"mark ignored while the logo shows 10000",
+         false,
+         "TLM",
+         {},
+         0,
+         "？",
+         "んっ！？",
+         true,
+         10000,
+         {},
+         false},
         {"the gesture unlocks", false, "TLTM", {6}, 1, "", "", true, 10000, {Ask}, true},
-        {"No keeps it locked", false, "TLTM", {7}, 0, "？", "んっ！？", true, 10000, {Ask, Refused}, false},
-        {"Yes then No still unlocks", false, "TLTMTM", {6, 7}, 1, "？", "んっ！？", true, 10000,
-         {Ask, Ask, Refused}, true},
+        {"No keeps it locked",
+         false,
+         "TLTM",
+         {7},
+         0,
+         "？",
+         "んっ！？",
+         true,
+         10000,
+         {Ask, Refused},
+         false},
+        {"Yes then No still unlocks",
+         false,
+         "TLTMTM",
+         {6, 7},
+         1,
+         "？",
+         "んっ！？",
+         true,
+         10000,
+         {Ask, Ask, Refused},
+         true},
         {"logo ignored once unlocked", false, "TLTML", {6}, 1, "", "", true, 10000, {Ask}, true},
-        {"already on: logo says so", true, "L", {}, 2, "！", "オプションは解除されています。", true, 10001, {}, true},
+        {"already on: logo says so",
+         true,
+         "L",
+         {},
+         2,
+         "！",
+         "オプションは解除されています。",
+         true,
+         10001,
+         {},
+         true},
         {"already on: mark does nothing", true, "TM", {}, 2, "", "", true, 10000, {}, true},
         {"already on: closed at once", true, "", {}, 2, "", "", true, 10001, {}, true},
     };

@@ -13,13 +13,21 @@ namespace {
 TEST(Chatter, RemarkFollowsTheRemainderOfTheTwoDraws) {
     const struct {
         qint16 a, b, k;
-    } cases[] = {{1, 1, 0}, {100, 1, 0}, {37, 12, 1}, {100, 15, 10}, {14, 15, 14}, {29, 15, 14}, {99, 10, 9}};
+    } cases[] = {{1, 1, 0},    {100, 1, 0},  {37, 12, 1}, {100, 15, 10},
+                 {14, 15, 14}, {29, 15, 14}, {99, 10, 9}};
     for (const auto& c : cases)
         EXPECT_EQ(frm_Main::ChatterIndex(c.a, c.b), c.k) << c.a << " % " << c.b;
 
-    const char* texts[] = {"呼んだ？", "マメに保存してね。", "ただいま瞑想中....", "そろそろ行かなきゃ。",
-                           "電話しとこっと。", "ねェ？なんかお腹すかない？", "明日どーするの？",
-                           "今度飲みに行こう。", "何だか楽しいね。(^^)?", "このままでいいのか！？"};
+    const char* texts[] = {"呼んだ？",
+                           "マメに保存してね。",
+                           "ただいま瞑想中....",
+                           "そろそろ行かなきゃ。",
+                           "電話しとこっと。",
+                           "ねェ？なんかお腹すかない？",
+                           "明日どーするの？",
+                           "今度飲みに行こう。",
+                           "何だか楽しいね。(^^)?",
+                           "このままでいいのか！？"};
     for (qint16 k = 0; k < 15; ++k)
         EXPECT_EQ(frm_Main::ChatterText(k), QString::fromUtf8(k < 10 ? texts[k] : "Zzzz...")) << k;
 }
@@ -45,9 +53,9 @@ TEST_F(ChatterWindow, EachTickReseedsBeforeEachDraw) {
         const char* text;
     } ticks[] = {
         {0.365, 0.75, "マメに保存してね。"}, // a 37, b 12
-        {0.995, 0.95, "Zzzz..."},           // a 100, b 15
-        {0.0, 0.0, "呼んだ？"},             // a 1, b 1
-        {0.5, 0.0, "呼んだ？"},             // b 1 always gives 0
+        {0.995, 0.95, "Zzzz..."},            // a 100, b 15
+        {0.0, 0.0, "呼んだ？"},              // a 1, b 1
+        {0.5, 0.0, "呼んだ？"},              // b 1 always gives 0
     };
     for (const auto& t : ticks) {
         SCOPED_TRACE(t.text);

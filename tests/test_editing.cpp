@@ -43,7 +43,8 @@ protected:
     // Runs `command` with `act` driving the editor it opens. The editor is closed
     // (cancelled) afterwards if `act` left it open, so a test never hangs on it.
     // Returns how many editors were shown.
-    int withEditor(const std::function<void()>& command, const std::function<void(frm_Editor&)>& act) {
+    int withEditor(const std::function<void()>& command,
+                   const std::function<void(frm_Editor&)>& act) {
         int shown = 0;
         QTimer::singleShot(0, main.get(), [&] {
             auto* editor = qobject_cast<frm_Editor*>(QApplication::activeModalWidget());
@@ -155,9 +156,9 @@ TEST_F(EditingTest, EditKeepsKeyAndPlaceAndChoosesTheImage) {
     const QString memo = tmp.write(QStringLiteral("memo.txt"), "x");
     const QString other = tmp.write(QStringLiteral("other.png"), "x");
     const QString folder = tmp.mkdir(QStringLiteral("docs"));
-    main->AppendEntry(QStringLiteral("first"), KindFile, memo);   // image 6
+    main->AppendEntry(QStringLiteral("first"), KindFile, memo); // image 6
     main->AppendEntry(QStringLiteral("second"), KindFolder, folder);
-    main->AppendEntry(QStringLiteral("third"), KindFile, memo);   // image 7
+    main->AppendEntry(QStringLiteral("third"), KindFile, memo); // image 7
 
     // Same path: the old image is reused, nothing is added.
     select(1);

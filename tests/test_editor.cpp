@@ -97,7 +97,8 @@ TEST_F(EditorTest, ControlsStandWhereTheFormPutsThem) {
 TEST_F(EditorTest, LoadCentresOnTheMainWindowAndFillsTheBoxes) {
     EditBuffer.Result = 6;
     auto dlg = open(QStringLiteral("メモ"), QStringLiteral("/x/memo.txt"));
-    // ((800 * 15 - 5850) / 2 + 100 * 15) / 15 = 305; ((600 * 15 - 1845) / 2 + 200 * 15) / 15 = 438.5.
+    // ((800 * 15 - 5850) / 2 + 100 * 15) / 15 = 305; ((600 * 15 - 1845) / 2 + 200 * 15) / 15 =
+    // 438.5.
     EXPECT_EQ(dlg->pos(), QPoint(305, 439));
     EXPECT_EQ(EditBuffer.Result, 7);
     EXPECT_EQ(dlg->txt_Name->text(), QStringLiteral("メモ"));
@@ -111,9 +112,9 @@ TEST_F(EditorTest, OkDecidesTheKindFromThePath) {
         qint16 kind;
     };
     const Case cases[] = {
-        {"plain", true, 1},       {"x.tbx", true, 1},      {".hidden", true, 2},
-        {".hidden.TbX", true, 9}, {"list.tbx", false, 9},  {"LIST.TBX", false, 9},
-        {"memo.txt", false, 2},   {"tbx", false, 2},       {"a.tbx.txt", false, 2},
+        {"plain", true, 1},       {"x.tbx", true, 1},     {".hidden", true, 2},
+        {".hidden.TbX", true, 9}, {"list.tbx", false, 9}, {"LIST.TBX", false, 9},
+        {"memo.txt", false, 2},   {"tbx", false, 2},      {"a.tbx.txt", false, 2},
     };
     for (const auto& c : cases) {
         const QString name = QString::fromUtf8(c.name);
@@ -244,8 +245,8 @@ TEST_F(EditorTest, BrowsingForAFileFillsThePathAndABlankTitle) {
     auto asked = svc.callsOf(QStringLiteral("GetOpenFileName"));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text, QStringLiteral("ファイルを選択"));
-    EXPECT_EQ(asked[0].args, (QStringList{QStringLiteral("すべてのファイル(*.*)"), dir,
-                                          QStringLiteral("*.*")}));
+    EXPECT_EQ(asked[0].args,
+              (QStringList{QStringLiteral("すべてのファイル(*.*)"), dir, QStringLiteral("*.*")}));
     EXPECT_EQ(asked[0].owner, dlg.get());
     EXPECT_EQ(dlg->txt_Path->text(), file);
     EXPECT_EQ(dlg->txt_Name->text(), file);
@@ -290,8 +291,12 @@ TEST_F(EditorTest, BrowsingForAFolderFillsThePathAndABlankTitle) {
 
 TEST(ParentPath, CutsAtTheLastSeparator) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/home/u/memo.txt", "/home/u"}, {"/home/u/", "/home/u"}, {"/memo.txt", ""},
-        {"memo.txt", ""},                {"", ""},                {"a//b", "a/"},
+        {"/home/u/memo.txt", "/home/u"},
+        {"/home/u/", "/home/u"},
+        {"/memo.txt", ""},
+        {"memo.txt", ""},
+        {"", ""},
+        {"a//b", "a/"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(ParentPath(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;

@@ -73,7 +73,8 @@ TEST_F(FileIcons, PictureFilesAndLaunchersGiveTheirOwnIcon) {
     const HICON fromLauncher = ExtractIconA(0, launcher, 0);
     EXPECT_EQ(centreColour(IconOfHandle(fromLauncher)), QColor(Qt::red));
     const HICON fromPhoto = ExtractIconA(0, photo, 0);
-    EXPECT_EQ(centreColour(IconOfHandle(fromPhoto)), QColor(Qt::blue));
+    const QColor photoColour = centreColour(IconOfHandle(fromPhoto)); // JPEG is lossy
+    EXPECT_TRUE(photoColour.blue() > 240 && photoColour.red() < 16 && photoColour.green() < 16);
     for (const QSize& size : IconOfHandle(fromPhoto).availableSizes())
         EXPECT_LE(std::max(size.width(), size.height()), 64);
     DestroyIcon(fromLauncher);

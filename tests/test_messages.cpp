@@ -19,9 +19,30 @@ TEST(Messages, StyleTitleAnswerAndDefaultPointer) {
         std::deque<int> answers;
         int expected; // 0 for the procedures that return nothing
     } cases[] = {
-        {"MsgError", [](const QString& p) { MsgError(p); return 0; }, 16, {}, 0},
-        {"MsgWarning", [](const QString& p) { MsgWarning(p); return 0; }, 48, {}, 0},
-        {"MsgInfo", [](const QString& p) { MsgInfo(p); return 0; }, 64, {}, 0},
+        {"MsgError",
+         [](const QString& p) {
+             MsgError(p);
+             return 0;
+         },
+         16,
+         {},
+         0},
+        {"MsgWarning",
+         [](const QString& p) {
+             MsgWarning(p);
+             return 0;
+         },
+         48,
+         {},
+         0},
+        {"MsgInfo",
+         [](const QString& p) {
+             MsgInfo(p);
+             return 0;
+         },
+         64,
+         {},
+         0},
         {"MsgAsk yes", [](const QString& p) { return int(MsgAsk(p)); }, 292, {IDYES}, 6},
         {"MsgAsk default", [](const QString& p) { return int(MsgAsk(p)); }, 292, {}, 7},
         {"MsgConfirm yes", [](const QString& p) { return int(MsgConfirm(p)); }, 308, {IDYES}, 6},

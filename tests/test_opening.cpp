@@ -77,8 +77,7 @@ TEST_F(OpeningTest, FoldersAndFilesGoToTheShellWithThePathUnchanged) {
         ASSERT_EQ(shell.size(), 2u) << path.toStdString();
         EXPECT_EQ(shell[0].args, (QStringList{QStringLiteral("open"), ExplorerProgram,
                                               QStringLiteral("/n,/e,") + path, QString()}));
-        EXPECT_EQ(shell[1].args,
-                  (QStringList{QStringLiteral("open"), path, QString(), QString()}));
+        EXPECT_EQ(shell[1].args, (QStringList{QStringLiteral("open"), path, QString(), QString()}));
         for (const auto& call : shell) {
             EXPECT_EQ(call.owner, GetDesktopWindow());
             EXPECT_EQ(call.style, SW_SHOWNORMAL);
@@ -119,8 +118,8 @@ TEST_F(OpeningTest, NothingSelectedOpensAndCopiesNothing) {
 }
 
 TEST_F(OpeningTest, EntryFileReplacesTheList) {
-    const QString other = tmp.write(QStringLiteral("other.TBX"),
-                                    "one,0,/nowhere/1\r\ntwo,0,/nowhere/2\r\n");
+    const QString other =
+        tmp.write(QStringLiteral("other.TBX"), "one,0,/nowhere/1\r\ntwo,0,/nowhere/2\r\n");
     struct Case {
         const char* name;
         bool changed;

@@ -1,5 +1,5 @@
-#include "options/frm_Options.h"
 #include "mainwindow/frm_Main.h"
+#include "options/frm_Options.h"
 #include "platform/AppInfo.h"
 #include "platform/Services.h"
 #include "platform/StatusBar.h"
@@ -53,7 +53,9 @@ protected:
         EXPECT_EQ(d.cmd_AutoOpen->isVisible(), label);
         return label;
     }
-    static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, w->height() / 2)); }
+    static void click(QWidget* w) {
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, w->height() / 2));
+    }
 
     TempDir dir;
     ScriptedServices services;
@@ -66,7 +68,8 @@ TEST_F(OptionsTest, DefaultsOkWritesTheFiveKeysInOrder) {
     EXPECT_EQ(dlg->ckb_Option[0]->Value(), 0);
     EXPECT_EQ(dlg->ckb_Option[1]->Value(), 0);
     EXPECT_FALSE(autoOpenShown(*dlg));
-    EXPECT_FALSE(dlg->Cmd_OK->isDefault() || dlg->cmdCancel->isDefault() || dlg->cmdApply->isDefault());
+    EXPECT_FALSE(dlg->Cmd_OK->isDefault() || dlg->cmdCancel->isDefault() ||
+                 dlg->cmdApply->isDefault());
 
     click(dlg->Cmd_OK);
     EXPECT_FALSE(dlg->isVisible());
@@ -85,8 +88,8 @@ TEST_F(OptionsTest, StoredValuesTheBoxesCannotTakeReadAsUnchecked) {
     const struct {
         const char* stored;
         qint16 value;
-    } cases[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"1.4", 1}, {"3", 0}, {"-1", 0},
-                 {"True", 0}, {"abc", 0}, {"", 0}, {"99999", 0}};
+    } cases[] = {{"0", 0},  {"1", 1},    {"2", 2},   {"1.4", 1}, {"3", 0},
+                 {"-1", 0}, {"True", 0}, {"abc", 0}, {"", 0},    {"99999", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         settings(QByteArray("SaveWinLocate=") + c.stored + "\r\nAutoOpen=" + c.stored + "\r\n");
@@ -117,7 +120,8 @@ TEST_F(OptionsTest, AutoOpenBoxShowsAndHidesItsControlsAndKeepsTheText) {
     EXPECT_TRUE(ini().contains("AutoOpen=0\r\nFilePath=\r\n")) << ini().constData();
     click(dlg->ckb_Option[1]);
     click(dlg->cmdApply);
-    EXPECT_TRUE(ini().contains("AutoOpen=1\r\nFilePath=" + file.toUtf8() + "\r\n")) << ini().constData();
+    EXPECT_TRUE(ini().contains("AutoOpen=1\r\nFilePath=" + file.toUtf8() + "\r\n"))
+        << ini().constData();
 }
 
 TEST_F(OptionsTest, MissingAutoOpenFileRefusesEveryApply) {
@@ -161,7 +165,8 @@ TEST_F(OptionsTest, EscapeAppliesLikeOk) {
         settings("SaveWinLocate=0\r\nAutoOpen=1\r\nFilePath=\r\n");
         auto dlg = open();
         click(dlg->ckb_Option[0]);
-        QTest::keyClick(fromTextBox ? static_cast<QWidget*>(dlg->txt_AutoOpen) : dlg.get(), Qt::Key_Escape);
+        QTest::keyClick(fromTextBox ? static_cast<QWidget*>(dlg->txt_AutoOpen) : dlg.get(),
+                        Qt::Key_Escape);
         EXPECT_FALSE(dlg->isVisible());
         EXPECT_TRUE(ini().contains("SaveWinLocate=1\r\n")) << ini().constData();
     }
@@ -238,8 +243,10 @@ TEST_F(OptionsTest, MenuOpensItCentredOnTheMainWindowAndClearsTheStatus) {
     });
     main.Menu_View_Option();
     const platform::RECT r = platform::GetWindowRect(&main);
-    const platform::TwipsPoint centre = platform::CentreOn(r, frm_Options::FormWidth, frm_Options::FormHeight);
-    EXPECT_EQ(at, QPoint(platform::TwipsToPixelsRounded(centre.left), platform::TwipsToPixelsRounded(centre.top)));
+    const platform::TwipsPoint centre =
+        platform::CentreOn(r, frm_Options::FormWidth, frm_Options::FormHeight);
+    EXPECT_EQ(at, QPoint(platform::TwipsToPixelsRounded(centre.left),
+                         platform::TwipsToPixelsRounded(centre.top)));
     EXPECT_EQ(main.StatusBar1->PanelText(1), QString());
     EXPECT_TRUE(ini().contains("FilePath="));
 }

@@ -12,13 +12,14 @@ TEST(Cp932, MemoExampleAndRefusedCharacters) {
     const QString line = QStringLiteral("メモ,2,C:\\memo.txt\r\n");
     const QByteArray b = ToAnsi(line, &ok);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(b.toHex(' '), QByteArray("83 81 83 82 2c 32 2c 43 3a 5c 6d 65 6d 6f 2e 74 78 74 0d 0a"));
+    EXPECT_EQ(b.toHex(' '),
+              QByteArray("83 81 83 82 2c 32 2c 43 3a 5c 6d 65 6d 6f 2e 74 78 74 0d 0a"));
     EXPECT_EQ(FromAnsi(b), line);
     EXPECT_TRUE(CanEncodeAnsi(QStringLiteral("ゾーン表示ｱｲｳ①")));
 
     // Refused outright, or mapped by the converter onto other characters.
-    for (const char16_t c : {u'é', u'¥', u'\u203E', u'\u2016', u'\u2212', u'\u301C', u'¢', u'£',
-                             u'¬'}) {
+    for (const char16_t c :
+         {u'é', u'¥', u'\u203E', u'\u2016', u'\u2212', u'\u301C', u'¢', u'£', u'¬'}) {
         const QString text = QStringLiteral("a") + QString(QChar(c)) + QStringLiteral("b");
         EXPECT_FALSE(CanEncodeAnsi(text)) << int(c);
         ToAnsi(text, &ok);
@@ -53,20 +54,31 @@ TEST_F(DirLookupTest, MasksAndWildcards) {
         int mask;
         const char* found;
     } cases[] = {
-        {"a.tbx", 0, "a.tbx"},           {"a.tbx", 38, "a.tbx"},
-        {"a.tbx", 54, "a.tbx"},          {".hidden.tbx", 0, ""},
-        {".hidden.tbx", 38, ".hidden.tbx"}, {".hidden.tbx", 54, ".hidden.tbx"},
-        {"sub", 0, ""},                  {"sub", 38, ""},
-        {"sub", 54, "sub"},              {".hdir", 16, ""},
-        {".hdir", 54, ".hdir"},          {"missing", 54, ""},
-        {"?.tbx", 0, "a.tbx"},           {"a*", 0, "a.tbx"},
-        {"*.TBX", 54, ""},               {"s*", 38, ""},
-        {"s?b", 54, "sub"},              {".h*", 0, ""},
-        {"[x]*", 0, "[x].tbx"},          {"[a].tbx", 0, ""},
+        {"a.tbx", 0, "a.tbx"},
+        {"a.tbx", 38, "a.tbx"},
+        {"a.tbx", 54, "a.tbx"},
+        {".hidden.tbx", 0, ""},
+        {".hidden.tbx", 38, ".hidden.tbx"},
+        {".hidden.tbx", 54, ".hidden.tbx"},
+        {"sub", 0, ""},
+        {"sub", 38, ""},
+        {"sub", 54, "sub"},
+        {".hdir", 16, ""},
+        {".hdir", 54, ".hdir"},
+        {"missing", 54, ""},
+        {"?.tbx", 0, "a.tbx"},
+        {"a*", 0, "a.tbx"},
+        {"*.TBX", 54, ""},
+        {"s*", 38, ""},
+        {"s?b", 54, "sub"},
+        {".h*", 0, ""},
+        {"[x]*", 0, "[x].tbx"},
+        {"[a].tbx", 0, ""},
         {"*x]*", 0, "[x].tbx"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DirLookup(dir.file(QString::fromUtf8(c.name)), c.mask), QString::fromUtf8(c.found))
+        EXPECT_EQ(DirLookup(dir.file(QString::fromUtf8(c.name)), c.mask),
+                  QString::fromUtf8(c.found))
             << c.name << " mask " << c.mask;
 
     // "*.tbx" with hidden files allowed finds one of the three files, never a folder.
@@ -85,7 +97,8 @@ TEST_F(DirLookupTest, AttributesAndLinks) {
 
     // Links are followed: a link to a folder is a plain folder, a dangling one is missing.
     ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("sub")), dir.file(QStringLiteral("lsub"))));
-    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("gone")), dir.file(QStringLiteral("dangling"))));
+    ASSERT_TRUE(
+        QFile::link(dir.file(QStringLiteral("gone")), dir.file(QStringLiteral("dangling"))));
     EXPECT_EQ(GetAttr(dir.file(QStringLiteral("lsub"))), 16);
     EXPECT_EQ(DirLookup(dir.file(QStringLiteral("lsub")), 38), QString());
     EXPECT_THROW(GetAttr(dir.file(QStringLiteral("dangling"))), RuntimeError);

@@ -64,9 +64,12 @@ TEST_F(PresentationTest, HeaderClicksSortOnceByColumnAndDirection) {
     main->AppendEntry(QStringLiteral("beta"), KindFolder, QStringLiteral("/c"));
     main->AppendEntry(QStringLiteral("Alpha"), KindDataFile, QStringLiteral("/b.tbx"));
     main->AppendEntry(QStringLiteral("gamma"), KindFolder, QStringLiteral("/a"));
-    const QStringList up = {QStringLiteral("Alpha"), QStringLiteral("beta"), QStringLiteral("gamma")};
-    const QStringList down = {QStringLiteral("gamma"), QStringLiteral("beta"), QStringLiteral("Alpha")};
-    const QStringList byPath = {QStringLiteral("/a"), QStringLiteral("/b.tbx"), QStringLiteral("/c")};
+    const QStringList up = {QStringLiteral("Alpha"), QStringLiteral("beta"),
+                            QStringLiteral("gamma")};
+    const QStringList down = {QStringLiteral("gamma"), QStringLiteral("beta"),
+                              QStringLiteral("Alpha")};
+    const QStringList byPath = {QStringLiteral("/a"), QStringLiteral("/b.tbx"),
+                                QStringLiteral("/c")};
 
     struct Step {
         int header; // 1-based

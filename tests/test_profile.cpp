@@ -14,7 +14,9 @@ QString get(const QString& file, const QString& section, const QString& key) {
     return GetPrivateProfileStringA(section, key, QStringLiteral("<none>"), file);
 }
 
-QByteArray sjis(const QString& s) { return ToAnsi(s); }
+QByteArray sjis(const QString& s) {
+    return ToAnsi(s);
+}
 
 } // namespace
 
@@ -59,15 +61,14 @@ TEST(Profile, ReadsNamesWithoutCaseTrimmedQuotedFirstMatchAnyLineEnd) {
 
 TEST(Profile, WritesInPlaceAtSectionEndAndNewSectionKeepingEveryOtherByte) {
     TempDir dir;
-    const QString f = dir.write(QStringLiteral("a.ini"),
-                                "; settings\n"
-                                "[Option]\n"
-                                "Top = 1 ; not a comment\r\n"
-                                "Left=2\r\n"
-                                "\r\n"
-                                "; next\r\n"
-                                "[Other]\r\n"
-                                "x=y");
+    const QString f = dir.write(QStringLiteral("a.ini"), "; settings\n"
+                                                         "[Option]\n"
+                                                         "Top = 1 ; not a comment\r\n"
+                                                         "Left=2\r\n"
+                                                         "\r\n"
+                                                         "; next\r\n"
+                                                         "[Other]\r\n"
+                                                         "x=y");
     EXPECT_TRUE(WritePrivateProfileStringA("option", "TOP", "1725", f));
     EXPECT_TRUE(WritePrivateProfileStringA("Option", "Width", "300", f));
     EXPECT_TRUE(WritePrivateProfileStringA("Other", "z", "w", f));
@@ -101,8 +102,8 @@ TEST(Profile, ValuesReadBackExactly) {
     TempDir dir;
     const QString f = dir.file("a.ini");
     const QString longPath = "/" + QString(300, QLatin1Char('p')) + "/メモ.tbx";
-    const QStringList values{"", " lead", "trail ", "\"quoted\"", "'", "a=b;c", "メモ",
-                             "C:\\ソフト\\表.tbx", longPath};
+    const QStringList values{
+        "", " lead", "trail ", "\"quoted\"", "'", "a=b;c", "メモ", "C:\\ソフト\\表.tbx", longPath};
     for (const QString& v : values) {
         ASSERT_TRUE(WritePrivateProfileStringA("Option", "Value", v, f)) << v.toStdString();
         EXPECT_EQ(get(f, "Option", "Value"), v);
@@ -137,8 +138,8 @@ TEST(Profile, RefusedWritesLeaveFileAsItWas) {
         const char* key;
         const char* value;
     } refused[] = {
-        {"Option", "Top", "caf\u00e9"},     // code page 932 cannot hold it
-        {"Option", "Top", "\u00a5100"},     // would silently turn into a backslash
+        {"Option", "Top", "caf\u00e9"},       // code page 932 cannot hold it
+        {"Option", "Top", "\u00a5100"},       // would silently turn into a backslash
         {"Option", "Top", "1\r\nAutoOpen=1"}, // would add a key
         {"Option", "Top", "1\nx"},
         {"Option", "A=B", "1"},
@@ -149,9 +150,8 @@ TEST(Profile, RefusedWritesLeaveFileAsItWas) {
         {"", "Top", "1"},
     };
     for (const auto& r : refused) {
-        EXPECT_FALSE(WritePrivateProfileStringA(QString::fromUtf8(r.section),
-                                                QString::fromUtf8(r.key),
-                                                QString::fromUtf8(r.value), f))
+        EXPECT_FALSE(WritePrivateProfileStringA(
+            QString::fromUtf8(r.section), QString::fromUtf8(r.key), QString::fromUtf8(r.value), f))
             << r.section << "/" << r.key << "/" << r.value;
         EXPECT_EQ(dir.read("a.ini"), before);
     }
@@ -179,11 +179,13 @@ TEST(Profile, CoreFunctionsAgreeOnAwkwardBytes) {
     // elsewhere in the file.
     const QByteArray content =
         QByteArray("[Option]\r\nA=") + QByteArray("\x81\x00\xff", 3) + QByteArray("\r\nB=2");
-    const std::optional<QByteArray> out =
-        ProfileWithValue(content, QStringLiteral("Option"), QStringLiteral("C"), QStringLiteral("3"));
+    const std::optional<QByteArray> out = ProfileWithValue(
+        content, QStringLiteral("Option"), QStringLiteral("C"), QStringLiteral("3"));
     ASSERT_TRUE(out.has_value());
     EXPECT_EQ(*out, content + QByteArray("\r\nC=3\r\n"));
-    EXPECT_EQ(ProfileValue(*out, QStringLiteral("option"), QStringLiteral("b")), QStringLiteral("2"));
-    EXPECT_EQ(ProfileValue(*out, QStringLiteral("option"), QStringLiteral("c")), QStringLiteral("3"));
+    EXPECT_EQ(ProfileValue(*out, QStringLiteral("option"), QStringLiteral("b")),
+              QStringLiteral("2"));
+    EXPECT_EQ(ProfileValue(*out, QStringLiteral("option"), QStringLiteral("c")),
+              QStringLiteral("3"));
     EXPECT_FALSE(ProfileValue(*out, QStringLiteral("option"), QStringLiteral("d")).has_value());
 }

@@ -105,9 +105,9 @@ TEST_F(StartUpTest, AutoOpenValues) {
     const struct {
         const char* value;
         bool opens;
-    } cases[] = {{"1", true},       {"2", true},      {"-1", true},    {"True", true},
-                 {"true", true},    {" TRUE ", true}, {"0", false},    {"False", false},
-                 {"false", false},  {"", false},      {"yes", false},  {"0.0", false}};
+    } cases[] = {{"1", true},      {"2", true},      {"-1", true},   {"True", true},
+                 {"true", true},   {" TRUE ", true}, {"0", false},   {"False", false},
+                 {"false", false}, {"", false},      {"yes", false}, {"0.0", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         writeIni("[Option]\r\nFilePath=" + entries.toUtf8() + "\r\nAutoOpen=" + c.value + "\r\n");
@@ -123,15 +123,17 @@ TEST_F(StartUpTest, AutoOpenPaths) {
     QFile::remove(gone);
     const QString folder = dir.mkdir(QStringLiteral("folder.tbx"));
     // Longer than the 79 bytes the old fixed buffer held, with double-byte characters.
-    const QString deep = dir.mkdir(QStringLiteral("ずっと深いフォルダー/") + QString(90, QLatin1Char('d')));
-    const QString longPath = dir.write(deep.mid(dir.path().size() + 1) + QStringLiteral("/長い名前.tbx"), "");
+    const QString deep =
+        dir.mkdir(QStringLiteral("ずっと深いフォルダー/") + QString(90, QLatin1Char('d')));
+    const QString longPath =
+        dir.write(deep.mid(dir.path().size() + 1) + QStringLiteral("/長い名前.tbx"), "");
     ASSERT_GT(ToAnsi(longPath).size(), 79);
     ASSERT_TRUE(QFileInfo::exists(longPath));
 
     const struct {
         QString path;
         QString expected;
-    } cases[] = {{kept, kept}, {hidden, hidden}, {longPath, longPath},
+    } cases[] = {{kept, kept},      {hidden, hidden},    {longPath, longPath},
                  {gone, QString()}, {folder, QString()}, {QString(), QString()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());

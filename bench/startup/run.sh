@@ -5,12 +5,12 @@
 # measured the same way in the same run. Builds in Release first; prints medians.
 #
 #   bash bench/startup/run.sh [build-folder]      (default: build-bench)
-#   REPEAT=21 bash bench/startup/run.sh           (runs of each case, default 11)
+#   REPEAT=21 bash bench/startup/run.sh           (runs of each case, default 15)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build-bench}
-repeat=${REPEAT:-11}
+repeat=${REPEAT:-15}
 entries=${ENTRIES:-10000}
 export LC_ALL=C.UTF-8
 
@@ -28,6 +28,7 @@ bare="$build/bench/startup/tanabx_bare_window"
 work=$(mktemp -d "${TMPDIR:-/tmp}/tanabx-startup.XXXXXX")
 xvfb_pid=""
 cleanup() {
+    [ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }
@@ -46,6 +47,18 @@ mkdir -p "$work/home/runtime"
 chmod 700 "$work/home/runtime"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
 export XDG_RUNTIME_DIR="$work/home/runtime" QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1
+
+# A session bus, as on a desktop: without one, Qt's look-up of a global menu bar (any
+# window with a menu bar) first tries to start a bus and waits for that to fail.
+bus_pid=""
+if command -v dbus-daemon >/dev/null; then
+    read -r DBUS_SESSION_BUS_ADDRESS bus_pid < <(dbus-daemon --session --fork --nopidfile \
+        --print-address=1 --print-pid=1 | paste -sd' ')
+    export DBUS_SESSION_BUS_ADDRESS
+    session_bus="a session bus"
+else
+    session_bus="no session bus"
+fi
 
 ini() { # $1 AutoOpen, $2 FilePath
     printf '[Option]\r\nSaveWinLocate=0\r\nWindowState=0\r\nTop=0\r\nLeft=0\r\nHeight=0\r\nWidth=0\r\n'
@@ -88,15 +101,18 @@ measure() { # prints one time in ms
 
 echo "== warming up"
 measure "$bare" >/dev/null
+measure "$bare" --menu >/dev/null
 measure "$work/empty/Tanabx" >/dev/null
 measure "$work/big/Tanabx" >/dev/null
 
 echo "== measuring: $repeat runs of each, interleaved"
 : >"$work/bare.ms"
+: >"$work/menu.ms"
 : >"$work/empty.ms"
 : >"$work/big.ms"
 for ((run = 1; run <= repeat; run++)); do
     measure "$bare" >>"$work/bare.ms"
+    measure "$bare" --menu >>"$work/menu.ms"
     measure "$work/empty/Tanabx" >>"$work/empty.ms"
     measure "$work/big/Tanabx" >>"$work/big.ms"
 done
@@ -105,12 +121,15 @@ median() { sort -n "$1" | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2
 range() { sort -n "$1" | awk 'NR == 1 {lo = $1} {hi = $1} END {printf "%s-%s", lo, hi}'; }
 
 b=$(median "$work/bare.ms")
+m=$(median "$work/menu.ms")
 e=$(median "$work/empty.ms")
 g=$(median "$work/big.ms")
 echo
-echo "Start-up to the main window shown (median of $repeat runs, ms; Release; Xvfb, no window manager)"
+echo "Start-up to the main window shown (median of $repeat runs, ms; Release; Xvfb, no window manager, $session_bus)"
 printf '%-36s %10s %16s %10s\n' "case" "median" "range" "ratio"
 printf '%-36s %10s %16s %10s\n' "bare Qt window (QMainWindow)" "$b" "$(range "$work/bare.ms")" "1.00"
+printf '%-36s %10s %16s %10s\n' "Qt window with a menu bar" "$m" "$(range "$work/menu.ms")" \
+    "$(awk -v a="$m" -v b="$b" 'BEGIN {printf "%.2f", a / b}')"
 printf '%-36s %10s %16s %10s\n' "Tanabx, empty list" "$e" "$(range "$work/empty.ms")" \
     "$(awk -v a="$e" -v b="$b" 'BEGIN {printf "%.2f", a / b}')"
 printf '%-36s %10s %16s %10s\n' "Tanabx, $entries entries (auto-open)" "$g" "$(range "$work/big.ms")" \

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034
 # Helpers for driving the real program under Xvfb from outside: an X server of our own,
 # windows found by process and title, real key presses and clicks through XTEST, and
 # screenshots when something does not appear in time. Sourced by run.sh.
@@ -91,7 +92,7 @@ wait_gone() {
 # pointer inside it.
 focus() {
     xdotool mousemove --window "$1" 5 5 >/dev/null 2>&1 || true
-    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+    timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
     sleep 0.2
 }
 

@@ -208,7 +208,8 @@ scenario_close_changed_answer_no() {
     wait_exit "$app"
     expect_bytes "$dir/list.tbx" "entry file after No" <"$dir.original.tbx"
     expect_bytes "$dir/Tanabx.ini" "settings file after No" <"$dir.original.ini"
-    [ "$(ls "$dir" | grep -ci '\.tbx$')" = 1 ] || fail "another entry file was written"
+    local tbx=("$dir"/*.[tT][bB][xX])
+    [ ${#tbx[@]} = 1 ] || fail "another entry file was written: ${tbx[*]}"
 }
 
 scenario_auto_open_and_double_click() {

@@ -1,0 +1,366 @@
+// The list view: its four views on the one model, hit-testing, sorting, the drop
+// highlight, column widths and the events it raises from real input.
+
+#include "platform/FileSystem.h"
+#include "platform/ListImages.h"
+#include "platform/ListView.h"
+
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QListView>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+QIcon swatch(QColor colour, int size) {
+    QPixmap p(size, size);
+    p.fill(colour);
+    return QIcon(p);
+}
+
+class ListViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        large.Add(QString(), swatch(Qt::red, 32));
+        small.Add(QString(), swatch(Qt::blue, 16));
+        view.SetIcons(&large);
+        view.SetSmallIcons(&small);
+        for (const char* h : {"タイトル", "ファイルの種類", "パス"})
+            view.AddColumnHeader(QString::fromUtf8(h));
+        view.resize(480, 320);
+        view.show();
+    }
+
+    ListItem* add(const QString& key, const QString& text, const QString& kind = {},
+                  const QString& path = {}) {
+        ListItem* item = view.ListItems().Add(key, text);
+        item->SetSubItems(1, kind);
+        item->SetSubItems(2, path);
+        item->SetIcon(1);
+        item->SetSmallIcon(1);
+        return item;
+    }
+
+    QStringList titles() const {
+        QStringList out;
+        for (int i = 1; i <= view.ListItems().Count(); ++i)
+            out << view.ListItems().Item(i)->Text();
+        return out;
+    }
+
+    // The centre of an item's cell in the current view, in list coordinates (pixels).
+    QPoint centreOf(const ListItem* item, int column = 0) {
+        QAbstractItemView* v = view.CurrentView();
+        QCoreApplication::processEvents();
+        const QRect r = v->visualRect(view.ListItems().IndexOf(item, column));
+        return v->viewport()->mapTo(&view, r.center());
+    }
+
+    ListImages large{QSize(32, 32)};
+    ListImages small{QSize(16, 16)};
+    ListView view;
+};
+
+TEST_F(ListViewTest, FourViewsShowTheOneModel) {
+    add(QStringLiteral("K1"), QStringLiteral("メモ"), QStringLiteral("ファイル"),
+        QStringLiteral("/a"));
+    struct Case {
+        int view;
+        bool report;
+        QListView::ViewMode mode;
+        QListView::Flow flow;
+        int iconSize;
+    };
+    const Case cases[] = {
+        {0, false, QListView::IconMode, QListView::LeftToRight, 32},
+        {1, false, QListView::ListMode, QListView::LeftToRight, 16},
+        {2, false, QListView::ListMode, QListView::TopToBottom, 16},
+        {3, true, QListView::ListMode, QListView::TopToBottom, 16},
+    };
+    for (const Case& c : cases) {
+        view.SetView(c.view);
+        EXPECT_EQ(view.View(), c.view);
+        QAbstractItemView* v = view.CurrentView();
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->model(), &view.ListItems());
+        EXPECT_EQ(v->iconSize().width(), c.iconSize) << c.view;
+        if (c.report) {
+            EXPECT_NE(qobject_cast<QTreeView*>(v), nullptr);
+        } else {
+            auto* lv = qobject_cast<QListView*>(v);
+            ASSERT_NE(lv, nullptr);
+            EXPECT_EQ(lv->viewMode(), c.mode) << c.view;
+            EXPECT_EQ(lv->flow(), c.flow) << c.view;
+            EXPECT_TRUE(lv->isWrapping()) << c.view;
+        }
+        EXPECT_TRUE(v->isVisible()) << c.view;
+    }
+    EXPECT_THROW(view.SetView(4), RuntimeError);
+    EXPECT_THROW(view.SetView(-1), RuntimeError);
+    EXPECT_EQ(view.View(), 3);
+}
+
+TEST_F(ListViewTest, LargeIconViewDrawsTheLargePictures) {
+    ListItem* item = add(QStringLiteral("K1"), QStringLiteral("メモ"));
+    view.SetView(0);
+    QCoreApplication::processEvents();
+    const QRect r = view.CurrentView()->visualRect(view.ListItems().IndexOf(item));
+    // A 32-pixel picture with its text under it needs more than 32 pixels of height.
+    EXPECT_GT(r.height(), 32);
+    const QImage shot = view.CurrentView()->viewport()->grab().toImage();
+    bool red = false;
+    for (int y = r.top(); y <= r.bottom() && !red; ++y)
+        for (int x = r.left(); x <= r.right() && !red; ++x)
+            red = shot.pixelColor(x, y) == QColor(Qt::red);
+    EXPECT_TRUE(red) << "the large picture is not drawn";
+}
+
+TEST_F(ListViewTest, SelectionIsSharedByAllViews) {
+    add(QStringLiteral("K1"), QStringLiteral("one"));
+    ListItem* two = add(QStringLiteral("K2"), QStringLiteral("two"));
+    EXPECT_EQ(view.SelectedItem(), nullptr);
+    view.SetSelectedItem(two);
+    for (int v = 0; v <= 3; ++v) {
+        view.SetView(v);
+        EXPECT_EQ(view.SelectedItem(), two) << v;
+    }
+    view.SetSelectedItem(nullptr);
+    EXPECT_EQ(view.SelectedItem(), nullptr);
+}
+
+TEST_F(ListViewTest, HitTestFindsItemsInEveryViewAndNothingOnEmptySpace) {
+    ListItem* a = add(QStringLiteral("K1"), QStringLiteral("alpha"), QStringLiteral("ファイル"),
+                      QStringLiteral("/tmp/alpha"));
+    ListItem* b = add(QStringLiteral("K2"), QStringLiteral("beta"), QStringLiteral("フォルダ"),
+                      QStringLiteral("/tmp/beta"));
+    for (int v = 0; v <= 3; ++v) {
+        view.SetView(v);
+        for (ListItem* item : {a, b}) {
+            const QPoint c = centreOf(item);
+            EXPECT_EQ(view.HitTest(float(c.x() * 15), float(c.y() * 15)), item) << "view " << v;
+        }
+        // The bottom-right corner is far from both items.
+        const QRect inner = view.CurrentView()->viewport()->geometry();
+        const QPoint corner = view.CurrentView()->mapTo(&view, inner.bottomRight() - QPoint(4, 4));
+        EXPECT_EQ(view.HitTest(float(corner.x() * 15), float(corner.y() * 15)), nullptr) << v;
+    }
+    // In the details view the rows sit below the header; a point just inside the first
+    // column finds the row whose path is shown further right.
+    view.SetView(3);
+    const QPoint onPath = centreOf(b, 2);
+    EXPECT_EQ(view.HitTest(30, float(onPath.y() * 15)), b);
+    EXPECT_EQ(view.HitTest(30, 15), nullptr) << "the header holds no item";
+}
+
+TEST_F(ListViewTest, SortsByColumnLikeAJapaneseReaderWithoutRegardToCase) {
+    struct Row {
+        const char* title;
+        const char* path;
+    };
+    const Row rows[] = {{"b", "/3"}, {"C", "/1"},  {"a", "/4"},
+                        {"B", "/2"}, {"い", "/0"}, {"あ", "/9"}};
+    int n = 0;
+    for (const Row& r : rows)
+        add(QStringLiteral("K%1").arg(++n), QString::fromUtf8(r.title), QString(),
+            QString::fromUtf8(r.path));
+
+    view.SetSortKey(0);
+    view.SetSortOrder(0);
+    view.SetSorted(true);
+    // Equal texts without regard to case keep their order.
+    EXPECT_EQ(titles(), (QStringList{"a", "b", "B", "C", "あ", "い"}));
+    view.SetSortOrder(1);
+    EXPECT_EQ(titles(), (QStringList{"い", "あ", "C", "b", "B", "a"}));
+    view.SetSorted(false);
+    view.SetSortKey(2);
+    EXPECT_EQ(titles().first(), QStringLiteral("い")) << "not sorted while Sorted is off";
+    view.SetSortOrder(0);
+    view.SetSorted(true);
+    EXPECT_EQ(titles(), (QStringList{"い", "C", "B", "b", "a", "あ"}));
+    EXPECT_THROW(view.SetSortKey(3), RuntimeError);
+}
+
+TEST_F(ListViewTest, DropHighlightFollowsItsItemAndEndsWithIt) {
+    add(QStringLiteral("K1"), QStringLiteral("b"));
+    ListItem* a = add(QStringLiteral("K2"), QStringLiteral("a"));
+    view.SetDropHighlight(a);
+    EXPECT_EQ(view.DropHighlight(), a);
+    view.SetSortKey(0);
+    view.SetSorted(true);
+    EXPECT_EQ(view.DropHighlight(), a);
+    EXPECT_EQ(a->Index(), 1);
+    view.ListItems().Remove(QStringLiteral("K2"));
+    EXPECT_EQ(view.DropHighlight(), nullptr);
+
+    ListItem* c = add(QStringLiteral("K3"), QStringLiteral("c"));
+    view.SetDropHighlight(c);
+    view.ListItems().Clear();
+    EXPECT_EQ(view.DropHighlight(), nullptr);
+}
+
+TEST_F(ListViewTest, DropTargetIsDrawnDifferently) {
+    ListItem* a = add(QStringLiteral("K1"), QStringLiteral("alpha"));
+    view.SetView(3);
+    QCoreApplication::processEvents();
+    const QRect r = view.CurrentView()->visualRect(view.ListItems().IndexOf(a, 1));
+    const QImage before = view.CurrentView()->viewport()->grab(r).toImage();
+    view.SetDropHighlight(a);
+    const QImage after = view.CurrentView()->viewport()->grab(r).toImage();
+    EXPECT_NE(before, after);
+}
+
+TEST_F(ListViewTest, ColumnWidthsInTwipsReadBackAsSet) {
+    EXPECT_EQ(view.ColumnHeadersCount(), 3);
+    const double widths[] = {0, 1000, 1725, 3600};
+    for (double w : widths) {
+        view.SetColumnWidth(2, w);
+        EXPECT_DOUBLE_EQ(view.ColumnWidth(2), w);
+    }
+    auto* tree = qobject_cast<QTreeView*>((view.SetView(3), view.CurrentView()));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->header()->sectionSize(1), 240);
+    // A width the user drags is read back from the header.
+    tree->header()->resizeSection(0, 100);
+    EXPECT_DOUBLE_EQ(view.ColumnWidth(1), 1500);
+    EXPECT_THROW(view.SetColumnWidth(1, -1), RuntimeError);
+    EXPECT_THROW(view.SetColumnWidth(4, 100), RuntimeError);
+    EXPECT_THROW(view.ColumnWidth(0), RuntimeError);
+}
+
+TEST_F(ListViewTest, KeysArriveAsVirtualKeyCodesWithTheModifierMask) {
+    QSignalSpy spy(&view, &ListView::KeyDown);
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int code;
+        int shift;
+    };
+    const Case cases[] = {
+        {Qt::Key_Insert, Qt::NoModifier, 45, 0},
+        {Qt::Key_Delete, Qt::ShiftModifier, 46, 1},
+        {Qt::Key_F2, Qt::ControlModifier, 113, 2},
+        {Qt::Key_F2, Qt::AltModifier, 113, 4},
+        {Qt::Key_Tab, Qt::NoModifier, 9, 0},
+        {Qt::Key_A, Qt::NoModifier, 65, 0},
+        {Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier, 90, 3},
+        {Qt::Key_7, Qt::NoModifier, 55, 0},
+        {Qt::Key_Left, Qt::NoModifier, 37, 0},
+        {Qt::Key_Down, Qt::NoModifier, 40, 0},
+        {Qt::Key_Return, Qt::NoModifier, 13, 0},
+        {Qt::Key_Escape, Qt::NoModifier, 27, 0},
+    };
+    for (int v : {0, 3}) {
+        view.SetView(v);
+        for (const Case& c : cases) {
+            spy.clear();
+            // QTest presses the modifier keys first; the key itself comes last.
+            QTest::keyClick(view.CurrentView(), c.key, c.mods);
+            ASSERT_GE(spy.count(), 1) << c.key;
+            EXPECT_EQ(spy.last()[0].toInt(), c.code) << c.key;
+            EXPECT_EQ(spy.last()[1].toInt(), c.shift) << c.key;
+        }
+    }
+}
+
+TEST_F(ListViewTest, PressesClicksAndHeaderClicksRaiseTheirEvents) {
+    ListItem* a = add(QStringLiteral("K1"), QStringLiteral("alpha"));
+    QSignalSpy down(&view, &ListView::MouseDown);
+    QSignalSpy click(&view, &ListView::ItemClick);
+    QSignalSpy dbl(&view, &ListView::DblClick);
+    QSignalSpy column(&view, &ListView::ColumnClick);
+    view.SetView(0);
+    const QPoint c = centreOf(a);
+    QWidget* port = view.CurrentView()->viewport();
+    const QPoint inPort = port->mapFrom(&view, c);
+
+    QTest::mousePress(port, Qt::RightButton, Qt::ShiftModifier, inPort);
+    QTest::mouseRelease(port, Qt::RightButton, Qt::ShiftModifier, inPort);
+    ASSERT_EQ(down.count(), 1);
+    EXPECT_EQ(down[0][0].toInt(), 2);
+    EXPECT_EQ(down[0][1].toInt(), 1);
+    EXPECT_FLOAT_EQ(down[0][2].toFloat(), float(c.x() * 15));
+    EXPECT_FLOAT_EQ(down[0][3].toFloat(), float(c.y() * 15));
+    EXPECT_EQ(click.count(), 0) << "only a left click is an item click";
+
+    QTest::mouseClick(port, Qt::LeftButton, {}, inPort);
+    EXPECT_EQ(down.count(), 2);
+    EXPECT_EQ(down[1][0].toInt(), 1);
+    ASSERT_EQ(click.count(), 1);
+    EXPECT_EQ(click[0][0].value<ListItem*>(), a);
+
+    QTest::mouseDClick(port, Qt::LeftButton, {}, inPort);
+    EXPECT_EQ(dbl.count(), 1);
+
+    view.SetView(3);
+    QHeaderView* header = qobject_cast<QTreeView*>(view.CurrentView())->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+    ASSERT_EQ(column.count(), 1);
+    EXPECT_EQ(column[0][0].toInt(), 3);
+}
+
+TEST_F(ListViewTest, DropsOfFileNamesFromOtherProgramsBecomeDataObjects) {
+    QSignalSpy spy(&view, &ListView::OLEDragDrop);
+    struct Case {
+        QList<QUrl> urls;
+        QString text;
+        Qt::DropActions offered;
+        bool raised;
+        Qt::DropAction action;
+        QStringList files;
+    };
+    const Case cases[] = {
+        {{QUrl::fromLocalFile("/tmp/a b.txt"), QUrl::fromLocalFile("/tmp/dir/")},
+         {},
+         Qt::CopyAction | Qt::MoveAction,
+         true,
+         Qt::CopyAction,
+         {"/tmp/a b.txt", "/tmp/dir"}},
+        {{QUrl("https://example.org/x"), QUrl::fromLocalFile("/tmp/c")},
+         {},
+         Qt::LinkAction,
+         true,
+         Qt::LinkAction,
+         {"/tmp/c"}},
+        {{QUrl("https://example.org/x")}, {}, Qt::CopyAction, true, Qt::CopyAction, {}},
+        // A move would let the source delete what it dragged: refused.
+        {{QUrl::fromLocalFile("/tmp/a")}, {}, Qt::MoveAction, false, Qt::IgnoreAction, {}},
+        {{}, QStringLiteral("plain text"), Qt::CopyAction, false, Qt::IgnoreAction, {}},
+    };
+    QWidget* port = view.CurrentView()->viewport();
+    for (const Case& c : cases) {
+        spy.clear();
+        QMimeData mime;
+        if (!c.urls.isEmpty())
+            mime.setUrls(c.urls);
+        if (!c.text.isEmpty())
+            mime.setText(c.text);
+        // A drop follows the drag's entry, as from the window system.
+        QDragEnterEvent enter(QPoint(10, 10), c.offered, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(port, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.raised);
+        QDropEvent drop(QPointF(10, 10), c.offered, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(port, &drop);
+        ASSERT_EQ(spy.count(), c.raised ? 1 : 0) << c.urls.size();
+        if (!c.raised) {
+            EXPECT_FALSE(drop.isAccepted());
+            continue;
+        }
+        EXPECT_EQ(drop.dropAction(), c.action);
+        const auto data = spy[0][0].value<DataObject>();
+        EXPECT_EQ(data.HasFiles(), !c.files.isEmpty());
+        ASSERT_EQ(data.FilesCount(), c.files.size());
+        for (int j = 1; j <= data.FilesCount(); ++j)
+            EXPECT_EQ(data.Files(j), c.files[j - 1]);
+        EXPECT_THROW(data.Files(data.FilesCount() + 1), RuntimeError);
+    }
+}
+
+} // namespace

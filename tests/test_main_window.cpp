@@ -1,0 +1,414 @@
+// The main window's controls and lifecycle: captions, load with and without the stored
+// layout, the minimum size, the two bars and unloading.
+
+#include "mainwindow/frm_Main.h"
+#include "platform/ListImages.h"
+#include "platform/ListView.h"
+#include "platform/MenuArray.h"
+#include "platform/StatusBar.h"
+#include "platform/Toolbar.h"
+#include "platform/Window.h"
+#include "startup/Globals.h"
+#include "startup/Main.h"
+#include "startup/VBM_Profile.h"
+#include "support/ScriptedServices.h"
+#include "support/TempDir.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        IniPath = tmp.file(QStringLiteral("Tanabx.ini"));
+        MakeIniFile();
+        DataPath.clear();
+        HiddenOption = false;
+    }
+    void TearDown() override {
+        if (main)
+            main->DataChanged = false;
+        main.reset();
+        HiddenOption = false;
+    }
+
+    void put(const QString& key, const QString& value) {
+        PutIniValue(IniPath, IniSection, key, value);
+    }
+    QString ini(const QString& key) { return GetIniValue(IniPath, IniSection, key); }
+
+    frm_Main& load() {
+        main = std::make_unique<frm_Main>();
+        main->Form_Load();
+        return *main;
+    }
+
+    TempDir tmp;
+    ScriptedServices svc;
+    std::unique_ptr<frm_Main> main;
+};
+
+TEST_F(MainWindowTest, ControlsAsDesigned) {
+    frm_Main w;
+    EXPECT_DOUBLE_EQ(WindowWidth(&w), 5355);
+    EXPECT_DOUBLE_EQ(WindowHeight(&w), 3210);
+    EXPECT_FALSE(w.windowIcon().isNull());
+    EXPECT_EQ(w.Timer1->interval(), 60000);
+    EXPECT_FALSE(w.Timer1->isActive());
+    EXPECT_EQ(w.img_Icon32->ImageSize(), QSize(32, 32));
+    EXPECT_EQ(w.img_Icon16->ImageSize(), QSize(16, 16));
+    EXPECT_EQ(w.img_Icon32->Count(), 5);
+    EXPECT_EQ(w.img_Icon16->Count(), 5);
+    EXPECT_EQ(w.img_Icon16->IndexOfKey(QStringLiteral("TBX")), 5);
+    ASSERT_EQ(w.img_ToolIcon->Count(), 9);
+    for (int i = 1; i <= 9; ++i)
+        EXPECT_FALSE(w.img_ToolIcon->Pixmap(i).isNull()) << i;
+
+    ASSERT_EQ(w.Toolbar1->ButtonCount(), 13);
+    const char* keys[] = {"",         "New",        "Open", "Save",     "",
+                          "Insert",   "Delete",     "",     "ViewIcon", "ViewSmallIcon",
+                          "ViewList", "ViewReport", ""};
+    for (int p = 1; p <= 13; ++p) {
+        const ToolButton& b = w.Toolbar1->Buttons(p);
+        EXPECT_EQ(b.Key(), QString::fromLatin1(keys[p - 1])) << p;
+        EXPECT_EQ(b.Style() == tbrSeparator, QString::fromLatin1(keys[p - 1]).isEmpty()) << p;
+        if (b.Style() != tbrSeparator)
+            EXPECT_FALSE(b.Action()->icon().isNull()) << p;
+    }
+    EXPECT_EQ(w.Toolbar1->Buttons(12).Value(), 1);
+    EXPECT_EQ(w.Toolbar1->Buttons(6).ToolTipText(),
+              QStringLiteral("フォルダ・ファイルを登録します"));
+
+    EXPECT_EQ(w.mnu_100x->Count(), 7);
+    EXPECT_EQ(w.mnu_200x->Count(), 7);
+    EXPECT_EQ(w.mnu_300x->Count(), 15);
+    EXPECT_EQ(w.mnu_400x->Count(), 3);
+    EXPECT_EQ(w.mnu_600x->Count(), 10);
+    EXPECT_EQ(w.mnu_100x->Item(1)->text(), QStringLiteral("1001"));
+    EXPECT_TRUE(w.mnu_300x->Item(1)->isChecked());
+    EXPECT_TRUE(w.mnu_300x->Item(2)->isChecked());
+    EXPECT_EQ(w.lvView->ColumnHeadersCount(), 0);
+}
+
+TEST_F(MainWindowTest, LoadResDataSetsCaptionsFromTheStringTable) {
+    frm_Main& w = load();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("タナボックス"));
+    QStringList shown;
+    for (QAction* a : w.menuBar()->actions())
+        if (a->isVisible())
+            shown << a->text();
+    EXPECT_EQ(shown, (QStringList{"ファイル(&F)", "編集(&E)", "表示(&V)", "ヘルプ(&H)"}));
+    EXPECT_EQ(w.mnu_600x->Menu()->title(), QStringLiteral("ポプメニュー"));
+
+    EXPECT_EQ(w.mnu_100x->Item(5)->text(), QStringLiteral("名前を付けて保存(&R)"));
+    EXPECT_TRUE(w.mnu_100x->Item(3)->isSeparator());
+    // A hidden item keeps its design caption.
+    EXPECT_FALSE(w.mnu_200x->Item(6)->isVisible());
+    EXPECT_EQ(w.mnu_200x->Item(6)->text(), QStringLiteral("2006"));
+    EXPECT_EQ(w.mnu_300x->Item(15)->text(), QStringLiteral("最新の状態に更新(&R)"));
+    for (int i = 11; i <= 14; ++i)
+        EXPECT_FALSE(w.mnu_300x->Item(i)->isVisible()) << i;
+    EXPECT_EQ(w.mnu_400x->Item(3)->text(), QStringLiteral("バージョン情報"));
+
+    ASSERT_EQ(w.lvView->ColumnHeadersCount(), 3);
+    for (int c = 1; c <= 3; ++c)
+        EXPECT_GT(w.lvView->ColumnWidth(c), 0) << c;
+}
+
+TEST_F(MainWindowTest, FirstStartOpensCentredThenTakesTheMinimumSize) {
+    frm_Main& w = load();
+    const double left = (ScreenWidth(&w) - 5355) / 2;
+    const double top = (ScreenHeight(&w) - 3210) / 2;
+    EXPECT_NEAR(WindowLeft(&w), left, 15);
+    EXPECT_NEAR(WindowTop(&w), top, 15);
+    EXPECT_DOUBLE_EQ(WindowWidth(&w), 5355);
+
+    const double l = WindowLeft(&w), t = WindowTop(&w);
+    w.Form_Resize();
+    EXPECT_GE(WindowWidth(&w), 6400);
+    EXPECT_LT(WindowWidth(&w), 6400 + 15);
+    EXPECT_DOUBLE_EQ(WindowHeight(&w), 4800);
+    EXPECT_DOUBLE_EQ(WindowLeft(&w), l);
+    EXPECT_DOUBLE_EQ(WindowTop(&w), t);
+
+    EXPECT_EQ(w.lvView->View(), 3);
+    EXPECT_EQ(w.Toolbar1->Buttons(12).Value(), 1);
+    EXPECT_TRUE(w.mnu_300x->Item(7)->isChecked());
+    EXPECT_FALSE(w.Toolbar1->isHidden());
+    EXPECT_FALSE(w.StatusBar1->isHidden());
+    EXPECT_EQ(w.StatusBar1->PanelText(1), QString());
+    EXPECT_FALSE(w.mnu_600x->Item(7)->isVisible());
+    EXPECT_FALSE(w.mnu_600x->Item(8)->isVisible());
+    EXPECT_FALSE(w.Activated);
+    EXPECT_EQ(w.LastSortKey, -1);
+    EXPECT_FALSE(w.DataChanged);
+
+    // Shown, the window keeps the minimum and lays the list out between the bars.
+    w.show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(WindowWidth(&w), 6400);
+    EXPECT_EQ(w.lvView->geometry().top(), w.Toolbar1->geometry().bottom() + 1);
+    EXPECT_EQ(w.lvView->geometry().bottom() + 1, w.StatusBar1->geometry().top());
+}
+
+TEST_F(MainWindowTest, StoredLayoutIsRestoredWhenRemembered) {
+    put(QStringLiteral("SaveWinLocate"), QStringLiteral("1"));
+    put(QStringLiteral("Top"), QStringLiteral("1500"));
+    put(QStringLiteral("Left"), QStringLiteral("3000"));
+    put(QStringLiteral("ViewMode"), QStringLiteral("1"));
+    put(QStringLiteral("SubWidth1"), QStringLiteral("0"));
+    put(QStringLiteral("SubWidth2"), QStringLiteral("900"));
+    put(QStringLiteral("SubWidth3"), QStringLiteral("2400"));
+    put(QStringLiteral("ToolBar"), QStringLiteral("False"));
+    frm_Main& w = load();
+    EXPECT_DOUBLE_EQ(WindowLeft(&w), 3000);
+    EXPECT_DOUBLE_EQ(WindowTop(&w), 1500);
+    w.Form_Resize();
+    // "Height" and "Width" are still 0: the minimum size applies.
+    EXPECT_GE(WindowWidth(&w), 6400);
+    EXPECT_DOUBLE_EQ(WindowHeight(&w), 4800);
+    EXPECT_EQ(w.lvView->View(), 1);
+    EXPECT_EQ(w.Toolbar1->Buttons(10).Value(), 1);
+    EXPECT_EQ(w.Toolbar1->Buttons(12).Value(), 0);
+    EXPECT_TRUE(w.mnu_300x->Item(5)->isChecked());
+    EXPECT_DOUBLE_EQ(w.lvView->ColumnWidth(1), 0);
+    EXPECT_DOUBLE_EQ(w.lvView->ColumnWidth(2), 900);
+    EXPECT_DOUBLE_EQ(w.lvView->ColumnWidth(3), 2400);
+    EXPECT_TRUE(w.Toolbar1->isHidden());
+    EXPECT_FALSE(w.mnu_300x->Item(1)->isChecked());
+    EXPECT_FALSE(w.StatusBar1->isHidden());
+    EXPECT_TRUE(w.mnu_300x->Item(2)->isChecked());
+}
+
+TEST_F(MainWindowTest, ValuesTheWindowCannotTakeReadAsTheirDefaults) {
+    struct Case {
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {{"ViewMode", "7"},    {"ViewMode", "-1"},   {"ViewMode", "abc"},
+                          {"WindowState", "5"}, {"SubWidth1", "-20"}, {"Top", "x"}};
+    for (const Case& c : cases) {
+        MakeIniFile();
+        put(QStringLiteral("SaveWinLocate"), QStringLiteral("1"));
+        put(QStringLiteral("Width"), QStringLiteral("7000"));
+        put(QString::fromLatin1(c.key), QString::fromLatin1(c.value));
+        frm_Main& w = load();
+        EXPECT_EQ(w.lvView->View(), 3) << c.key << "=" << c.value;
+        EXPECT_EQ(WindowState(&w), 0) << c.key << "=" << c.value;
+        EXPECT_DOUBLE_EQ(w.lvView->ColumnWidth(1), 0) << c.key << "=" << c.value;
+        EXPECT_DOUBLE_EQ(WindowWidth(&w), 7005) << c.key << "=" << c.value;
+    }
+}
+
+TEST_F(MainWindowTest, MinimumSizeStatusTextsWithTheHiddenOption) {
+    frm_Main& w = load();
+    HiddenOption = true;
+    struct Case {
+        double width, height;
+        const char* text;
+    };
+    const Case cases[] = {{6000, 6000, "イヤぁ～ん！もう止めてェ～！"},
+                          {7000, 4000, "それ以上はムリなのぉ～！"},
+                          {5000, 4000, "それ以上はムリなのぉ～！"},
+                          {7000, 6000, ""}};
+    for (const Case& c : cases) {
+        w.StatusBar1->SetPanelText(1, QStringLiteral("old"));
+        SetWindowWidth(&w, c.width);
+        SetWindowHeight(&w, c.height);
+        w.Form_Resize();
+        EXPECT_EQ(w.StatusBar1->PanelText(1), QString::fromUtf8(c.text))
+            << c.width << "x" << c.height;
+        EXPECT_GE(WindowWidth(&w), 6400);
+        EXPECT_GE(WindowHeight(&w), 4800);
+    }
+    // The window's own report of a corrected size does not wipe the text.
+    SetWindowWidth(&w, 6000);
+    w.Form_Resize();
+    w.Form_Resize();
+    EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("イヤぁ～ん！もう止めてェ～！"));
+
+    HiddenOption = false;
+    w.StatusBar1->SetPanelText(1, QStringLiteral("old"));
+    SetWindowWidth(&w, 6000);
+    w.Form_Resize();
+    EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("old"));
+}
+
+TEST_F(MainWindowTest, BarsSwitchOnAndOffWithTheirCheckMarks) {
+    frm_Main& w = load();
+    w.show();
+    QCoreApplication::processEvents();
+    w.Menu_View_ToolBar();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.Toolbar1->isHidden());
+    EXPECT_FALSE(w.mnu_300x->Item(1)->isChecked());
+    EXPECT_EQ(w.lvView->geometry().top(), w.centralWidget()->geometry().top());
+    EXPECT_EQ(w.lvView->geometry().top(), w.menuBar()->geometry().bottom() + 1);
+
+    w.Menu_View_StatusBar();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.StatusBar1->isHidden());
+    EXPECT_FALSE(w.mnu_300x->Item(2)->isChecked());
+    EXPECT_EQ(w.lvView->geometry().bottom() + 1, w.height());
+
+    w.Menu_View_ToolBar();
+    EXPECT_FALSE(w.Toolbar1->isHidden());
+    EXPECT_TRUE(w.mnu_300x->Item(1)->isChecked());
+}
+
+TEST_F(MainWindowTest, FirstActivationShowsTheViewOnce) {
+    frm_Main& w = load();
+    w.mnu_300x->Item(7)->setChecked(false);
+    w.Toolbar1->Buttons(12).SetValue(0);
+    w.Form_Activate();
+    EXPECT_TRUE(w.Activated);
+    EXPECT_TRUE(w.mnu_300x->Item(7)->isChecked());
+    EXPECT_EQ(w.Toolbar1->Buttons(12).Value(), 1);
+    w.mnu_300x->Item(7)->setChecked(false);
+    w.Form_Activate();
+    EXPECT_FALSE(w.mnu_300x->Item(7)->isChecked());
+}
+
+TEST_F(MainWindowTest, StatusMessagesReachTheFirstPanel) {
+    frm_Main& w = load();
+    StatusMessage(QStringLiteral("見えない"));
+    EXPECT_EQ(w.StatusBar1->PanelText(1), QString());
+    HiddenOption = true;
+    StatusMessage(QStringLiteral("保存されました。"));
+    EXPECT_EQ(w.StatusBar1->PanelText(1), QStringLiteral("保存されました。"));
+    EXPECT_EQ(w.StatusBar1->PanelText(3), QStringLiteral("NUM"));
+    EXPECT_EQ(w.StatusBar1->PanelText(4), QStringLiteral("CAPS"));
+    EXPECT_TRUE(w.StatusBar1->PanelText(2).contains(QLatin1Char(':')));
+}
+
+// Unloading: the save question and the settings.
+class UnloadTest : public MainWindowTest {
+protected:
+    void addEntry(frm_Main& w) {
+        const QString file = tmp.write(QStringLiteral("memo.txt"), "memo");
+        w.AppendEntry(QStringLiteral("メモ"), 2, file);
+        w.DataChanged = true;
+    }
+};
+
+TEST_F(UnloadTest, AnsweringNoClosesWithoutSaving) {
+    frm_Main& w = load();
+    addEntry(w);
+    DataPath = tmp.file(QStringLiteral("list.tbx"));
+    w.Timer1->start();
+    svc.messageAnswers = {IDNO};
+    bool cancel = false;
+    w.Form_Unload(cancel);
+    EXPECT_FALSE(cancel);
+    EXPECT_FALSE(w.Timer1->isActive());
+    ASSERT_EQ(svc.messages().size(), 1u);
+    EXPECT_EQ(svc.messages()[0].text,
+              QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？"));
+    EXPECT_EQ(svc.messages()[0].style, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    EXPECT_FALSE(QFile::exists(DataPath));
+}
+
+TEST_F(UnloadTest, AnsweringYesSavesToTheOpenFile) {
+    frm_Main& w = load();
+    addEntry(w);
+    DataPath = tmp.file(QStringLiteral("list.tbx"));
+    svc.messageAnswers = {IDYES};
+    bool cancel = false;
+    w.Form_Unload(cancel);
+    EXPECT_FALSE(cancel);
+    EXPECT_FALSE(w.DataChanged);
+    EXPECT_TRUE(tmp.read(QStringLiteral("list.tbx")).startsWith("\x83\x81\x83\x82,2,"));
+    EXPECT_TRUE(svc.callsOf(QStringLiteral("GetSaveFileName")).empty());
+}
+
+TEST_F(UnloadTest, CancelledSaveKeepsTheWindowOpenAndWritesNothing) {
+    put(QStringLiteral("SaveWinLocate"), QStringLiteral("1"));
+    frm_Main& w = load();
+    addEntry(w);
+    const QByteArray before = tmp.read(QStringLiteral("Tanabx.ini"));
+    svc.messageAnswers = {IDYES};
+    svc.fileAnswers = {QString()};
+    w.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.DataChanged);
+    EXPECT_EQ(svc.callsOf(QStringLiteral("GetSaveFileName")).size(), 1u);
+    EXPECT_EQ(tmp.read(QStringLiteral("Tanabx.ini")), before);
+}
+
+TEST_F(UnloadTest, NothingIsWrittenWhenTheLayoutIsNotRemembered) {
+    frm_Main& w = load();
+    w.Menu_View_lvView(4);
+    const QByteArray before = tmp.read(QStringLiteral("Tanabx.ini"));
+    bool cancel = false;
+    w.Form_Unload(cancel);
+    EXPECT_FALSE(cancel);
+    EXPECT_EQ(tmp.read(QStringLiteral("Tanabx.ini")), before);
+}
+
+TEST_F(UnloadTest, RememberedLayoutIsWrittenAndReadBack) {
+    put(QStringLiteral("SaveWinLocate"), QStringLiteral("1"));
+    {
+        frm_Main& w = load();
+        w.Form_Resize();
+        SetWindowLeft(&w, 1200);
+        SetWindowTop(&w, 900);
+        SetWindowWidth(&w, 9000);
+        SetWindowHeight(&w, 6000);
+        w.lvView->SetColumnWidth(1, 1725);
+        w.Menu_View_lvView(6);
+        w.Menu_View_StatusBar();
+        bool cancel = false;
+        w.Form_Unload(cancel);
+        EXPECT_FALSE(cancel);
+    }
+    EXPECT_EQ(ini(QStringLiteral("WindowState")), QStringLiteral("0"));
+    EXPECT_EQ(ini(QStringLiteral("Left")), QStringLiteral("1200"));
+    EXPECT_EQ(ini(QStringLiteral("Top")), QStringLiteral("900"));
+    EXPECT_EQ(ini(QStringLiteral("Width")), QStringLiteral("9000"));
+    EXPECT_EQ(ini(QStringLiteral("Height")), QStringLiteral("6000"));
+    EXPECT_EQ(ini(QStringLiteral("ToolBar")), QStringLiteral("True"));
+    EXPECT_EQ(ini(QStringLiteral("StatusBar")), QStringLiteral("False"));
+    EXPECT_EQ(ini(QStringLiteral("SubWidth1")), QStringLiteral("1725"));
+    EXPECT_EQ(ini(QStringLiteral("ViewMode")), QStringLiteral("2"));
+
+    frm_Main& again = load();
+    EXPECT_DOUBLE_EQ(WindowLeft(&again), 1200);
+    EXPECT_DOUBLE_EQ(WindowWidth(&again), 9000);
+    EXPECT_EQ(again.lvView->View(), 2);
+    EXPECT_TRUE(again.StatusBar1->isHidden());
+    EXPECT_DOUBLE_EQ(again.lvView->ColumnWidth(1), 1725);
+}
+
+TEST_F(UnloadTest, MaximizedWindowKeepsItsStoredPlacement) {
+    put(QStringLiteral("SaveWinLocate"), QStringLiteral("1"));
+    put(QStringLiteral("Top"), QStringLiteral("450"));
+    put(QStringLiteral("Left"), QStringLiteral("600"));
+    put(QStringLiteral("Height"), QStringLiteral("5000"));
+    put(QStringLiteral("Width"), QStringLiteral("7500"));
+    frm_Main& w = load();
+    SetWindowState(&w, 2);
+    bool cancel = false;
+    w.Form_Unload(cancel);
+    EXPECT_EQ(ini(QStringLiteral("WindowState")), QStringLiteral("2"));
+    EXPECT_EQ(ini(QStringLiteral("Top")), QStringLiteral("450"));
+    EXPECT_EQ(ini(QStringLiteral("Left")), QStringLiteral("600"));
+    EXPECT_EQ(ini(QStringLiteral("Height")), QStringLiteral("5000"));
+    EXPECT_EQ(ini(QStringLiteral("Width")), QStringLiteral("7500"));
+    EXPECT_EQ(ini(QStringLiteral("ViewMode")), QStringLiteral("3"));
+
+    // The next start restores the placement, then maximizes.
+    frm_Main& again = load();
+    EXPECT_EQ(WindowState(&again), 2);
+}
+
+} // namespace
