@@ -44,8 +44,8 @@ const Dataset& dataset(int n) {
     if (found != made.end())
         return found->second;
 
-    static const char* const suffixes[] = {".txt", ".pdf", ".html", ".cpp", ".odt",
-                                           ".tar.gz", ".mp3", ".json", ".sh", ""};
+    static const char* const suffixes[] = {".txt",    ".pdf", ".html", ".cpp", ".odt",
+                                           ".tar.gz", ".mp3", ".json", ".sh",  ""};
     const QString root = workDir().filePath(QStringLiteral("set-%1").arg(n));
     QDir().mkpath(root);
     std::vector<Entry> entries;
@@ -171,8 +171,8 @@ public:
             const std::string base = name.substr(0, slash);
             const int n = std::atoi(name.c_str() + slash + 1);
             // Microseconds per entry.
-            const double seconds = run.GetAdjustedRealTime() /
-                                   benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const double seconds =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             perEntry_[base][n] = seconds * 1e6 / n;
         }
     }

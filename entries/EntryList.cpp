@@ -54,7 +54,9 @@ void bindImages(EntryListState& s, ListImages* large, ListImages* small) {
     }
 }
 
-QString itemKey(qint32 number) { return QStringLiteral("KEY@") + QString::number(number); }
+QString itemKey(qint32 number) {
+    return QStringLiteral("KEY@") + QString::number(number);
+}
 
 // Appends the file's icon to both image lists under "KEY" and its index, and returns
 // that index. Preset 2 stands in when no picture can be had or the lists are full. Both
@@ -199,14 +201,14 @@ bool WriteEntryList(const ListItems& items, const QString& dataPath) {
     }
     QString error;
     if (!SaveEntryFile(dataPath, bytes, &error)) {
-        MsgError(QStringLiteral("エントリファイル %1 に保存できませんでした。\n%2").arg(dataPath, error));
+        MsgError(QStringLiteral("エントリファイル %1 に保存できませんでした。\n%2")
+                     .arg(dataPath, error));
         return false;
     }
     return true;
 }
 
-ListItem& AppendEntryTo(EntryListState& s, const QString& title, qint16 kind,
-                        const QString& path) {
+ListItem& AppendEntryTo(EntryListState& s, const QString& title, qint16 kind, const QString& path) {
     if (kind != KindFolder && kind != KindFile && kind != KindDataFile)
         throw RuntimeError("Invalid entry kind");
     if (s.LastItemNo == std::numeric_limits<qint32>::max())
@@ -236,7 +238,9 @@ void frm_Main::LoadData() {
     LoadEntryList(state, DataPath);
 }
 
-bool frm_Main::WriteData() { return WriteEntryList(lvView->ListItems(), DataPath); }
+bool frm_Main::WriteData() {
+    return WriteEntryList(lvView->ListItems(), DataPath);
+}
 
 void frm_Main::AppendEntry(const QString& title, qint16 kind, const QString& path) {
     EntryListState state{lvView->ListItems(), *img_Icon32, *img_Icon16, LastItemNo, lvView};

@@ -10,5 +10,6 @@ void LoadPresetImages(platform::ListImages& images) {
                                         ":/presets/torn.xpm", ":/presets/lock.xpm",
                                         ":/presets/tbx.xpm"};
     for (int i = 0; i < 5; ++i)
-        images.Add(i == 4 ? QStringLiteral("TBX") : QString(), QIcon(QString::fromLatin1(files[i])));
+        images.Add(i == 4 ? QStringLiteral("TBX") : QString(),
+                   QIcon(QString::fromLatin1(files[i])));
 }

@@ -186,8 +186,8 @@ const TypeIcon& typeIcon(const QString& path) {
     if (cache.size() >= 4096) // names without a suffix are not bounded
         cache.clear();
     const QMimeType type = db.mimeTypeForFile(key, QMimeDatabase::MatchExtension);
-    return *cache.insert(key, {firstThemeIcon({type.iconName(), type.genericIconName()}),
-                               type.isDefault()});
+    return *cache.insert(
+        key, {firstThemeIcon({type.iconName(), type.genericIconName()}), type.isDefault()});
 }
 
 // The application icon a .desktop launcher names in its Icon= line.
@@ -236,7 +236,9 @@ bool themeInstalled(const QString& name, const QStringList& searchPaths) {
 
 } // namespace
 
-IconBatch::IconBatch() { ++batchDepth; }
+IconBatch::IconBatch() {
+    ++batchDepth;
+}
 
 IconBatch::~IconBatch() {
     if (--batchDepth == 0)
@@ -277,11 +279,9 @@ void EnsureIconTheme() {
     if (current.isEmpty() || current == QLatin1String("hicolor") ||
         !themeInstalled(current, paths)) {
         const QString adwaita = QStringLiteral("Adwaita");
-        QIcon::setThemeName(themeInstalled(adwaita, paths) ? adwaita
-                                                           : QStringLiteral("hicolor"));
+        QIcon::setThemeName(themeInstalled(adwaita, paths) ? adwaita : QStringLiteral("hicolor"));
     }
-    if (QIcon::fallbackThemeName().isEmpty() ||
-        !themeInstalled(QIcon::fallbackThemeName(), paths))
+    if (QIcon::fallbackThemeName().isEmpty() || !themeInstalled(QIcon::fallbackThemeName(), paths))
         QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
 
     // Launchers often name a picture in the system's pixmap folder.
@@ -329,12 +329,20 @@ HICON ExtractAssociatedIconA(HINSTANCE, QString& iconPath, quint16* iconIndex) {
     return table().Add(found.icon);
 }
 
-bool DestroyIcon(HICON icon) { return icon >= 2 && table().icons.remove(icon); }
+bool DestroyIcon(HICON icon) {
+    return icon >= 2 && table().icons.remove(icon);
+}
 
-QIcon IconOfHandle(HICON icon) { return table().icons.value(icon); }
+QIcon IconOfHandle(HICON icon) {
+    return table().icons.value(icon);
+}
 
-int LiveIconCount() { return int(table().icons.size()); }
+int LiveIconCount() {
+    return int(table().icons.size());
+}
 
-int ExtractCallCount() { return extractCalls; }
+int ExtractCallCount() {
+    return extractCalls;
+}
 
 } // namespace platform

@@ -94,8 +94,10 @@ void StatusBar::Refresh() {
     const QString now = QTime::currentTime().toString(QStringLiteral("H:mm"));
     if (panels_[1]->text() != now)
         panels_[1]->setText(now);
-    panels_[2]->setEnabled(NumLockOn().value_or(false));
-    panels_[3]->setEnabled(CapsLockOn().value_or(false));
+    // Greyed where the window system cannot tell.
+    const auto locks = x11Indicators();
+    panels_[2]->setEnabled(locks && (*locks & 0x2));
+    panels_[3]->setEnabled(locks && (*locks & 0x1));
 }
 
 bool StatusBar::eventFilter(QObject* watched, QEvent* event) {

@@ -74,9 +74,13 @@ TEST(EntryFileFormat, WhatIsWrittenReadsBack) {
 
 TEST(EntryFileFormat, RefusesFieldsThatCannotReadBack) {
     const QString unstorable[] = {
-        QStringLiteral("\"quoted"), QStringLiteral("   \"quoted after spaces"),
-        QStringLiteral("comma, and \" quote"), QStringLiteral("café"),
-        QStringLiteral("yen ¥"), QStringLiteral("smile 😀"), QStringLiteral("two\nlines"),
+        QStringLiteral("\"quoted"),
+        QStringLiteral("   \"quoted after spaces"),
+        QStringLiteral("comma, and \" quote"),
+        QStringLiteral("café"),
+        QStringLiteral("yen ¥"),
+        QStringLiteral("smile 😀"),
+        QStringLiteral("two\nlines"),
         QStringLiteral("cr\r"),
     };
     for (const QString& field : unstorable)
@@ -118,7 +122,8 @@ TEST(EntryFileReader, ReadingRules) {
           {"g", 9, "/g"}}},
         {"LF line ends", "a,1,/a\nb,2,/b\n", {{"a", 1, "/a"}, {"b", 2, "/b"}}},
         {"no line end at the end", "a,1,/a\r\nb,2,/b", {{"a", 1, "/a"}, {"b", 2, "/b"}}},
-        {"blank lines", "\r\n\r\na,1,/a\r\n\r\n  \r\nb,2,/b\r\n\r\n",
+        {"blank lines",
+         "\r\n\r\na,1,/a\r\n\r\n  \r\nb,2,/b\r\n\r\n",
          {{"a", 1, "/a"}, {"b", 2, "/b"}}},
         {"record cut short after the kind", "a,1,/a\r\nb,2\r\n", {{"a", 1, "/a"}}},
         {"record cut short after the title", "a,1,/a\r\nb", {{"a", 1, "/a"}}},
@@ -126,7 +131,8 @@ TEST(EntryFileReader, ReadingRules) {
         {"a record across lines", "a\r\n2\r\n/p\r\n", {{"a", 2, "/p"}}},
         {"empty file", "", {}},
         {"only line ends", "\r\n\n\r", {}},
-        {"code page 932", QByteArray::fromHex("838183822C322C433A5C6D656D6F2E7478740D0A"),
+        {"code page 932",
+         QByteArray::fromHex("838183822C322C433A5C6D656D6F2E7478740D0A"),
          {{QStringLiteral("メモ"), 2, "C:\\memo.txt"}}},
         {"bytes that form no character", "\x81,2,/p\r\n", {{QStringLiteral("\uFFFD"), 2, "/p"}}},
     };
@@ -139,7 +145,8 @@ TEST(EntryFileReader, ReportsFilesThatCannotBeRead) {
     const QString fifo = dir.file(QStringLiteral("pipe.tbx"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     // A pipe must be refused, not waited on.
-    for (const QString& path : {dir.file(QStringLiteral("missing.tbx")), dir.mkdir("folder.tbx"), fifo}) {
+    for (const QString& path :
+         {dir.file(QStringLiteral("missing.tbx")), dir.mkdir("folder.tbx"), fifo}) {
         std::vector<Entry> entries{{"left over", 2, "/x"}};
         QString error;
         EXPECT_FALSE(ReadEntryFile(path, entries, &error)) << path.toStdString();
@@ -162,7 +169,7 @@ TEST(EntryFileWriter, RefusedEntryLeavesOldFileAndIsNamed) {
     EXPECT_FALSE(WriteEntryList(items, path));
     EXPECT_EQ(dir.read("list.tbx"), QByteArray("old,2,/old\r\n"));
     ASSERT_EQ(services.messages().size(), 1u);
-    const ServiceCall& msg = services.messages()[0];
+    const ServiceCall msg = services.messages()[0];
     EXPECT_EQ(msg.style, platform::MB_ICONERROR | platform::MB_OK);
     EXPECT_TRUE(msg.text.contains(QStringLiteral("2 番目"))) << msg.text.toStdString();
     EXPECT_TRUE(msg.text.contains(QStringLiteral("カフェ")));
@@ -184,7 +191,8 @@ TEST(EntryFileWriter, ReplacesTheFileOrReportsWhyNot) {
     addItem(items, QStringLiteral("broken"), 0, QStringLiteral("/gone"));
     EXPECT_TRUE(WriteEntryList(items, path));
     EXPECT_EQ(dir.read("list.tbx"),
-              QByteArray::fromHex("838183822C322C433A5C6D656D6F2E7478740D0A") + "broken,0,/gone\r\n");
+              QByteArray::fromHex("838183822C322C433A5C6D656D6F2E7478740D0A") +
+                  "broken,0,/gone\r\n");
     // Nothing but the file itself is left in its folder.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("list.tbx")});

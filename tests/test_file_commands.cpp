@@ -156,12 +156,14 @@ TEST_P(FileCommandsTest, Runs) {
     EXPECT_EQ(DataPath, at(c.endPath));
     EXPECT_EQ(main->DataChanged, c.endChanged);
     EXPECT_EQ(main->StatusBar1->PanelText(1).toStdString(), std::string(c.status));
-    if (*c.written)
+    if (*c.written) {
         EXPECT_TRUE(tmp.read(QString::fromUtf8(c.written)).startsWith("\x83\x81\x83\x82,2,"));
+    }
     // A file the command did not write keeps what it held.
     if (*c.existing && QString::fromUtf8(c.existing) != QString::fromUtf8(c.written) &&
-        c.command != Command::Make)
+        c.command != Command::Make) {
         EXPECT_EQ(tmp.read(QString::fromUtf8(c.existing)), QByteArray("old"));
+    }
     EXPECT_EQ(main->lvView->ListItems().Count(), c.entries);
 }
 

@@ -41,7 +41,8 @@ TEST_F(FileIcons, PictureFilesAndLaunchersGiveTheirOwnIcon) {
     const QString photo = writePicture(dir, "photo.jpg", Qt::blue, {1600, 800});
     const QString launcher =
         dir.write("app.desktop", "[Desktop Action x]\nIcon=folder\n[Desktop Entry]\nName=App\n"
-                                 "Icon = " + red.toUtf8() + "\nExec=app\n");
+                                 "Icon = " +
+                                     red.toUtf8() + "\nExec=app\n");
     const QString themed = dir.write("themed.desktop", "[Desktop Entry]\nIcon=folder.png\n");
     const QString broken = dir.write("broken.png", "not a picture");
     const QString pipe = dir.file("pipe.png");
@@ -53,9 +54,14 @@ TEST_F(FileIcons, PictureFilesAndLaunchersGiveTheirOwnIcon) {
         bool icon; // otherwise the handle is expected to be 0 or 1
         HICON expected;
     } cases[] = {
-        {red, 0, true, 0},           {photo, 0, true, 0},    {launcher, 0, true, 0},
-        {themed, 0, true, 0},        {red, 1, false, 0},     {broken, 0, false, 0},
-        {pipe, 0, false, 0},         {dir.write("notes.txt", "hello"), 0, false, 1},
+        {red, 0, true, 0},
+        {photo, 0, true, 0},
+        {launcher, 0, true, 0},
+        {themed, 0, true, 0},
+        {red, 1, false, 0},
+        {broken, 0, false, 0},
+        {pipe, 0, false, 0},
+        {dir.write("notes.txt", "hello"), 0, false, 1},
         {dir.mkdir("folder"), 0, false, 1},
     };
     for (const Case& c : cases) {
@@ -83,7 +89,8 @@ TEST_F(FileIcons, PictureFilesAndLaunchersGiveTheirOwnIcon) {
 
 TEST_F(FileIcons, AssociationGivesTheIconOfTheType) {
     const QString tool = dir.write("tool", "#!/bin/sh\n");
-    ASSERT_TRUE(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(
+        QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     // Content is never read: a text file holding a picture's bytes is still text.
     const QString text = dir.write("notes.txt", QByteArray::fromHex("89504E470D0A1A0A"));
     const QString folder = dir.mkdir("folder");
@@ -111,7 +118,8 @@ TEST_F(FileIcons, AssociationGivesTheIconOfTheType) {
         EXPECT_FALSE(IconOfHandle(h).isNull());
         EXPECT_FALSE(IconOfHandle(h).pixmap(32).isNull());
         // The buffer receives the icon's name.
-        EXPECT_TRUE(c.names.contains(buffer)) << c.path.toStdString() << " gave " << buffer.toStdString();
+        EXPECT_TRUE(c.names.contains(buffer))
+            << c.path.toStdString() << " gave " << buffer.toStdString();
         EXPECT_EQ(number, 0);
         DestroyIcon(h);
     }
@@ -141,8 +149,8 @@ TEST_F(FileIcons, GetFileIconPicturesOwnTheirHandles) {
     // An executable's, a launcher's and a folder's icons come through as well.
     const QString tool = dir.write("tool", "#!/bin/sh\n");
     QFile::setPermissions(tool, QFile::ReadOwner | QFile::ExeOwner);
-    for (const QString& p : {tool, dir.write("a.desktop", "[Desktop Entry]\nIcon=folder\n"),
-                             dir.mkdir("sub")})
+    for (const QString& p :
+         {tool, dir.write("a.desktop", "[Desktop Entry]\nIcon=folder\n"), dir.mkdir("sub")})
         EXPECT_TRUE(GetFileIcon(p, 0)) << p.toStdString();
     EXPECT_EQ(LiveIconCount(), live);
 }

@@ -80,8 +80,9 @@ TEST_F(MainWindowTest, ControlsAsDesigned) {
         const ToolButton& b = w.Toolbar1->Buttons(p);
         EXPECT_EQ(b.Key(), QString::fromLatin1(keys[p - 1])) << p;
         EXPECT_EQ(b.Style() == tbrSeparator, QString::fromLatin1(keys[p - 1]).isEmpty()) << p;
-        if (b.Style() != tbrSeparator)
+        if (b.Style() != tbrSeparator) {
             EXPECT_FALSE(b.Action()->icon().isNull()) << p;
+        }
     }
     EXPECT_EQ(w.Toolbar1->Buttons(12).Value(), 1);
     EXPECT_EQ(w.Toolbar1->Buttons(6).ToolTipText(),
