@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <sys/stat.h>
 
 namespace {
@@ -164,7 +165,9 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+            // With repetitions, the median stands for the size.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || (!median && run.run_type != Run::RT_Iteration))
                 continue;
             const std::string name = run.benchmark_name();
             const auto slash = name.find('/');
@@ -173,7 +176,10 @@ public:
             // Microseconds per entry.
             const double seconds =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            perEntry_[base][n] = seconds * 1e6 / n;
+            if (median || !medians_.count(base + std::to_string(n)))
+                perEntry_[base][n] = seconds * 1e6 / n;
+            if (median)
+                medians_.insert(base + std::to_string(n));
         }
     }
     void Finalize() override {
@@ -195,6 +201,7 @@ public:
 
 private:
     std::map<std::string, std::map<int, double>> perEntry_;
+    std::set<std::string> medians_;
 };
 
 } // namespace
