@@ -1,6 +1,7 @@
 #include "about/frm_About.h"
 
 #include "common/VBM_Message.h"
+#include "platform/ResourcePicture.h"
 #include "platform/Screen.h"
 #include "startup/Globals.h"
 
@@ -78,7 +79,7 @@ frm_About::frm_About(QWidget* parent)
 
     picLogo = new AboutLabel(this);
     place(picLogo, 180, 120, 480, 480);
-    picLogo->setCursor(QCursor(QPixmap(QStringLiteral(":/about/pointer.xpm")), 11, 11));
+    picLogo->setCursor(QCursor(platform::LoadResourcePixmap(QStringLiteral(":/about/pointer.xpm")), 11, 11));
 
     auto label = [this](double top) {
         auto* l = new QLabel(this);
@@ -122,14 +123,8 @@ frm_About::frm_About(QWidget* parent)
 frm_About::~frm_About() = default;
 
 QIcon frm_About::LoadResIcon(int id) {
-    QIcon icon;
-    for (int size : {32, 16}) {
-        const QString file = QStringLiteral(":/about/%1-%2.xpm").arg(id).arg(size);
-        const QPixmap pm(file);
-        if (!pm.isNull())
-            icon.addPixmap(pm);
-    }
-    return icon;
+    return platform::LoadResourceIcon({QStringLiteral(":/about/%1-32.xpm").arg(id),
+                                       QStringLiteral(":/about/%1-16.xpm").arg(id)});
 }
 
 void frm_About::showLogo(int id) {

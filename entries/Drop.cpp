@@ -5,25 +5,13 @@
 #include "common/VBM_Message.h"
 #include "entries/Entry.h"
 #include "entries/EntryFile.h"
+#include "entries/EntryList.h"
 #include "platform/FileSystem.h"
 #include "platform/ListView.h"
 
 #include <exception>
 
 using namespace platform;
-
-namespace {
-
-qint16 droppedKind(const QString& path) {
-    // Only a plain folder counts as one: hidden or read-only folders are taken as files.
-    if (GetAttr(path) == vbDirectory)
-        return KindFolder;
-    if (path.right(4).toUpper() == QLatin1String(".TBX"))
-        return KindDataFile;
-    return KindFile;
-}
-
-} // namespace
 
 void frm_Main::lvView_OLEDragDrop(const DataObject& Data) {
     try {
@@ -32,7 +20,7 @@ void frm_Main::lvView_OLEDragDrop(const DataObject& Data) {
             const int n = Data.FilesCount();
             for (int j = 1; j <= n; ++j) {
                 const QString p = Data.Files(j);
-                const qint16 kind = droppedKind(p);
+                const qint16 kind = KindFromPath(p);
                 // A name the entry file could not give back would spoil the next save.
                 if (!FieldStoreProblem(p).isEmpty())
                     throw RuntimeError("The entry file cannot store this name");

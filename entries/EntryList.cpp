@@ -84,12 +84,7 @@ int appendFileImage(EntryListState& s, const QString& path) {
 } // namespace
 
 qint16 KindFromPath(const QString& path) {
-    int attributes = -1;
-    try {
-        attributes = GetAttr(path);
-    } catch (const RuntimeError&) {
-    }
-    if (attributes == vbDirectory)
+    if (GetAttr(path) == vbDirectory)
         return KindFolder;
     if (path.endsWith(QLatin1String(".TBX"), Qt::CaseInsensitive))
         return KindDataFile;
@@ -149,8 +144,13 @@ void LoadEntryList(EntryListState& s, const QString& dataPath) {
             const bool present = PathPresent(entry.path);
             qint16 kind = present ? entry.kind : qint16(KindBroken);
             // A link that was broken when last saved and whose path is back.
-            if (present && kind == KindBroken)
-                kind = KindFromPath(entry.path);
+            if (present && kind == KindBroken) {
+                try {
+                    kind = KindFromPath(entry.path);
+                } catch (const RuntimeError&) {
+                    // gone again since the lookup: it stays a broken link
+                }
+            }
             int image = 0;
             if (kind != KindBroken && kind != KindFolder && kind != KindDataFile) {
                 try {

@@ -28,7 +28,8 @@ struct EntryListState {
 };
 
 // The kind an existing path gives: 1 for a plain folder (attributes exactly 16), 9 for a
-// name ending ".TBX" in any case, 2 for anything else.
+// name ending ".TBX" in any case, 2 for anything else. Throws platform::RuntimeError when
+// the path's attributes cannot be read (it does not exist).
 qint16 KindFromPath(const QString& path);
 
 // Whether the path names an existing file or folder (hidden ones included).

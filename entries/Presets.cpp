@@ -1,6 +1,7 @@
 #include "entries/Presets.h"
 
 #include "platform/ListImages.h"
+#include "platform/ResourcePicture.h"
 
 #include <QIcon>
 
@@ -11,5 +12,5 @@ void LoadPresetImages(platform::ListImages& images) {
                                         ":/presets/tbx.xpm"};
     for (int i = 0; i < 5; ++i)
         images.Add(i == 4 ? QStringLiteral("TBX") : QString(),
-                   QIcon(QString::fromLatin1(files[i])));
+                   platform::LoadResourceIcon({QString::fromLatin1(files[i])}));
 }

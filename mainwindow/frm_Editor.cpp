@@ -4,8 +4,10 @@
 #include "common/cls_Dialog.h"
 #include "entries/Entry.h"
 #include "entries/EntryFile.h"
+#include "entries/EntryList.h"
 #include "platform/AppInfo.h"
 #include "platform/FileSystem.h"
+#include "platform/ResourcePicture.h"
 #include "platform/Screen.h"
 #include "platform/Services.h"
 #include "startup/Globals.h"
@@ -49,15 +51,6 @@ QFrame* makeLine(QWidget* parent, const QRect& geometry, const QColor& colour) {
     return line;
 }
 
-qint16 KindOfPath(const QString& path) {
-    // Only a plain folder counts as one: hidden or read-only folders are taken as files.
-    if (GetAttr(path) == vbDirectory)
-        return KindFolder;
-    if (path.right(4).toUpper() == QLatin1String(".TBX"))
-        return KindDataFile;
-    return KindFile;
-}
-
 } // namespace
 
 frm_Editor::frm_Editor(QWidget* parent)
@@ -66,10 +59,8 @@ frm_Editor::frm_Editor(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frm_Editor"));
     setWindowTitle(QStringLiteral("登録エディタ"));
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/editor/editor16.xpm"), QSize(16, 16));
-    icon.addFile(QStringLiteral(":/editor/editor32.xpm"), QSize(32, 32));
-    setWindowIcon(icon);
+    setWindowIcon(LoadResourceIcon({QStringLiteral(":/editor/editor16.xpm"),
+                                    QStringLiteral(":/editor/editor32.xpm")}));
     setFixedSize(TwipsToPixelsRounded(WidthTwips), TwipsToPixelsRounded(HeightTwips));
     setSizeGripEnabled(false);
 
@@ -184,7 +175,7 @@ void frm_Editor::Cmd_OK_Click() {
             return;
         EditBuffer.Path = path;
         EditBuffer.Title = title;
-        EditBuffer.Kind = KindOfPath(EditBuffer.Path);
+        EditBuffer.Kind = KindFromPath(EditBuffer.Path);
         EditBuffer.Result = IDYES;
         accept();
     } catch (const std::exception&) {

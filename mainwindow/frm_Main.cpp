@@ -10,6 +10,7 @@
 #include "platform/ListImages.h"
 #include "platform/ListView.h"
 #include "platform/MenuArray.h"
+#include "platform/ResourcePicture.h"
 #include "platform/Services.h"
 #include "platform/StatusBar.h"
 #include "platform/StringTable.h"
@@ -64,10 +65,10 @@ void putIni(const QString& key, const QString& value) {
 } // namespace
 
 frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {
-    QIcon icon(QStringLiteral(":/icons/app.png"));
-    for (const char* size : {"16", "64", "128"})
-        icon.addFile(QStringLiteral(":/icons/app-%1.png").arg(QLatin1String(size)));
-    setWindowIcon(icon);
+    setWindowIcon(LoadResourceIcon({QStringLiteral(":/icons/app.png"),
+                                    QStringLiteral(":/icons/app-16.png"),
+                                    QStringLiteral(":/icons/app-64.png"),
+                                    QStringLiteral(":/icons/app-128.png")}));
     resize(TwipsToPixelsRounded(DesignWidth), TwipsToPixelsRounded(DesignHeight));
 
     // Image lists.
@@ -78,7 +79,8 @@ frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {
     img_ToolIcon = new ListImages(QSize(16, 16), this);
     for (const char* name : {"new", "open", "save", "insert", "delete", "viewicon", "viewsmall",
                              "viewlist", "viewreport"}) {
-        const QIcon picture(QStringLiteral(":/toolbar/%1.xpm").arg(QLatin1String(name)));
+        const QIcon picture =
+            LoadResourceIcon({QStringLiteral(":/toolbar/%1.xpm").arg(QLatin1String(name))});
         img_ToolIcon->Add(QString(), picture);
     }
 

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include "platform/DesktopStyle.h"
+#include "platform/ResourcePicture.h"
+
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -10,6 +13,7 @@ namespace platform {
 
 void InitDesktop() {
     QCoreApplication::setApplicationName(QStringLiteral("Tanabx"));
+    QApplication::setStyle(new DesktopStyle);
 
     // The interface is Japanese whatever the host's locale, Qt's own dialogs included.
     auto* qtbase = new QTranslator(QCoreApplication::instance());
@@ -21,7 +25,7 @@ void InitDesktop() {
 
     const QString icon = QStringLiteral(":/icons/app.png");
     if (QFile::exists(icon))
-        QApplication::setWindowIcon(QIcon(icon));
+        QApplication::setWindowIcon(LoadResourceIcon({icon}));
 }
 
 } // namespace platform

@@ -89,7 +89,7 @@ Services& services();
 // Installs `s` (not owned); nullptr puts the desktop implementation back.
 void setServices(Services* s);
 
-// The program the spec's shell calls for folders; the desktop implementation opens
+// The program the shell is asked to run for folders; the desktop implementation opens
 // the folder named after its "/n,/e," switches in a new file-manager window.
 inline const QString ExplorerProgram = QStringLiteral("C:\\WINDOWS\\EXPLORER.EXE");
 
