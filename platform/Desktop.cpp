@@ -14,6 +14,9 @@ namespace platform {
 void InitDesktop() {
     QCoreApplication::setApplicationName(QStringLiteral("Tanabx"));
     QApplication::setStyle(new DesktopStyle);
+    // The menus stay in the window, as on every desktop: asking the session bus for a
+    // global menu bar costs a round trip at every start.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
 
     // The interface is Japanese whatever the host's locale, Qt's own dialogs included.
     auto* qtbase = new QTranslator(QCoreApplication::instance());

@@ -45,7 +45,7 @@ ToolButton& Toolbar::AddButton(const QString& key, int style, const QString& too
     }
     buttons_.push_back(
         std::unique_ptr<ToolButton>(new ToolButton(key, style, toolTip, image, action)));
-    refreshPictures();
+    refreshPicture(*buttons_.back());
     return *buttons_.back();
 }
 
@@ -72,8 +72,12 @@ void Toolbar::SetImageList(ListImages* images) {
 
 void Toolbar::refreshPictures() {
     for (auto& b : buttons_)
-        if (b->style_ != tbrSeparator && b->action_)
-            b->action_->setIcon(images_ && b->image_ > 0 ? images_->Picture(b->image_) : QIcon());
+        refreshPicture(*b);
+}
+
+void Toolbar::refreshPicture(ToolButton& b) {
+    if (b.style_ != tbrSeparator && b.action_)
+        b.action_->setIcon(images_ && b.image_ > 0 ? images_->Picture(b.image_) : QIcon());
 }
 
 } // namespace platform

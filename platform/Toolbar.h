@@ -66,6 +66,7 @@ signals:
 
 private:
     void refreshPictures();
+    void refreshPicture(ToolButton& button);
 
     std::vector<std::unique_ptr<ToolButton>> buttons_;
     QActionGroup* group_;
