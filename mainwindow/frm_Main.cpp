@@ -184,8 +184,10 @@ void frm_Main::LoadResData() {
             if (text == QLatin1String("@")) {
                 item->setVisible(false);
             } else {
-                item->setText(text);
-                item->setSeparator(text == QLatin1String("-"));
+                // A separator shows no caption: some styles would draw it beside the line.
+                const bool separator = text == QLatin1String("-");
+                item->setSeparator(separator);
+                item->setText(separator ? QString() : text);
             }
         }
     }

@@ -12,14 +12,15 @@ namespace platform {
 namespace {
 
 // Attributes from a stat of the (followed) path; -1 when it does not exist.
-int attributesOf(const QByteArray& native, const QString& name) {
+// The read-only bit costs a second system call; the lookup's masks never ask for it.
+int attributesOf(const QByteArray& native, const QString& name, bool withReadOnly = true) {
     struct stat st {};
     if (native.isEmpty() || native.contains('\0') || ::stat(native.constData(), &st) != 0)
         return -1;
     int attr = 0;
     if (S_ISDIR(st.st_mode))
         attr |= vbDirectory;
-    else if (::access(native.constData(), W_OK) != 0)
+    else if (withReadOnly && ::access(native.constData(), W_OK) != 0)
         attr |= vbReadOnly;
     if (name.startsWith(QLatin1Char('.')) && name != QLatin1String(".") &&
         name != QLatin1String(".."))
@@ -71,7 +72,7 @@ QString DirLookup(const QString& path, int mask) {
         pattern = QStringLiteral("*");
 
     if (!hasWildcard(pattern)) {
-        const int attr = attributesOf(QFile::encodeName(path), pattern);
+        const int attr = attributesOf(QFile::encodeName(path), pattern, false);
         return attr >= 0 && matchesMask(attr, mask) ? pattern : QString();
     }
 
@@ -83,7 +84,7 @@ QString DirLookup(const QString& path, int mask) {
         const QString name = it.fileName();
         if (!anchored.match(name).hasMatch())
             continue;
-        const int attr = attributesOf(QFile::encodeName(it.filePath()), name);
+        const int attr = attributesOf(QFile::encodeName(it.filePath()), name, false);
         if (attr >= 0 && matchesMask(attr, mask))
             return name;
     }
