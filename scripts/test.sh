@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine and runs every test headless: the unit suite, the fuzzers,
 # the suite again under address and undefined-behaviour sanitizers, and the end-to-end
-# scenarios against the real program under Xvfb.
+# scenarios against the real program under Xvfb, and installing into a scratch prefix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -24,6 +24,9 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== install and uninstall"
+bash packaging/check-install.sh build
 
 if [ -f tests/e2e/run.sh ]; then
   echo "== end-to-end"
