@@ -1,5 +1,7 @@
 #include "entries/EntryFile.h"
 
+#include "platform/Convert.h"
+
 #include "platform/Cp932.h"
 
 #include <QFile>
@@ -90,24 +92,9 @@ private:
 };
 
 qint16 parseKind(const QByteArray& field) {
-    const QByteArray text = field.trimmed();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    if (i == text.size())
-        return 0;
-    qint32 value = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return 0;
-        value = value * 10 + (text[i] - '0');
-        if (value > 32768)
-            return 0;
-    }
-    if (negative)
-        value = -value;
-    return value >= -32768 && value <= 32767 ? qint16(value) : qint16(0);
+    // A decimal number, rounded to a whole one as the runtime's conversion does; a field
+    // that is not a number, or is outside the 16-bit range, gives 0.
+    return platform::CInt(QString::fromLatin1(field)).value_or(0);
 }
 
 } // namespace

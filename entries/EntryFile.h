@@ -15,8 +15,8 @@
 //   line end when none follows); the quotes are not part of the value, and anything
 //   between the closing quote and the end of the field is ignored. A double quote
 //   further inside an unquoted field is part of the value;
-// - the kind is a decimal 16-bit integer (sign allowed); anything else, a number
-//   outside -32768..32767 included, reads as 0 (an entry of unknown kind);
+// - the kind is a decimal number (sign and fraction allowed) rounded to a whole one,
+//   halves to even; anything else, a number outside -32768..32767 included, reads as 0;
 // - blank lines between records are skipped; a record cut short by the end of the file
 //   (no path field begun) is dropped and the records before it are kept. The last line
 //   needs no line end.

@@ -94,11 +94,13 @@ frm_Editor::frm_Editor(QWidget* parent)
     cmd_ShowFile = button(QStringLiteral("cmd_ShowFile"), QStringLiteral("ファイル..."),
                           twips(4560, 900, 1155, 315));
 
-    // A sunken separator: a grey line of width 2 with a white one over its lower half.
+    // A sunken separator: a line of width 2 in the default (text) colour with a white one
+    // over its lower half.
     const int lineLeft = TwipsToPixelsRounded(60);
     const int lineWidth = TwipsToPixelsRounded(5800) - lineLeft + 1;
     const int lineTop = TwipsToPixelsRounded(1320);
-    lines_[0] = makeLine(this, QRect(lineLeft, lineTop, lineWidth, 2), QColor(0x80, 0x80, 0x80));
+    lines_[0] = makeLine(this, QRect(lineLeft, lineTop, lineWidth, 2),
+                         palette().color(QPalette::WindowText));
     lines_[1] = makeLine(this, QRect(lineLeft, lineTop + 1, lineWidth, 1), Qt::white);
     lines_[0]->setObjectName(QStringLiteral("Line1_0"));
     lines_[1]->setObjectName(QStringLiteral("Line1_1"));

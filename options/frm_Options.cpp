@@ -4,6 +4,7 @@
 #include "common/cls_Dialog.h"
 #include "platform/AppInfo.h"
 #include "platform/Convert.h"
+#include "platform/Cp932.h"
 #include "platform/FileSystem.h"
 #include "platform/Screen.h"
 #include "platform/TabStrip.h"
@@ -24,6 +25,7 @@ namespace {
 
 const QString Section = QStringLiteral("Option");
 const QString NotFound = QStringLiteral("ファイルが見つかりませんでした。");
+const QString CannotStore = QStringLiteral("このファイル名は設定ファイルに保存できません。");
 
 constexpr int vbKeyTab = 9;
 constexpr int vbCtrlMask = 2;
@@ -217,6 +219,12 @@ void frm_Options::cmdApply_Click() {
     const QString path = txt_AutoOpen->text();
     if (!path.isEmpty() && DirLookup(path, vbArchive | vbSystem | vbHidden).isEmpty()) {
         MsgWarning(NotFound);
+        return;
+    }
+    // The settings file is in code page 932: a path it cannot hold would silently not be
+    // stored, so nothing is written and the user is told.
+    if (ckb_Option[1]->Value() != 0 && !CanEncodeAnsi(path)) {
+        MsgWarning(path + QStringLiteral("\r\n") + CannotStore);
         return;
     }
     const bool autoOpen = ckb_Option[1]->Value() != 0;

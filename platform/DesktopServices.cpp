@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -40,14 +41,21 @@ bool isWildcard(const QString& s) {
     return s.contains(QLatin1Char('*')) || s.contains(QLatin1Char('?'));
 }
 
+// "*.*" means every file to the caller; on this host it would leave out the names
+// without a dot (most programs among them).
+QString hostPattern(QString filter) {
+    static const QRegularExpression everyFile(QStringLiteral("\\*\\.\\*(?=[ ;)]|$)"));
+    return filter.replace(everyFile, QStringLiteral("*"));
+}
+
 void prepareFileDialog(QFileDialog& dlg, const OpenFileName& ofn) {
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setWindowTitle(ofn.lpstrTitle);
     QStringList filters;
     if (!ofn.lpstrFilter.isEmpty())
-        filters << ofn.lpstrFilter;
+        filters << hostPattern(ofn.lpstrFilter);
     if (isWildcard(ofn.lpstrFile) && !ofn.lpstrFilter.contains(ofn.lpstrFile))
-        filters << ofn.lpstrFile;
+        filters << hostPattern(ofn.lpstrFile);
     if (!filters.isEmpty())
         dlg.setNameFilters(filters);
     if (!ofn.lpstrInitialDir.isEmpty())
@@ -57,9 +65,18 @@ void prepareFileDialog(QFileDialog& dlg, const OpenFileName& ofn) {
 }
 
 bool runFileDialog(QFileDialog& dlg, OpenFileName& ofn) {
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return false;
-    const QString path = dlg.selectedFiles().constFirst();
+    QString path;
+    for (;;) {
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return false;
+        path = dlg.selectedFiles().constFirst();
+        // A name to save under may be new, but only in a folder that exists.
+        const QFileInfo chosen(path);
+        if (!(ofn.Flags & OFN_PATHMUSTEXIST) || chosen.absoluteDir().exists())
+            break;
+        QMessageBox::warning(&dlg, ofn.lpstrTitle,
+                             QStringLiteral("%1\r\nフォルダが見つかりません。").arg(chosen.absolutePath()));
+    }
     if (path.size() >= ofn.nMaxFile)
         return false; // does not fit the caller's buffer: the dialog fails
     ofn.lpstrFile = path;

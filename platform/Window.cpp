@@ -2,6 +2,7 @@
 
 #include "platform/FileSystem.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -29,6 +30,41 @@ QRect screenRect(const QWidget* w) {
         s = QGuiApplication::primaryScreen();
     return s ? s->geometry() : QRect(0, 0, 1024, 768);
 }
+
+// Before the window manager has framed a window its outer size is not known, so a size
+// given then is taken as the inner one. This keeps the outer size asked for and gives it
+// again, once, when the frame first shows: otherwise a size saved at exit and restored at
+// the next start would grow by the frame with every run.
+class OuterSizeKeeper : public QObject {
+public:
+    static OuterSizeKeeper& of(QWidget* w) {
+        auto* keeper = w->findChild<OuterSizeKeeper*>(QString(), Qt::FindDirectChildrenOnly);
+        return keeper ? *keeper : *new OuterSizeKeeper(w);
+    }
+    void keepWidth(int px) { width_ = px; }
+    void keepHeight(int px) { height_ = px; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type t = event->type();
+        if (watched == window_ && (t == QEvent::Move || t == QEvent::Resize || t == QEvent::Show)) {
+            const QSize extra = frameExtra(window_);
+            if (!extra.isNull() && (width_ > 0 || height_ > 0)) {
+                const int w = width_ > 0 ? qMax(0, width_ - extra.width()) : window_->width();
+                const int h = height_ > 0 ? qMax(0, height_ - extra.height()) : window_->height();
+                width_ = height_ = 0;
+                window_->resize(w, h);
+            }
+        }
+        return false;
+    }
+
+private:
+    explicit OuterSizeKeeper(QWidget* w) : QObject(w), window_(w) { w->installEventFilter(this); }
+    QWidget* window_;
+    int width_ = 0;
+    int height_ = 0;
+};
 
 } // namespace
 
@@ -58,11 +94,17 @@ void SetWindowTop(QWidget* w, double twips) {
 }
 
 void SetWindowWidth(QWidget* w, double twips) {
-    w->resize(qMax(0, toPixels(twips) - frameExtra(w).width()), w->height());
+    const QSize extra = frameExtra(w);
+    if (extra.isNull())
+        OuterSizeKeeper::of(w).keepWidth(toPixels(twips));
+    w->resize(qMax(0, toPixels(twips) - extra.width()), w->height());
 }
 
 void SetWindowHeight(QWidget* w, double twips) {
-    w->resize(w->width(), qMax(0, toPixels(twips) - frameExtra(w).height()));
+    const QSize extra = frameExtra(w);
+    if (extra.isNull())
+        OuterSizeKeeper::of(w).keepHeight(toPixels(twips));
+    w->resize(w->width(), qMax(0, toPixels(twips) - extra.height()));
 }
 
 double ScaleWidth(const QWidget* w) {

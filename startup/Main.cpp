@@ -94,6 +94,11 @@ void StartUp() {
         // A folder or a file that has gone opens nothing.
         if (DataPath.isEmpty() || DirLookup(DataPath, vbArchive + vbSystem + vbHidden).isEmpty())
             DataPath.clear();
+        // The lookup takes a name ending in a separator, or holding "*" or "?", as a
+        // pattern and finds some file in that folder; such a name names no entry file.
+        const QString name = DataPath.mid(DataPath.lastIndexOf(PathSeparator()) + 1);
+        if (name.isEmpty() || name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')))
+            DataPath.clear();
     }
 }
 

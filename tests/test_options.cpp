@@ -159,6 +159,23 @@ TEST_F(OptionsTest, MissingAutoOpenFileRefusesEveryApply) {
     EXPECT_EQ(services.messages().size(), 3u);
 }
 
+TEST_F(OptionsTest, AutoOpenFileTheSettingsFileCannotHoldIsRefused) {
+    settings("SaveWinLocate=0\r\nAutoOpen=1\r\nFilePath=\r\n");
+    const QString accented = existing(QStringLiteral("caf\u00e9.tbx"));
+    auto dlg = open();
+    dlg->txt_AutoOpen->setText(accented);
+    click(dlg->ckb_Option[0]);
+    click(dlg->cmdApply);
+    ASSERT_EQ(services.messages().size(), 1u);
+    EXPECT_TRUE(services.messages()[0].text.startsWith(accented + QStringLiteral("\r\n")));
+    EXPECT_EQ(ini(), "[Option]\r\nSaveWinLocate=0\r\nAutoOpen=1\r\nFilePath=\r\n");
+    // Not auto-opening, the path is not stored at all: nothing to refuse.
+    click(dlg->ckb_Option[1]);
+    click(dlg->cmdApply);
+    EXPECT_EQ(services.messages().size(), 1u);
+    EXPECT_TRUE(ini().contains("SaveWinLocate=1\r\n"));
+}
+
 TEST_F(OptionsTest, EscapeAppliesLikeOk) {
     for (bool fromTextBox : {false, true}) {
         SCOPED_TRACE(fromTextBox);

@@ -133,8 +133,17 @@ TEST_F(StartUpTest, AutoOpenPaths) {
     const struct {
         QString path;
         QString expected;
-    } cases[] = {{kept, kept},      {hidden, hidden},    {longPath, longPath},
-                 {gone, QString()}, {folder, QString()}, {QString(), QString()}};
+    } cases[] = {{kept, kept},
+                 {hidden, hidden},
+                 {longPath, longPath},
+                 {gone, QString()},
+                 {folder, QString()},
+                 {QString(), QString()},
+                 // The lookup would find some file in the folder for these.
+                 {folder + QStringLiteral("/"), QString()},
+                 {dir.path() + QStringLiteral("/"), QString()},
+                 {dir.path() + QStringLiteral("/*.tbx"), QString()},
+                 {dir.path() + QStringLiteral("/kept.tb?"), QString()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         QByteArray bytes = "[Option]\r\nFilePath=" + ToAnsi(c.path) + "\r\nAutoOpen=1\r\n";
