@@ -38,8 +38,9 @@ QRect screenRect(const QWidget* w) {
 class OuterSizeKeeper : public QObject {
 public:
     static OuterSizeKeeper& of(QWidget* w) {
-        auto* keeper = w->findChild<OuterSizeKeeper*>(QString(), Qt::FindDirectChildrenOnly);
-        return keeper ? *keeper : *new OuterSizeKeeper(w);
+        // Found by name: the class has no meta-object of its own to be told apart by.
+        QObject* found = w->findChild<QObject*>(name(), Qt::FindDirectChildrenOnly);
+        return found ? *static_cast<OuterSizeKeeper*>(found) : *new OuterSizeKeeper(w);
     }
     void keepWidth(int px) { width_ = px; }
     void keepHeight(int px) { height_ = px; }
@@ -47,7 +48,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type t = event->type();
-        if (watched == window_ && (t == QEvent::Move || t == QEvent::Resize || t == QEvent::Show)) {
+        // The frame is known once the window manager has taken the window; the first
+        // activation or paint after that is the first sure moment to look.
+        if (watched == window_ && (t == QEvent::Move || t == QEvent::Resize || t == QEvent::Show ||
+                                   t == QEvent::WindowActivate || t == QEvent::Paint)) {
             const QSize extra = frameExtra(window_);
             if (!extra.isNull() && (width_ > 0 || height_ > 0)) {
                 const int w = width_ > 0 ? qMax(0, width_ - extra.width()) : window_->width();
@@ -60,7 +64,11 @@ protected:
     }
 
 private:
-    explicit OuterSizeKeeper(QWidget* w) : QObject(w), window_(w) { w->installEventFilter(this); }
+    explicit OuterSizeKeeper(QWidget* w) : QObject(w), window_(w) {
+        setObjectName(name());
+        w->installEventFilter(this);
+    }
+    static QString name() { return QStringLiteral("platform.OuterSizeKeeper"); }
     QWidget* window_;
     int width_ = 0;
     int height_ = 0;
