@@ -1,6 +1,7 @@
 #include "about/frm_About.h"
 
 #include "common/VBM_Message.h"
+#include "platform/Keyboard.h"
 #include "platform/ResourcePicture.h"
 #include "platform/Screen.h"
 #include "startup/Globals.h"
@@ -20,11 +21,6 @@ const QString Question = QStringLiteral("？");
 const QString Wondering = QStringLiteral("んっ！？");
 // The Japanese Gothic face the box is drawn for; fontconfig stands in a similar one.
 const QString GothicFace = QStringLiteral("ＭＳ Ｐゴシック");
-
-void place(QWidget* w, double left, double top, double width, double height) {
-    w->setGeometry(TwipsToPixelsRounded(left), TwipsToPixelsRounded(top),
-                   TwipsToPixelsRounded(width), TwipsToPixelsRounded(height));
-}
 
 QFont gothic(double points, bool bold = false) {
     QFont f(GothicFace);
@@ -47,21 +43,16 @@ qint16 buttonNumber(Qt::MouseButton b) {
     }
 }
 
-qint16 shiftMask(Qt::KeyboardModifiers m) {
-    return qint16((m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
-                  (m & Qt::AltModifier ? 4 : 0));
-}
-
 } // namespace
 
 void AboutLabel::mousePressEvent(QMouseEvent* event) {
-    emit MouseDown(buttonNumber(event->button()), shiftMask(event->modifiers()),
+    emit MouseDown(buttonNumber(event->button()), qint16(ShiftMask(event->modifiers())),
                    float(PixelsToTwips(event->position().x())),
                    float(PixelsToTwips(event->position().y())));
 }
 
 void AboutLabel::mouseReleaseEvent(QMouseEvent* event) {
-    emit MouseUp(buttonNumber(event->button()), shiftMask(event->modifiers()),
+    emit MouseUp(buttonNumber(event->button()), qint16(ShiftMask(event->modifiers())),
                  float(PixelsToTwips(event->position().x())),
                  float(PixelsToTwips(event->position().y())));
 }
@@ -78,12 +69,12 @@ frm_About::frm_About(QWidget* parent)
     setFont(gothic(9));
 
     picLogo = new AboutLabel(this);
-    place(picLogo, 180, 120, 480, 480);
+    picLogo->setGeometry(TwipsRect(180, 120, 480, 480));
     picLogo->setCursor(QCursor(platform::LoadResourcePixmap(QStringLiteral(":/about/pointer.xpm")), 11, 11));
 
     auto label = [this](double top) {
         auto* l = new QLabel(this);
-        place(l, 720, top, 2655, 195);
+        l->setGeometry(TwipsRect(720, top, 2655, 195));
         l->setAlignment(Qt::AlignCenter);
         return l;
     };
@@ -98,7 +89,7 @@ frm_About::frm_About(QWidget* parent)
     }
 
     lbl_IOption = new AboutLabel(this);
-    place(lbl_IOption, 4260, 120, 255, 225);
+    lbl_IOption->setGeometry(TwipsRect(4260, 120, 255, 225));
     lbl_IOption->setFont(gothic(11.25, true));
     QPalette white = lbl_IOption->palette();
     white.setColor(QPalette::WindowText, Qt::white);
@@ -106,7 +97,7 @@ frm_About::frm_About(QWidget* parent)
     lbl_IOption->setVisible(false);
 
     cmd_Ok = new QPushButton(QStringLiteral("OK"), this);
-    place(cmd_Ok, 3420, 720, 1155, 315);
+    cmd_Ok->setGeometry(TwipsRect(3420, 720, 1155, 315));
     cmd_Ok->setDefault(true);
 
     Timer1 = new QTimer(this);

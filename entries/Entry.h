@@ -17,6 +17,12 @@ struct Entry {
     bool operator==(const Entry&) const = default;
 };
 
+// Whether an entry of `kind` shows its file's own icon; broken links, folders and entry
+// files show presets.
+constexpr bool HasFileImage(qint16 kind) {
+    return kind != KindBroken && kind != KindFolder && kind != KindDataFile;
+}
+
 // The text of the kind column: "リンク切れ", "フォルダ", "ファイル" (also for kinds no rule
 // names) or "TBXファイル".
 QString KindText(qint16 kind);
@@ -26,5 +32,6 @@ inline constexpr int PresetFolder = 1;
 inline constexpr int PresetText = 2;
 inline constexpr int PresetBroken = 3;
 inline constexpr int PresetLock = 4;
-inline constexpr int PresetDataFile = 5; // key "TBX"
+inline constexpr int PresetDataFile = 5; // key PresetDataFileKey
+inline const QString PresetDataFileKey = QStringLiteral("TBX");
 inline constexpr int PresetCount = 5;

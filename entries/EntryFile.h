@@ -27,6 +27,10 @@
 #include <QString>
 #include <vector>
 
+// What the file dialogs offer for entry files: the filter and the initial name.
+inline const QString EntryFileFilter = QStringLiteral("登録データ(*.tbx)");
+inline const QString EntryFilePattern = QStringLiteral("*.tbx");
+
 // Why the entry file could not store `field` (a title or a path) so that it reads back,
 // or the empty text when it can.
 QString FieldStoreProblem(const QString& field);

@@ -17,8 +17,6 @@ using namespace platform;
 
 namespace {
 
-const QString DataFileImageKey = QStringLiteral("TBX");
-
 class BulkGuard {
 public:
     explicit BulkGuard(ListItems& items) : items_(items) { items_.BeginBulk(); }
@@ -58,30 +56,33 @@ QString itemKey(qint32 number) {
     return QStringLiteral("KEY@") + QString::number(number);
 }
 
-// Appends the file's icon to both image lists under "KEY" and its index, and returns
-// that index. Preset 2 stands in when no picture can be had or the lists are full. Both
-// pictures are in hand before either list changes, so the lists never end apart; throws
-// (with both lists as they were) when a list refuses the picture.
-int appendFileImage(EntryListState& s, const QString& path) {
-    if (s.Icon16.Count() >= ListImages::MaxImages || s.Icon32.Count() >= ListImages::MaxImages)
+} // namespace
+
+int AppendFileImage(ListImages& icon32, ListImages& icon16, const QString& path) {
+    if (icon16.Count() >= ListImages::MaxImages || icon32.Count() >= ListImages::MaxImages)
         return PresetText;
-    const std::unique_ptr<Picture> small = GetFileIcon(path, 0);
-    const std::unique_ptr<Picture> large = GetFileIcon(path, 0);
+    // Both pictures are in hand before either list changes, so the lists never end apart;
+    // the second lookup of the same path is answered from the first.
+    std::unique_ptr<Picture> small;
+    std::unique_ptr<Picture> large;
+    {
+        IconBatch batch;
+        small = GetFileIcon(path, 0);
+        large = GetFileIcon(path, 0);
+    }
     if (!small || !large)
         return PresetText;
-    const int index = s.Icon16.Count() + 1;
+    const int index = icon16.Count() + 1;
     const QString key = QStringLiteral("KEY") + QString::number(index);
-    s.Icon16.Add(key, small->Icon());
+    icon16.Add(key, small->Icon());
     try {
-        s.Icon32.Add(key, large->Icon());
+        icon32.Add(key, large->Icon());
     } catch (...) {
-        s.Icon16.Remove(index);
+        icon16.Remove(index);
         throw;
     }
     return index;
 }
-
-} // namespace
 
 qint16 KindFromPath(const QString& path) {
     if (GetAttr(path) == vbDirectory)
@@ -92,8 +93,7 @@ qint16 KindFromPath(const QString& path) {
 }
 
 bool PathPresent(const QString& path) {
-    return !TrimSpaces(path).isEmpty() &&
-           !DirLookup(path, vbHidden | vbSystem | vbDirectory | vbArchive).isEmpty();
+    return !TrimSpaces(path).isEmpty() && !DirLookup(path, AnyEntryMask).isEmpty();
 }
 
 void SetEntryLook(ListItem& item, qint16 kind, int fileImage, const ListImages& icon32,
@@ -109,8 +109,8 @@ void SetEntryLook(ListItem& item, qint16 kind, int fileImage, const ListImages& 
         item.SetSmallIcon(PresetFolder);
         break;
     case KindDataFile:
-        item.SetIcon(icon32.IndexOfKey(DataFileImageKey));
-        item.SetSmallIcon(icon16.IndexOfKey(DataFileImageKey));
+        item.SetIcon(icon32.IndexOfKey(PresetDataFileKey));
+        item.SetSmallIcon(icon16.IndexOfKey(PresetDataFileKey));
         break;
     default:
         item.SetIcon(fileImage);
@@ -152,9 +152,9 @@ void LoadEntryList(EntryListState& s, const QString& dataPath) {
                 }
             }
             int image = 0;
-            if (kind != KindBroken && kind != KindFolder && kind != KindDataFile) {
+            if (HasFileImage(kind)) {
                 try {
-                    image = appendFileImage(s, entry.path);
+                    image = AppendFileImage(s.Icon32, s.Icon16, entry.path);
                 } catch (const std::exception&) {
                     image = PresetText;
                 }
@@ -216,7 +216,7 @@ ListItem& AppendEntryTo(EntryListState& s, const QString& title, qint16 kind, co
     const QString key = itemKey(s.LastItemNo + 1);
     if (s.Items.Find(key))
         throw RuntimeError("Key is not unique in collection");
-    const int image = kind == KindFile ? appendFileImage(s, path) : 0;
+    const int image = kind == KindFile ? AppendFileImage(s.Icon32, s.Icon16, path) : 0;
     ListItem* item = nullptr;
     try {
         item = s.Items.Add(key, title);

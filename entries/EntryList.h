@@ -35,6 +35,12 @@ qint16 KindFromPath(const QString& path);
 // Whether the path names an existing file or folder (hidden ones included).
 bool PathPresent(const QString& path);
 
+// Appends the file's icon to both image lists under "KEY" and its index, and returns
+// that index; preset 2 when no picture can be had or the lists are full. Throws, with
+// both lists as they were, when a list refuses the picture.
+int AppendFileImage(platform::ListImages& icon32, platform::ListImages& icon16,
+                    const QString& path);
+
 // Gives a list item the look of its kind (Tag, images, kind text); `fileImage` is the
 // image index for a file. A broken link is kind 0.
 void SetEntryLook(platform::ListItem& item, qint16 kind, int fileImage,

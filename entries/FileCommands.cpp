@@ -2,6 +2,7 @@
 
 #include "common/VBM_Message.h"
 #include "common/cls_Dialog.h"
+#include "entries/EntryFile.h"
 #include "mainwindow/frm_Main.h"
 #include "platform/AppInfo.h"
 #include "platform/FileSystem.h"
@@ -15,8 +16,6 @@ using namespace platform;
 
 namespace {
 
-const QString Filter = QStringLiteral("登録データ(*.tbx)");
-const QString DefaultFileName = QStringLiteral("*.tbx");
 const QString SaveAsTitle = QStringLiteral("名前を付けて保存");
 
 enum class Choice { Cancelled, Declined, Chosen };
@@ -30,12 +29,13 @@ struct SaveName {
 // existing file of that name needs the user's consent (the dialog only asked about the
 // name as typed).
 SaveName chooseSaveName(frm_Main& form, const QString& title) {
-    QString name = form.Dialog().ShowSaveFile(&form, Filter, AppPath(), DefaultFileName, title);
+    QString name =
+        form.Dialog().ShowSaveFile(&form, EntryFileFilter, AppPath(), EntryFilePattern, title);
     if (name.trimmed().isEmpty())
         return {Choice::Cancelled, {}};
     if (name.right(4).toUpper() != QLatin1String(".TBX")) {
         name += QStringLiteral(".tbx");
-        if (!DirLookup(name, vbHidden | vbSystem | vbArchive).isEmpty() &&
+        if (!DirLookup(name, AnyFileMask).isEmpty() &&
             MsgConfirm(QStringLiteral("ファイルが既に存在しています。\r\n\r\n上書きしますか？")) ==
                 IDNO)
             return {Choice::Declined, {}};
@@ -97,11 +97,11 @@ void frm_Main::MakeData() {
 }
 
 void frm_Main::OpenData() {
-    const QString name = Dialog().ShowOpenFile(this, Filter, AppPath(), DefaultFileName,
+    const QString name = Dialog().ShowOpenFile(this, EntryFileFilter, AppPath(), EntryFilePattern,
                                                QStringLiteral("登録データを開く"));
     if (name.trimmed().isEmpty())
         return;
-    if (!DirLookup(name, vbHidden | vbSystem | vbArchive).isEmpty()) {
+    if (!DirLookup(name, AnyFileMask).isEmpty()) {
         DataPath = name;
         LoadData();
     } else {

@@ -1,5 +1,6 @@
 #include "entries/Presets.h"
 
+#include "entries/Entry.h"
 #include "platform/ListImages.h"
 #include "platform/ResourcePicture.h"
 
@@ -11,6 +12,6 @@ void LoadPresetImages(platform::ListImages& images) {
                                         ":/presets/torn.xpm", ":/presets/lock.xpm",
                                         ":/presets/tbx.xpm"};
     for (int i = 0; i < 5; ++i)
-        images.Add(i == 4 ? QStringLiteral("TBX") : QString(),
+        images.Add(i == PresetDataFile - 1 ? PresetDataFileKey : QString(),
                    platform::LoadResourceIcon({QString::fromLatin1(files[i])}));
 }

@@ -32,14 +32,6 @@ QString ParentPath(const QString& text) {
 
 namespace {
 
-// Files and folders, hidden and system ones included.
-constexpr int AnyEntryMask = vbHidden | vbSystem | vbDirectory | vbArchive;
-
-QRect twips(int left, int top, int width, int height) {
-    return QRect(TwipsToPixelsRounded(left), TwipsToPixelsRounded(top), TwipsToPixelsRounded(width),
-                 TwipsToPixelsRounded(height));
-}
-
 QFrame* makeLine(QWidget* parent, const QRect& geometry, const QColor& colour) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::NoFrame);
@@ -69,19 +61,19 @@ frm_Editor::frm_Editor(QWidget* parent)
         l->setGeometry(geometry);
         return l;
     };
-    labels_[0] = label(QStringLiteral("タイトル"), twips(120, 240, 675, 195));
+    labels_[0] = label(QStringLiteral("タイトル"), TwipsRect(120, 240, 675, 195));
     labels_[0]->setObjectName(QStringLiteral("lbl_Title0"));
 
     txt_Name = new QLineEdit(this);
     txt_Name->setObjectName(QStringLiteral("txt_Name"));
-    txt_Name->setGeometry(twips(900, 180, 3555, 270));
+    txt_Name->setGeometry(TwipsRect(900, 180, 3555, 270));
 
-    labels_[2] = label(QStringLiteral("パス"), twips(120, 600, 675, 195));
+    labels_[2] = label(QStringLiteral("パス"), TwipsRect(120, 600, 675, 195));
     labels_[2]->setObjectName(QStringLiteral("lbl_Title2"));
 
     txt_Path = new QLineEdit(this);
     txt_Path->setObjectName(QStringLiteral("txt_Path"));
-    txt_Path->setGeometry(twips(900, 540, 3555, 270));
+    txt_Path->setGeometry(TwipsRect(900, 540, 3555, 270));
 
     auto button = [this](const QString& name, const QString& caption, const QRect& geometry) {
         auto* b = new QPushButton(caption, this);
@@ -90,9 +82,9 @@ frm_Editor::frm_Editor(QWidget* parent)
         return b;
     };
     cmd_ShowFolder = button(QStringLiteral("cmd_ShowFolder"), QStringLiteral("フォルダ..."),
-                            twips(4560, 540, 1155, 315));
+                            TwipsRect(4560, 540, 1155, 315));
     cmd_ShowFile = button(QStringLiteral("cmd_ShowFile"), QStringLiteral("ファイル..."),
-                          twips(4560, 900, 1155, 315));
+                          TwipsRect(4560, 900, 1155, 315));
 
     // A sunken separator: a line of width 2 in the default (text) colour with a white one
     // over its lower half.
@@ -105,9 +97,10 @@ frm_Editor::frm_Editor(QWidget* parent)
     lines_[0]->setObjectName(QStringLiteral("Line1_0"));
     lines_[1]->setObjectName(QStringLiteral("Line1_1"));
 
-    cmd_OK = button(QStringLiteral("cmd_OK"), QStringLiteral("OK"), twips(3300, 1440, 1155, 315));
-    cmd_Cancel =
-        button(QStringLiteral("cmd_Cancel"), QStringLiteral("ｷｬﾝｾﾙ"), twips(4560, 1440, 1155, 315));
+    cmd_OK =
+        button(QStringLiteral("cmd_OK"), QStringLiteral("OK"), TwipsRect(3300, 1440, 1155, 315));
+    cmd_Cancel = button(QStringLiteral("cmd_Cancel"), QStringLiteral("ｷｬﾝｾﾙ"),
+                        TwipsRect(4560, 1440, 1155, 315));
     cmd_OK->setDefault(true);
 
     // Tab order as the controls stand on the form.

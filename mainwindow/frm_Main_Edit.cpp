@@ -6,7 +6,6 @@
 #include "common/VBM_Message.h"
 #include "entries/Entry.h"
 #include "entries/EntryList.h"
-#include "entries/modPicture.h"
 #include "mainwindow/frm_Editor.h"
 #include "platform/ListImages.h"
 #include "platform/ListView.h"
@@ -21,28 +20,6 @@ using namespace platform;
 namespace {
 
 const QString FailedText = QStringLiteral("すんばせん。できばせんでした...");
-
-// Appends the file's icon to both image lists under "KEY" + its index and returns that
-// index; preset 2 when no picture can be had. Both pictures are taken before either list
-// is touched, so the lists never end one image apart.
-int appendFileImage(ListImages& icon16, ListImages& icon32, const QString& path) {
-    if (icon16.Count() >= ListImages::MaxImages || icon32.Count() >= ListImages::MaxImages)
-        return PresetText;
-    const std::unique_ptr<Picture> small = GetFileIcon(path, 0);
-    const std::unique_ptr<Picture> large = GetFileIcon(path, 0);
-    if (!small || !large || small->Icon().isNull() || large->Icon().isNull())
-        return PresetText;
-    const int n = icon16.Count() + 1;
-    const QString key = QStringLiteral("KEY") + QString::number(n);
-    icon16.Add(key, small->Icon());
-    try {
-        icon32.Add(key, large->Icon());
-    } catch (...) {
-        icon16.Remove(n);
-        throw;
-    }
-    return n;
-}
 
 } // namespace
 
@@ -87,12 +64,10 @@ void frm_Main::Menu_Edit_Edit() {
             const bool samePath = item->SubItems(2).toUpper() == EditBuffer.Path.toUpper();
             // A broken link, folder or entry file shows a preset: a file it has become
             // gets its own icon even under the same path.
-            const bool ownImage =
-                oldKind != KindBroken && oldKind != KindFolder && oldKind != KindDataFile;
             try {
-                n = samePath && ownImage
+                n = samePath && HasFileImage(oldKind)
                         ? EditBuffer.OldIcon
-                        : appendFileImage(*img_Icon16, *img_Icon32, EditBuffer.Path);
+                        : AppendFileImage(*img_Icon32, *img_Icon16, EditBuffer.Path);
             } catch (const std::exception&) {
                 MsgError(FailedText);
                 StatusMessage(status);

@@ -2,10 +2,12 @@
 
 #include "common/VBM_Message.h"
 #include "common/cls_Dialog.h"
+#include "entries/EntryFile.h"
 #include "platform/AppInfo.h"
 #include "platform/Convert.h"
 #include "platform/Cp932.h"
 #include "platform/FileSystem.h"
+#include "platform/Keyboard.h"
 #include "platform/Screen.h"
 #include "platform/TabStrip.h"
 #include "startup/Globals.h"
@@ -23,38 +25,8 @@ using namespace platform;
 
 namespace {
 
-const QString Section = QStringLiteral("Option");
 const QString NotFound = QStringLiteral("ファイルが見つかりませんでした。");
 const QString CannotStore = QStringLiteral("このファイル名は設定ファイルに保存できません。");
-
-constexpr int vbKeyTab = 9;
-constexpr int vbCtrlMask = 2;
-
-// Places a control by the form's twips.
-void place(QWidget* w, double left, double top, double width, double height) {
-    w->setGeometry(TwipsToPixelsRounded(left), TwipsToPixelsRounded(top),
-                   TwipsToPixelsRounded(width), TwipsToPixelsRounded(height));
-}
-
-// The platform's key code and modifier mask of a key event. Only the keys the form
-// looks at need a code of their own; letters and digits keep theirs for completeness.
-int keyCode(const QKeyEvent* e) {
-    const int k = e->key();
-    if (k == Qt::Key_Tab || k == Qt::Key_Backtab)
-        return vbKeyTab;
-    if (k == Qt::Key_Escape)
-        return 27;
-    if (k == Qt::Key_Return || k == Qt::Key_Enter)
-        return 13;
-    if ((k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z))
-        return k;
-    return 0;
-}
-
-int shiftMask(Qt::KeyboardModifiers m) {
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
-           (m & Qt::AltModifier ? 4 : 0);
-}
 
 // A settings value as a check-box value; anything the box cannot take reads as unchecked,
 // the key's default.
@@ -91,33 +63,33 @@ frm_Options::frm_Options(QWidget* parent)
     setFixedSize(TwipsToPixelsRounded(FormWidth), TwipsToPixelsRounded(FormHeight));
 
     tbsOptions = new TabStrip(this);
-    place(tbsOptions, 105, 120, 4935, 2565);
+    tbsOptions->setGeometry(TwipsRect(105, 120, 4935, 2565));
     tbsOptions->AddTab(QStringLiteral("Group1"), QStringLiteral("オプション"),
                        QStringLiteral("ｵﾌﾟｼｮﾝの設定"));
 
     QWidget* page = new QWidget(this);
     page->setObjectName(QStringLiteral("picOptions0"));
-    place(page, 210, 480, 4725, 2100);
+    page->setGeometry(TwipsRect(210, 480, 4725, 2100));
     picOptions.push_back(page);
 
     ckb_Option[0] = new OptionCheckBox(QStringLiteral("終了時の設定を記憶する"), page);
-    place(ckb_Option[0], 120, 240, 4215, 255);
+    ckb_Option[0]->setGeometry(TwipsRect(120, 240, 4215, 255));
     ckb_Option[1] = new OptionCheckBox(QStringLiteral("起動時に自動で開く"), page);
-    place(ckb_Option[1], 120, 600, 2535, 255);
+    ckb_Option[1]->setGeometry(TwipsRect(120, 600, 2535, 255));
     lbl_AutoOpen = new QLabel(QStringLiteral("ファイル名"), page);
-    place(lbl_AutoOpen, 360, 900, 1335, 180);
+    lbl_AutoOpen->setGeometry(TwipsRect(360, 900, 1335, 180));
     txt_AutoOpen = new QLineEdit(page);
-    place(txt_AutoOpen, 360, 1140, 3795, 270);
+    txt_AutoOpen->setGeometry(TwipsRect(360, 1140, 3795, 270));
     cmd_AutoOpen = new QPushButton(QStringLiteral("..."), page);
-    place(cmd_AutoOpen, 4260, 1140, 315, 315);
+    cmd_AutoOpen->setGeometry(TwipsRect(4260, 1140, 315, 315));
     ShowAutoOpen(false);
 
     Cmd_OK = new QPushButton(QStringLiteral("OK"), this);
-    place(Cmd_OK, 1560, 2820, 1095, 375);
+    Cmd_OK->setGeometry(TwipsRect(1560, 2820, 1095, 375));
     cmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    place(cmdCancel, 2760, 2820, 1095, 375);
+    cmdCancel->setGeometry(TwipsRect(2760, 2820, 1095, 375));
     cmdApply = new QPushButton(QStringLiteral("更新"), this);
-    place(cmdApply, 3960, 2820, 1095, 375);
+    cmdApply->setGeometry(TwipsRect(3960, 2820, 1095, 375));
     // No default button: Enter alone presses nothing (a focused button takes it below).
     for (QPushButton* b : {cmd_AutoOpen, Cmd_OK, cmdCancel, cmdApply}) {
         b->setAutoDefault(false);
@@ -159,9 +131,10 @@ void frm_Options::Form_Load() {
     move(TwipsToPixelsRounded(at.left), TwipsToPixelsRounded(at.top));
 
     ckb_Option[0]->SetValue(
-        checkValue(GetIniValue(IniPath, Section, QStringLiteral("SaveWinLocate"))));
-    ckb_Option[1]->SetValue(checkValue(GetIniValue(IniPath, Section, QStringLiteral("AutoOpen"))));
-    txt_AutoOpen->setText(GetIniValue(IniPath, Section, QStringLiteral("FilePath")));
+        checkValue(GetIniValue(IniPath, IniSection, QStringLiteral("SaveWinLocate"))));
+    ckb_Option[1]->SetValue(
+        checkValue(GetIniValue(IniPath, IniSection, QStringLiteral("AutoOpen"))));
+    txt_AutoOpen->setText(GetIniValue(IniPath, IniSection, QStringLiteral("FilePath")));
     ShowAutoOpen(ckb_Option[1]->Value() != 0);
 }
 
@@ -202,12 +175,11 @@ void frm_Options::ckb_Option_Click(qint16 Index) {
 }
 
 void frm_Options::cmd_AutoOpen_Click() {
-    const QString chosen =
-        Dialog().ShowOpenFile(this, QStringLiteral("登録データ(*.tbx)"), AppPath(),
-                              QStringLiteral("*.tbx"), QStringLiteral("新しいファイルを作成"));
+    const QString chosen = Dialog().ShowOpenFile(this, EntryFileFilter, AppPath(), EntryFilePattern,
+                                                 QStringLiteral("新しいファイルを作成"));
     if (chosen.trimmed().isEmpty())
         return;
-    if (!DirLookup(chosen, vbArchive | vbSystem | vbHidden).isEmpty())
+    if (!DirLookup(chosen, AnyFileMask).isEmpty())
         txt_AutoOpen->setText(chosen);
     else
         MsgWarning(NotFound);
@@ -217,7 +189,7 @@ void frm_Options::cmdApply_Click() {
     // The text is tested even while the auto-open controls are hidden; an empty text
     // always passes.
     const QString path = txt_AutoOpen->text();
-    if (!path.isEmpty() && DirLookup(path, vbArchive | vbSystem | vbHidden).isEmpty()) {
+    if (!path.isEmpty() && DirLookup(path, AnyFileMask).isEmpty()) {
         MsgWarning(NotFound);
         return;
     }
@@ -228,11 +200,12 @@ void frm_Options::cmdApply_Click() {
         return;
     }
     const bool autoOpen = ckb_Option[1]->Value() != 0;
-    PutIniValue(IniPath, Section, QStringLiteral("SaveWinLocate"), StrInt(ckb_Option[0]->Value()));
-    PutIniValue(IniPath, Section, QStringLiteral("Top"), QStringLiteral("0"));
-    PutIniValue(IniPath, Section, QStringLiteral("Left"), QStringLiteral("0"));
-    PutIniValue(IniPath, Section, QStringLiteral("AutoOpen"), StrInt(ckb_Option[1]->Value()));
-    PutIniValue(IniPath, Section, QStringLiteral("FilePath"), autoOpen ? path : QString());
+    PutIniValue(IniPath, IniSection, QStringLiteral("SaveWinLocate"),
+                StrInt(ckb_Option[0]->Value()));
+    PutIniValue(IniPath, IniSection, QStringLiteral("Top"), QStringLiteral("0"));
+    PutIniValue(IniPath, IniSection, QStringLiteral("Left"), QStringLiteral("0"));
+    PutIniValue(IniPath, IniSection, QStringLiteral("AutoOpen"), StrInt(ckb_Option[1]->Value()));
+    PutIniValue(IniPath, IniSection, QStringLiteral("FilePath"), autoOpen ? path : QString());
 }
 
 void frm_Options::Cmd_OK_Click() {
@@ -259,9 +232,9 @@ bool frm_Options::eventFilter(QObject* watched, QEvent* event) {
         // Form_KeyDown acts only on keys it then swallows, so that is harmless.
         if (w == this || isAncestorOf(w)) {
             auto* key = static_cast<QKeyEvent*>(event);
-            int code = keyCode(key);
+            int code = KeyCode(*key);
             const int original = code;
-            Form_KeyDown(code, shiftMask(key->modifiers()));
+            Form_KeyDown(code, ShiftMask(key->modifiers()));
             if (original != 0 && code == 0)
                 return true;
         }

@@ -13,16 +13,6 @@ bool isBlank(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
-QStringView trimBlanks(QStringView s) {
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && isBlank(s[b]))
-        ++b;
-    while (e > b && isBlank(s[e - 1]))
-        --e;
-    return s.mid(b, e - b);
-}
-
 bool isDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
@@ -31,7 +21,7 @@ bool isDigit(QChar c) {
 // alone), an optional exponent. Returns the ASCII form without a leading "+", or the
 // empty string when the text is not such a number. No "inf", "nan" or hexadecimal.
 std::string decimalText(const QString& text) {
-    const QStringView s = trimBlanks(text);
+    const QStringView s = TrimBlanks(text);
     qsizetype i = 0;
     std::string out;
     if (i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) {
@@ -108,8 +98,18 @@ template <typename T> std::optional<T> roundedInteger(const QString& text) {
 
 } // namespace
 
+QStringView TrimBlanks(QStringView s) {
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && isBlank(s[b]))
+        ++b;
+    while (e > b && isBlank(s[e - 1]))
+        --e;
+    return s.mid(b, e - b);
+}
+
 std::optional<bool> CBool(const QString& text) {
-    const QStringView s = trimBlanks(text);
+    const QStringView s = TrimBlanks(text);
     if (s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
         return true;
     if (s.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)

@@ -6,6 +6,10 @@
 
 namespace platform {
 
+// `text` without the blanks (spaces and tabs) around it, as the conversions and the
+// profile files skip them.
+QStringView TrimBlanks(QStringView text);
+
 // "True"/"False" in any case, or a number (0 is false, anything else true).
 std::optional<bool> CBool(const QString& text);
 // A decimal number (optional sign, optional fraction, blanks around allowed) within the

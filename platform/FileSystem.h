@@ -16,6 +16,11 @@ inline constexpr int vbSystem = 4;
 inline constexpr int vbDirectory = 16;
 inline constexpr int vbArchive = 32;
 
+// The lookup masks in use: every file, hidden and system ones included, but no folder
+// (38); and every file or folder (54).
+inline constexpr int AnyFileMask = vbHidden | vbSystem | vbArchive;
+inline constexpr int AnyEntryMask = AnyFileMask | vbDirectory;
+
 // A run-time error of the platform layer, as the form runtime raises them.
 class RuntimeError : public std::runtime_error {
 public:

@@ -1,6 +1,7 @@
 #include "platform/ListView.h"
 
 #include "platform/FileSystem.h"
+#include "platform/Keyboard.h"
 #include "platform/ListImages.h"
 #include "platform/Screen.h"
 
@@ -376,88 +377,6 @@ QAbstractItemView* ListView::CurrentView() const {
                       : static_cast<QAbstractItemView*>(iconView_);
 }
 
-int ListView::VirtualKey(int qtKey) {
-    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
-        return 65 + (qtKey - Qt::Key_A);
-    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
-        return 48 + (qtKey - Qt::Key_0);
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
-        return 112 + (qtKey - Qt::Key_F1);
-    switch (qtKey) {
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return 9;
-    case Qt::Key_Clear:
-        return 12;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Shift:
-        return 16;
-    case Qt::Key_Control:
-        return 17;
-    case Qt::Key_Alt:
-        return 18;
-    case Qt::Key_Pause:
-        return 19;
-    case Qt::Key_CapsLock:
-        return 20;
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Space:
-        return 32;
-    case Qt::Key_PageUp:
-        return 33;
-    case Qt::Key_PageDown:
-        return 34;
-    case Qt::Key_End:
-        return 35;
-    case Qt::Key_Home:
-        return 36;
-    case Qt::Key_Left:
-        return 37;
-    case Qt::Key_Up:
-        return 38;
-    case Qt::Key_Right:
-        return 39;
-    case Qt::Key_Down:
-        return 40;
-    case Qt::Key_Print:
-        return 44;
-    case Qt::Key_Insert:
-        return 45;
-    case Qt::Key_Delete:
-        return 46;
-    case Qt::Key_Help:
-        return 47;
-    case Qt::Key_Menu:
-        return 93;
-    case Qt::Key_Asterisk:
-        return 106;
-    case Qt::Key_Plus:
-        return 107;
-    case Qt::Key_Minus:
-        return 109;
-    case Qt::Key_Period:
-        return 110;
-    case Qt::Key_Slash:
-        return 111;
-    case Qt::Key_NumLock:
-        return 144;
-    case Qt::Key_ScrollLock:
-        return 145;
-    default:
-        return 0;
-    }
-}
-
-int ListView::ShiftMask(Qt::KeyboardModifiers modifiers) {
-    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
-           (modifiers & Qt::AltModifier ? 4 : 0);
-}
-
 void ListView::pointerPressed(QAbstractItemView* view, QMouseEvent* event) {
     const Qt::MouseButtons b = event->buttons() | event->button();
     const int mask = (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) |
@@ -484,11 +403,7 @@ bool ListView::eventFilter(QObject* watched, QEvent* event) {
     // only move the focus).
     if (event->type() == QEvent::KeyPress && (watched == iconView_ || watched == reportView_)) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        int code = VirtualKey(key->key());
-        if ((key->modifiers() & Qt::KeypadModifier) && key->key() >= Qt::Key_0 &&
-            key->key() <= Qt::Key_9)
-            code = 96 + (key->key() - Qt::Key_0);
-        emit KeyDown(code, ShiftMask(key->modifiers()));
+        emit KeyDown(KeyCode(*key), ShiftMask(key->modifiers()));
     }
     return QWidget::eventFilter(watched, event);
 }

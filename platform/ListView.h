@@ -81,11 +81,6 @@ public:
     // The views themselves, for tests that drive them with real input events.
     QAbstractItemView* CurrentView() const;
 
-    // The platform's virtual-key code of a Qt key (0 when it has none), and the modifier
-    // mask of Qt's modifiers (1 Shift, 2 Ctrl, 4 Alt).
-    static int VirtualKey(int qtKey);
-    static int ShiftMask(Qt::KeyboardModifiers modifiers);
-
 signals:
     void DblClick();
     void KeyDown(int keyCode, int shift);

@@ -1,5 +1,6 @@
 #include "platform/Profile.h"
 
+#include "platform/Convert.h"
 #include "platform/Cp932.h"
 
 #include <QFile>
@@ -11,18 +12,8 @@
 namespace platform {
 namespace {
 
-bool isBlank(QChar c) {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
-QString trimBlanks(const QString& s) {
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && isBlank(s[b]))
-        ++b;
-    while (e > b && isBlank(s[e - 1]))
-        --e;
-    return s.mid(b, e - b);
+QString trimBlanks(QStringView s) {
+    return TrimBlanks(s).toString();
 }
 
 bool isQuote(QChar c) {

@@ -17,6 +17,11 @@ inline constexpr int TwipsPerPixel = 15;
 inline double PixelsToTwips(double px) { return px * TwipsPerPixel; }
 inline double TwipsToPixels(double twips) { return twips / TwipsPerPixel; }
 inline int TwipsToPixelsRounded(double twips) { return int(twips / TwipsPerPixel + (twips >= 0 ? 0.5 : -0.5)); }
+// A control's geometry given in the form's twips, in whole pixels.
+inline QRect TwipsRect(double left, double top, double width, double height) {
+    return QRect(TwipsToPixelsRounded(left), TwipsToPixelsRounded(top), TwipsToPixelsRounded(width),
+                 TwipsToPixelsRounded(height));
+}
 
 // A window rectangle in screen pixels, as GetWindowRect gives it.
 struct RECT {

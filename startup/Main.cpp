@@ -92,7 +92,7 @@ void StartUp() {
     if (GetIniBool(QStringLiteral("AutoOpen"))) {
         DataPath = iniText(QStringLiteral("FilePath"));
         // A folder or a file that has gone opens nothing.
-        if (DataPath.isEmpty() || DirLookup(DataPath, vbArchive + vbSystem + vbHidden).isEmpty())
+        if (DataPath.isEmpty() || DirLookup(DataPath, AnyFileMask).isEmpty())
             DataPath.clear();
         // The lookup takes a name ending in a separator, or holding "*" or "?", as a
         // pattern and finds some file in that folder; such a name names no entry file.

@@ -8,6 +8,7 @@
 #include "platform/Services.h"
 #include "platform/StatusBar.h"
 #include "startup/Globals.h"
+#include "support/ImageLists.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"
 
@@ -74,11 +75,7 @@ protected:
     ListItems& items() { return main->lvView->ListItems(); }
     QString status() const { return main->StatusBar1->PanelText(1); }
     void select(int index) { main->lvView->SetSelectedItem(items().Item(index)); }
-    void expectImagesInStep() {
-        ASSERT_EQ(main->img_Icon16->Count(), main->img_Icon32->Count());
-        for (int i = 1; i <= main->img_Icon16->Count(); ++i)
-            EXPECT_EQ(main->img_Icon16->Key(i), main->img_Icon32->Key(i)) << i;
-    }
+    void expectImagesInStep() { ExpectImagesInStep(*main->img_Icon32, *main->img_Icon16); }
 
     TempDir tmp;
     ScriptedServices svc;

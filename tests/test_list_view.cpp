@@ -251,6 +251,7 @@ TEST_F(ListViewTest, KeysArriveAsVirtualKeyCodesWithTheModifierMask) {
         {Qt::Key_A, Qt::NoModifier, 65, 0},
         {Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier, 90, 3},
         {Qt::Key_7, Qt::NoModifier, 55, 0},
+        {Qt::Key_7, Qt::KeypadModifier, 103, 0},
         {Qt::Key_Left, Qt::NoModifier, 37, 0},
         {Qt::Key_Down, Qt::NoModifier, 40, 0},
         {Qt::Key_Return, Qt::NoModifier, 13, 0},

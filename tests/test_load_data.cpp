@@ -8,6 +8,7 @@
 #include "platform/ListItems.h"
 #include "platform/Screen.h"
 #include "startup/Globals.h"
+#include "support/ImageLists.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"
 
@@ -38,11 +39,7 @@ protected:
 
     void load(const QString& path) { LoadEntryList(state, path); }
 
-    void expectImagesInStep() {
-        ASSERT_EQ(icon32.Count(), icon16.Count());
-        for (int i = 1; i <= icon16.Count(); ++i)
-            EXPECT_EQ(icon32.Key(i), icon16.Key(i)) << i;
-    }
+    void expectImagesInStep() { ExpectImagesInStep(icon32, icon16); }
 
     TempDir dir;
     ListItems items;

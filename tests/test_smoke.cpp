@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -15,13 +16,18 @@ using namespace platform;
 TEST(Smoke, StringTableHoldsEveryNumber) {
     const std::pair<int, int> ranges[] = {{1000, 1007}, {2000, 2007}, {3000, 3015},
                                           {4000, 4003}, {6000, 6010}, {8000, 8000}};
-    int count = 0;
     for (const auto& [first, last] : ranges)
-        for (int id = first; id <= last; ++id, ++count)
+        for (int id = first; id <= last; ++id)
             EXPECT_FALSE(LoadResString(id).isEmpty()) << id;
-    EXPECT_EQ(count, 48);
-    for (int id : {999, 1008, 5000, 6011, 7999, 8001, 10000})
-        EXPECT_TRUE(LoadResString(id).isEmpty()) << id;
+    // No number outside the ranges holds a string.
+    for (int id = 0; id <= 10001; ++id) {
+        const bool listed = std::any_of(std::begin(ranges), std::end(ranges), [id](const auto& r) {
+            return id >= r.first && id <= r.second;
+        });
+        if (!listed) {
+            EXPECT_TRUE(LoadResString(id).isEmpty()) << id;
+        }
+    }
 
     EXPECT_EQ(LoadResString(8000), QStringLiteral("タナボックス"));
     EXPECT_EQ(LoadResString(1005), QStringLiteral("名前を付けて保存(&R)"));

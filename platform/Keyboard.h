@@ -1,0 +1,24 @@
+#pragma once
+// Keys and modifiers as the platform's key events carry them.
+
+#include <Qt>
+
+class QKeyEvent;
+
+namespace platform {
+
+inline constexpr int vbShiftMask = 1;
+inline constexpr int vbCtrlMask = 2;
+inline constexpr int vbAltMask = 4;
+
+inline constexpr int vbKeyTab = 9;
+
+// The platform's virtual-key code of a Qt key, or 0 when it has none.
+int VirtualKey(int qtKey);
+// The virtual-key code of a key event: as VirtualKey, with the keypad's digits told
+// apart from the main ones.
+int KeyCode(const QKeyEvent& event);
+// The modifier mask of Qt's modifiers (1 Shift, 2 Ctrl, 4 Alt).
+int ShiftMask(Qt::KeyboardModifiers modifiers);
+
+} // namespace platform
