@@ -16,7 +16,17 @@ int MousePointer();
 inline constexpr int TwipsPerPixel = 15;
 inline double PixelsToTwips(double px) { return px * TwipsPerPixel; }
 inline double TwipsToPixels(double twips) { return twips / TwipsPerPixel; }
-inline int TwipsToPixelsRounded(double twips) { return int(twips / TwipsPerPixel + (twips >= 0 ? 0.5 : -0.5)); }
+// Rounded to the nearest pixel and kept within what a window can take (2^24 - 1 pixels
+// either way), so that any value read from a settings file converts safely.
+inline int TwipsToPixelsRounded(double twips) {
+    constexpr double limit = 16777215.0;
+    const double px = twips / TwipsPerPixel;
+    if (!(px > -limit)) // also NaN
+        return px != px ? 0 : -int(limit);
+    if (px > limit)
+        return int(limit);
+    return int(px + (px >= 0 ? 0.5 : -0.5));
+}
 // A control's geometry given in the form's twips, in whole pixels.
 inline QRect TwipsRect(double left, double top, double width, double height) {
     return QRect(TwipsToPixelsRounded(left), TwipsToPixelsRounded(top), TwipsToPixelsRounded(width),

@@ -21,7 +21,7 @@ QSize frameExtra(const QWidget* w) {
 }
 
 int toPixels(double twips) {
-    return int(std::lround(twips / TwipsPerPixel));
+    return TwipsToPixelsRounded(twips);
 }
 
 QRect screenRect(const QWidget* w) {

@@ -209,6 +209,18 @@ TEST_F(MainWindowTest, ValuesTheWindowCannotTakeReadAsTheirDefaults) {
     }
 }
 
+TEST_F(MainWindowTest, HugePlacementValuesStayWithinWhatAWindowCanTake) {
+    put(QStringLiteral("SaveWinLocate"), QStringLiteral("1"));
+    put(QStringLiteral("Top"), QStringLiteral("3e38"));
+    put(QStringLiteral("Left"), QStringLiteral("-3e38"));
+    put(QStringLiteral("Width"), QStringLiteral("3e38"));
+    frm_Main& w = load();
+    // Placed as far as a window can go, not at a wrapped-around or arbitrary place.
+    EXPECT_GT(WindowTop(&w), 1e6);
+    EXPECT_LT(WindowLeft(&w), -1e6);
+    EXPECT_GE(WindowWidth(&w), 6400);
+}
+
 TEST_F(MainWindowTest, MinimumSizeStatusTextsWithTheHiddenOption) {
     frm_Main& w = load();
     HiddenOption = true;
