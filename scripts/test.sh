@@ -12,6 +12,18 @@ echo "== unit tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+# Root may write anywhere, so the read-only cases skip above; run them as an ordinary user
+# (from a copy of the suite, since the checkout's folder may be closed to other users).
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  echo "== read-only cases as an unprivileged user"
+  scratch=$(mktemp -d)
+  chmod 755 "$scratch"
+  cp build/tests/tanabx_tests "$scratch/"
+  mkdir -m 777 "$scratch/runtime"
+  (cd "$scratch" && XDG_RUNTIME_DIR="$scratch/runtime" \
+    setpriv --reuid=nobody --regid=nogroup --clear-groups ./tanabx_tests --gtest_filter='*ReadOnly*')
+  rm -rf "$scratch"
+fi
 
 if [ -f fuzz/run.sh ]; then
   echo "== fuzzers"
