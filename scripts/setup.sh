@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   fonts-ipafont-gothic adwaita-icon-theme hicolor-icon-theme shared-mime-info xdg-utils
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils imagemagick dbus desktop-file-utils
+  xvfb xauth xdotool x11-utils imagemagick dbus desktop-file-utils openbox
 )
 
 missing=()

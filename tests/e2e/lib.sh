@@ -8,6 +8,10 @@ export LC_ALL=C.UTF-8
 
 E2E_TITLE_MAIN="タナボックス"
 E2E_TIMEOUT=${E2E_TIMEOUT:-15}
+# Exit status of a scenario that does not apply to the current pass (see skip).
+E2E_SKIP=77
+# The window manager of the current pass: "none" or "openbox".
+E2E_WM=${E2E_WM:-none}
 
 log() {
     printf '%s %s\n' "$(date +%H:%M:%S)" "$*" | tee -a "$E2E_LOG" >&2
@@ -57,6 +61,38 @@ stop_xserver() {
     E2E_XVFB_PID=""
 }
 
+# Starts the window manager $1 ("none" starts nothing) on $DISPLAY and waits until it
+# has taken over the screen.
+start_wm() {
+    E2E_WM_PID=""
+    [ "$1" = none ] && return 0
+    [ "$1" = openbox ] || { log "unknown window manager: $1"; return 1; }
+    local home="$E2E_ROOT/openbox.home"
+    mkdir -p "$home"
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" openbox --sm-disable \
+        >>"$E2E_OUT/openbox.log" 2>&1 &
+    E2E_WM_PID=$!
+    local i
+    for ((i = 0; i < 100; i++)); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        kill -0 "$E2E_WM_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    log "openbox did not take over $DISPLAY (see $E2E_OUT/openbox.log)"
+    return 1
+}
+
+stop_wm() {
+    [ -n "${E2E_WM_PID:-}" ] && kill "$E2E_WM_PID" 2>/dev/null && wait "$E2E_WM_PID" 2>/dev/null
+    E2E_WM_PID=""
+}
+
+# Ends the current scenario as not applicable to this pass, with the reason.
+skip() {
+    log "skip [$E2E_SCENARIO]: $*"
+    exit "$E2E_SKIP"
+}
+
 # Visible windows of process $1 whose title matches the extended regex $2, one id a line.
 windows_of() {
     xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null || true
@@ -88,11 +124,15 @@ wait_gone() {
     fail "the window \"$what\" did not close within ${E2E_TIMEOUT} s"
 }
 
-# Gives window $1 the keyboard focus (there is no window manager to do it) and puts the
-# pointer inside it.
+# Gives window $1 the keyboard focus and puts the pointer inside it: through the window
+# manager when there is one (as a click on its frame would), directly otherwise.
 focus() {
     xdotool mousemove --window "$1" 5 5 >/dev/null 2>&1 || true
-    timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+    if [ "$E2E_WM" != none ]; then
+        timeout 5 xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowactivate "$1"
+    else
+        timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+    fi
     sleep 0.2
 }
 

@@ -5,15 +5,20 @@
 #
 #   bash tests/e2e/run.sh path/to/Tanabx
 #
-# The log and the screenshots of failures go to E2E_OUT (default: e2e/ beside the
-# executable).
+# Every scenario runs twice: on a bare X server, and under a stacking window manager
+# (openbox) that frames, places and focuses windows as a desktop does. E2E_WM="none" or
+# E2E_WM="openbox" runs only that pass. The log and the screenshots of failures go to
+# E2E_OUT (default: e2e/ beside the executable).
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 [ $# -eq 1 ] || { echo "usage: $0 path/to/Tanabx" >&2; exit 2; }
 exe=$(readlink -f "$1")
 [ -f "$exe" ] && [ -x "$exe" ] || { echo "not an executable: $1" >&2; exit 2; }
-for tool in Xvfb xdotool xwininfo xdpyinfo import convert iconv cmp od; do
+E2E_WMS=${E2E_WM:-none openbox}
+needed=(Xvfb xdotool xwininfo xdpyinfo xprop import convert iconv cmp od)
+[[ " $E2E_WMS " == *" openbox "* ]] && needed+=(openbox)
+for tool in "${needed[@]}"; do
     command -v "$tool" >/dev/null || { echo "missing tool: $tool (run scripts/setup.sh)" >&2; exit 2; }
 done
 
@@ -23,24 +28,24 @@ E2E_OUT=$(cd "$E2E_OUT" && pwd)
 rm -f "$E2E_OUT"/*.png "$E2E_OUT"/*.out "$E2E_OUT"/e2e.log "$E2E_OUT"/xvfb.log
 E2E_LOG="$E2E_OUT/e2e.log"
 E2E_SCENARIO=setup
+E2E_WM_PID=""
 # shellcheck source=tests/e2e/lib.sh
 source "$here/lib.sh"
 
 E2E_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/tanabx-e2e.XXXXXX")
 cleanup() {
+    stop_wm
     stop_xserver
     rm -rf "$E2E_ROOT"
 }
 trap cleanup EXIT
-start_xserver || exit 1
-log "X server on $DISPLAY, program $exe, log $E2E_LOG"
 
 # ---------------------------------------------------------------------------------------
 # Per scenario: a folder with a copy of the program, a home of its own, and an xdg-open
 # first on PATH that only writes down what it was asked to open.
 
 new_folder() {
-    dir="$E2E_ROOT/$E2E_SCENARIO"
+    dir="$E2E_ROOT/$E2E_WM/$E2E_NAME"
     mkdir -p "$dir" "$dir.home/runtime" "$dir.bin"
     chmod 700 "$dir.home/runtime"
     cp "$exe" "$dir/Tanabx"
@@ -165,23 +170,37 @@ for f in "$here"/scenarios/*.sh; do
 done
 [ -n "${E2E_ONLY:-}" ] && read -r -a scenarios <<<"$E2E_ONLY"
 failed=()
-for name in "${scenarios[@]}"; do
-    E2E_SCENARIO=$name
-    log "== $name"
-    (
-        trap stop_program EXIT
-        new_folder
-        "scenario_$name"
-    )
-    if [ $? -eq 0 ]; then
-        log "ok   $name"
-    else
-        failed+=("$name")
-    fi
+skipped=0
+runs=0
+for E2E_WM in $E2E_WMS; do
+    E2E_SCENARIO="setup@$E2E_WM"
+    start_xserver || exit 1
+    start_wm "$E2E_WM" || exit 1
+    log "X server on $DISPLAY, window manager $E2E_WM, program $exe, log $E2E_LOG"
+    for E2E_NAME in "${scenarios[@]}"; do
+        E2E_SCENARIO="$E2E_NAME@$E2E_WM"
+        log "== $E2E_SCENARIO"
+        (
+            trap stop_program EXIT
+            new_folder
+            "scenario_$E2E_NAME"
+        )
+        status=$?
+        runs=$((runs + 1))
+        if [ $status -eq 0 ]; then
+            log "ok   $E2E_SCENARIO"
+        elif [ $status -eq "$E2E_SKIP" ]; then
+            skipped=$((skipped + 1))
+        else
+            failed+=("$E2E_SCENARIO")
+        fi
+    done
+    stop_wm
+    stop_xserver
 done
 
 if ((${#failed[@]})); then
-    log "end-to-end: ${#failed[@]} of ${#scenarios[@]} scenarios failed: ${failed[*]} (log and screenshots in $E2E_OUT)"
+    log "end-to-end: ${#failed[@]} of $runs runs failed: ${failed[*]} (log and screenshots in $E2E_OUT)"
     exit 1
 fi
-log "end-to-end: all ${#scenarios[@]} scenarios passed"
+log "end-to-end: all $((runs - skipped)) runs passed ($skipped skipped) under: $E2E_WMS"
