@@ -1,14 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, when missing.
+# Installs the Debian packages Tanabx needs, when missing.
+#
+#   bash scripts/setup.sh          what building and running the program need
+#   bash scripts/setup.sh --test   that, and what the tests add
 set -euo pipefail
 
-packages=(
+# Building and running.
+run_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
-  fonts-ipafont-gothic adwaita-icon-theme hicolor-icon-theme shared-mime-info xdg-utils
+  qt6-base-dev qt6-base-dev-tools libgl-dev libglib2.0-dev
+  qt6-translations-l10n fonts-ipafont-gothic
+  adwaita-icon-theme hicolor-icon-theme libqt6svg6 qt6-wayland
+  shared-mime-info xdg-utils
+)
+# What the tests add: GoogleTest, Google Benchmark, clang for the fuzzers and sanitizers,
+# an X server and the tools that drive the program from outside, the install check's tools.
+test_packages=(
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick dbus desktop-file-utils openbox
 )
+
+packages=("${run_packages[@]}")
+case "${1:-}" in
+  --test) packages+=("${test_packages[@]}") ;;
+  "") ;;
+  *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,7 +4,7 @@
 # scenarios against the real program under Xvfb, and installing into a scratch prefix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --test
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
