@@ -3,12 +3,13 @@
 #include "platform/Convert.h"
 
 #include "platform/Cp932.h"
+#include "platform/SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -163,8 +164,33 @@ std::vector<Entry> ParseEntryFile(const QByteArray& bytes) {
     return entries;
 }
 
+namespace {
+
+// What this program last read from or wrote to each entry file, by absolute path.
+std::map<QString, EntryFileRecord>& records() {
+    static std::map<QString, EntryFileRecord> r;
+    return r;
+}
+
+QString recordKey(const QString& path) {
+    return QFileInfo(path).absoluteFilePath();
+}
+
+void remember(const QString& path, const EntryFileRecord& record) {
+    records()[recordKey(path)] = record;
+}
+
+} // namespace
+
+EntryFileRecord LastSeenEntryFile(const QString& path) {
+    const auto it = records().find(recordKey(path));
+    return it == records().end() ? EntryFileRecord{} : it->second;
+}
+
 bool ReadEntryFile(const QString& path, std::vector<Entry>& entries, QString* error) {
     entries.clear();
+    // Until the whole file has been read, a save must not take it for what the list holds.
+    remember(path, {{}, false});
     // A pipe or a device would block the reader or never end.
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
@@ -190,26 +216,13 @@ bool ReadEntryFile(const QString& path, std::vector<Entry>& entries, QString* er
         return false;
     }
     entries = ParseEntryFile(data);
+    remember(path, {platform::StampOf(data), true});
     return true;
 }
 
 bool SaveEntryFile(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
+    if (!platform::WriteFileAtomically(path, bytes, error))
         return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    remember(path, {platform::StampOf(bytes), true});
     return true;
 }

@@ -22,6 +22,7 @@
 //   needs no line end.
 
 #include "entries/Entry.h"
+#include "platform/SafeFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -54,11 +55,22 @@ bool FormatEntryFile(const std::vector<Entry>& entries, QByteArray& out,
 // that can be made of it.
 std::vector<Entry> ParseEntryFile(const QByteArray& bytes);
 
+// What this program last saw of an entry file: the stamp of the bytes it last read or
+// wrote there, and whether that read took in the whole file.
+struct EntryFileRecord {
+    platform::FileStamp stamp; // unknown when nothing was read or written
+    bool complete = true;      // false after a read that failed or stopped part-way
+};
+
+// The record of `path` (unknown and complete when this program never touched it).
+EntryFileRecord LastSeenEntryFile(const QString& path);
+
 // Reads the entry file `path`. On failure returns false with the reason in `error`;
-// `entries` then holds the whole records read before the failure.
+// `entries` then holds the whole records read before the failure. Either way the
+// outcome is what LastSeenEntryFile gives for `path` from then on.
 bool ReadEntryFile(const QString& path, std::vector<Entry>& entries, QString* error = nullptr);
 
-// Replaces the file `path` by `bytes` atomically: the bytes go to a temporary file in
-// the same folder, which is then renamed over the old one. On failure returns false
-// with the reason in `error`, and the old file is as it was.
+// Replaces the file `path` by `bytes` with WriteFileAtomically. On failure returns false
+// with the system's reason in `error`, and the old file is as it was; on success the
+// bytes become the record of `path`.
 bool SaveEntryFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);

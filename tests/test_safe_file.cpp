@@ -1,0 +1,205 @@
+#include "platform/SafeFile.h"
+
+#include "support/FullDisk.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+const QByteArray OldBytes("\x83\x81\x83\x82,2,/home/u/memo.txt\r\n", 24);
+const QByteArray NewBytes("new,2,/home/u/new.txt\r\nsecond,1,/home/u\r\n");
+
+struct FaultGuard {
+    explicit FaultGuard(SafeFileFault f) { SetSafeFileFault(std::move(f)); }
+    ~FaultGuard() { SetSafeFileFault({}); }
+};
+
+QStringList namesIn(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+struct stat statOf(const QString& path) {
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+} // namespace
+
+TEST(SafeFile, ReplacesAndCreatesFilesLeavingNothingBehind) {
+    TempDir dir;
+    const QString old = dir.write(QStringLiteral("a.tbx"), OldBytes);
+    ::chmod(QFile::encodeName(old).constData(), 0640);
+    QString error;
+    ASSERT_TRUE(WriteFileAtomically(old, NewBytes, &error)) << error.toStdString();
+    EXPECT_EQ(dir.read(QStringLiteral("a.tbx")), NewBytes);
+    EXPECT_EQ(statOf(old).st_mode & 07777, 0640u);
+
+    const QString fresh = dir.file(QStringLiteral("b.tbx"));
+    ASSERT_TRUE(WriteFileAtomically(fresh, QByteArray()));
+    EXPECT_TRUE(QFileInfo(fresh).isFile());
+    EXPECT_EQ(QFileInfo(fresh).size(), 0);
+    EXPECT_EQ(namesIn(dir.path()), (QStringList{QStringLiteral("a.tbx"), QStringLiteral("b.tbx")}));
+}
+
+TEST(SafeFile, FollowsASymbolicLinkAndKeepsIt) {
+    TempDir dir;
+    const QString real = dir.write(QStringLiteral("real.tbx"), OldBytes);
+    const QString link = dir.file(QStringLiteral("link.tbx"));
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_TRUE(WriteFileAtomically(link, NewBytes));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(dir.read(QStringLiteral("real.tbx")), NewBytes);
+}
+
+TEST(SafeFile, KeepsTheOldFilesGroup) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file another group needs root";
+    TempDir dir;
+    const QString path = dir.write(QStringLiteral("shared.tbx"), OldBytes);
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_EQ(::chown(name.constData(), 0, 4321), 0);
+    ASSERT_EQ(::chmod(name.constData(), 0660), 0);
+    ASSERT_TRUE(WriteFileAtomically(path, NewBytes));
+    EXPECT_EQ(statOf(path).st_gid, 4321u);
+    EXPECT_EQ(statOf(path).st_mode & 07777, 0660u);
+}
+
+// Every step that can fail leaves the old file as it was, removes the temporary file
+// and reports the system's reason.
+class SafeFileFaults : public ::testing::TestWithParam<SafeFileStep> {};
+
+TEST_P(SafeFileFaults, LeaveTheOldFileAndSayWhy) {
+    TempDir dir;
+    const QString path = dir.write(QStringLiteral("a.tbx"), OldBytes);
+    const SafeFileStep failing = GetParam();
+    FaultGuard guard([failing](SafeFileStep step, const QString&) {
+        return step == failing ? ENOSPC : 0;
+    });
+    QString error;
+    EXPECT_FALSE(WriteFileAtomically(path, NewBytes, &error));
+    EXPECT_EQ(error, QStringLiteral("No space left on device"));
+    EXPECT_EQ(dir.read(QStringLiteral("a.tbx")), OldBytes);
+    EXPECT_EQ(namesIn(dir.path()), QStringList{QStringLiteral("a.tbx")});
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, SafeFileFaults,
+                         ::testing::Values(SafeFileStep::Create, SafeFileStep::Write,
+                                           SafeFileStep::Sync, SafeFileStep::Close,
+                                           SafeFileStep::Rename));
+
+TEST(SafeFile, FullFileSystemLeavesTheOldFile) {
+    FullDisk disk;
+    if (!disk.available())
+        GTEST_SKIP() << disk.reason().toStdString();
+    const QString path = disk.file(QStringLiteral("small.tbx"));
+    disk.put(QStringLiteral("small.tbx"), OldBytes);
+    disk.fill();
+    QString error;
+    EXPECT_FALSE(WriteFileAtomically(path, NewBytes, &error));
+    EXPECT_EQ(error, QStringLiteral("No space left on device"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), OldBytes);
+}
+
+TEST(SafeFile, ReadOnlyFileIsRefused) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "running with rights that ignore file permissions";
+    TempDir dir;
+    const QString path = dir.write(QStringLiteral("a.tbx"), OldBytes);
+    ::chmod(QFile::encodeName(path).constData(), 0444);
+    QString error;
+    EXPECT_FALSE(WriteFileAtomically(path, NewBytes, &error));
+    EXPECT_EQ(error, QStringLiteral("Permission denied"));
+    EXPECT_EQ(dir.read(QStringLiteral("a.tbx")), OldBytes);
+}
+
+// A writable file in a folder that takes no new file is written in place: same inode.
+TEST(SafeFile, ReadOnlyFolderWritesTheFileInPlace) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    TempDir dir;
+    const QString folder = dir.mkdir(QStringLiteral("closed"));
+    const QString path = folder + QStringLiteral("/a.tbx");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(OldBytes + OldBytes + OldBytes);
+    }
+    const ino_t inode = statOf(path).st_ino;
+    ::chmod(QFile::encodeName(folder).constData(), 0555);
+    QString error;
+    const bool written = WriteFileAtomically(path, NewBytes, &error);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    ASSERT_TRUE(written) << error.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), NewBytes);
+    EXPECT_EQ(statOf(path).st_ino, inode);
+}
+
+TEST(SafeFile, FolderRefusingTheTemporaryFileFallsBackToWritingInPlace) {
+    TempDir dir;
+    const QString path = dir.write(QStringLiteral("a.tbx"), OldBytes + OldBytes);
+    const ino_t inode = statOf(path).st_ino;
+    int creates = 0;
+    FaultGuard guard([&creates](SafeFileStep step, const QString&) {
+        return step == SafeFileStep::Create && creates++ == 0 ? EACCES : 0;
+    });
+    ASSERT_TRUE(WriteFileAtomically(path, NewBytes));
+    EXPECT_EQ(dir.read(QStringLiteral("a.tbx")), NewBytes);
+    EXPECT_EQ(statOf(path).st_ino, inode);
+}
+
+TEST(SafeFile, ChangedSinceSeesOtherBytesButNotATouch) {
+    TempDir dir;
+    const QString path = dir.write(QStringLiteral("a.tbx"), OldBytes);
+    const FileStamp stamp = StampOf(OldBytes);
+    EXPECT_FALSE(ChangedSince(path, stamp));
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), nullptr, 0);
+    EXPECT_FALSE(ChangedSince(path, stamp));
+
+    QByteArray same = OldBytes;
+    same[same.size() - 3] = 'X'; // same size, other content
+    dir.write(QStringLiteral("a.tbx"), same);
+    EXPECT_TRUE(ChangedSince(path, stamp));
+    dir.write(QStringLiteral("a.tbx"), OldBytes + "x,2,/x\r\n");
+    EXPECT_TRUE(ChangedSince(path, stamp));
+
+    QFile::remove(path);
+    EXPECT_FALSE(ChangedSince(path, stamp));
+    EXPECT_FALSE(ChangedSince(path, FileStamp{}));
+}
+
+TEST(SafeFile, LockExcludesOtherHoldersUntilReleased) {
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("Tanabx.ini"));
+    const QByteArray lockName = QFile::encodeName(path + QStringLiteral(".lock"));
+    auto tryLock = [&] {
+        const int fd = ::open(lockName.constData(), O_RDWR);
+        const bool got = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return got;
+    };
+    {
+        FileLock lock(path);
+        ASSERT_TRUE(lock.locked());
+        EXPECT_FALSE(tryLock());
+    }
+    EXPECT_TRUE(tryLock());
+}
