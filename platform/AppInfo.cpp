@@ -19,7 +19,9 @@ QString AppPath() {
 QString AppEXEName() {
     if (!overrideName.isEmpty())
         return overrideName;
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    // An executable has no extension to drop here: "Tanabx-0.17" is the whole name, so
+    // that versioned copies in one folder keep settings files of their own.
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 
 int AppMajor() {

@@ -6,7 +6,7 @@
 namespace platform {
 
 QString AppPath();    // the executable's folder, without a trailing separator
-QString AppEXEName(); // the executable's file name without its extension
+QString AppEXEName(); // the executable's whole file name
 int AppMajor();
 int AppMinor();
 int AppRevision();

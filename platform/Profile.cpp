@@ -7,6 +7,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace platform {
@@ -40,14 +45,17 @@ struct Line {
     Kind kind = Other;
     QString name;              // section or key name, trimmed
     qsizetype valueBegin = -1; // keys: the first byte after "="
-    QString value;             // keys: trimmed and unquoted
 };
+
+const QByteArray utf8Bom("\xEF\xBB\xBF");
 
 std::vector<Line> parse(const QByteArray& content) {
     std::vector<Line> lines;
     const char* d = content.constData();
     const qsizetype n = content.size();
-    qsizetype pos = 0;
+    // A BOM an editor put in front is not part of the first line; rewriting keeps it,
+    // since every byte outside the changed value is copied.
+    qsizetype pos = content.startsWith(utf8Bom) ? utf8Bom.size() : 0;
     while (pos < n) {
         Line line;
         line.begin = pos;
@@ -61,35 +69,43 @@ std::vector<Line> parse(const QByteArray& content) {
             line.next = e < n ? e + 1 : e;
         pos = line.next;
 
-        const QByteArray raw = content.mid(line.begin, line.end - line.begin);
-        const QString text = trimBlanks(FromAnsi(raw));
-        if (text.isEmpty()) {
+        // Only names are decoded here; a value is decoded when it is asked for, so that
+        // a long line costs one scan.
+        qsizetype first = line.begin;
+        while (first < line.end && (d[first] == ' ' || d[first] == '\t'))
+            ++first;
+        if (first == line.end) {
             line.kind = Line::Blank;
-        } else if (text.startsWith(QLatin1Char(';'))) {
+        } else if (d[first] == ';') {
             line.kind = Line::Comment;
-        } else if (text.startsWith(QLatin1Char('['))) {
+        } else if (d[first] == '[') {
+            // "]" may be the second byte of a double-byte character: look in the text.
+            const QString text = FromAnsi(content.mid(first, line.end - first));
             const qsizetype close = text.indexOf(QLatin1Char(']'));
             if (close > 0) {
                 line.kind = Line::Section;
-                line.name = trimBlanks(text.mid(1, close - 1));
+                line.name = trimBlanks(QStringView(text).mid(1, close - 1));
             }
         } else {
             // "=" (0x3D) is never the second byte of a double-byte character, so the
-            // first one in the bytes is the first one in the text.
-            const qsizetype eq = raw.indexOf('=');
-            if (eq >= 0) {
-                const QString name = trimBlanks(FromAnsi(raw.left(eq)));
-                if (!name.isEmpty()) {
-                    line.kind = Line::Key;
-                    line.name = name;
-                    line.valueBegin = line.begin + eq + 1;
-                    line.value = unquote(FromAnsi(raw.mid(eq + 1)));
-                }
+            // first one in the bytes is the first one in the text. A line "=value" is a
+            // key with an empty name.
+            const char* eq =
+                static_cast<const char*>(std::memchr(d + first, '=', size_t(line.end - first)));
+            if (eq) {
+                line.kind = Line::Key;
+                line.name = trimBlanks(FromAnsi(content.mid(first, eq - (d + first))));
+                line.valueBegin = eq - d + 1;
             }
         }
         lines.push_back(std::move(line));
     }
     return lines;
+}
+
+// A key line's value, trimmed and unquoted.
+QString valueOf(const QByteArray& content, const Line& line) {
+    return unquote(FromAnsi(content.mid(line.valueBegin, line.end - line.valueBegin)));
 }
 
 // Index of the first section named `section`, or -1.
@@ -141,7 +157,7 @@ std::optional<QString> ProfileValue(const QByteArray& content, const QString& se
     const qsizetype at = findKey(lines, header, trimBlanks(key));
     if (at < 0)
         return std::nullopt;
-    return lines[size_t(at)].value;
+    return valueOf(content, lines[size_t(at)]);
 }
 
 std::optional<QByteArray> ProfileWithValue(const QByteArray& content, const QString& section,
@@ -174,7 +190,7 @@ std::optional<QByteArray> ProfileWithValue(const QByteArray& content, const QStr
     const qsizetype at = findKey(lines, header, k);
     if (at >= 0) {
         const Line& line = lines[size_t(at)];
-        if (line.value == value)
+        if (valueOf(content, line) == value)
             return content;
         QByteArray out = content;
         out.replace(line.valueBegin, line.end - line.valueBegin, valueBytes);
@@ -197,36 +213,75 @@ std::optional<QByteArray> ProfileWithValue(const QByteArray& content, const QStr
     return out;
 }
 
+ProfileRead ReadProfileFile(const QString& file, QByteArray& content) {
+    content.clear();
+    const QByteArray native = QFile::encodeName(file);
+    if (native.isEmpty() || native.contains('\0'))
+        return ProfileRead::Refused;
+    // Non-blocking, so that a FIFO in the file's place cannot hold the program up; it
+    // is refused below like every other file that is not a plain one.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? ProfileRead::Missing : ProfileRead::Refused;
+    struct stat st {};
+    ProfileRead result = ProfileRead::Refused;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= MaxProfileSize) {
+        // The size is checked again while reading: the file may grow meanwhile.
+        content.resize(qsizetype(st.st_size) + 1);
+        qsizetype got = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd, content.data() + got, size_t(content.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                break;
+            got += n;
+            if (n == 0) {
+                result = ProfileRead::Read;
+                break;
+            }
+            if (got > MaxProfileSize)
+                break;
+            if (got == content.size())
+                content.resize(qMin<qsizetype>(content.size() * 2, MaxProfileSize + 1));
+        }
+        content.truncate(got);
+    }
+    ::close(fd);
+    if (result != ProfileRead::Read)
+        content.clear();
+    return result;
+}
+
 QString GetPrivateProfileStringA(const QString& section, const QString& key,
                                  const QString& defaultValue, const QString& file) {
-    if (file.isEmpty())
-        return defaultValue;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return defaultValue;
-    const std::optional<QString> value = ProfileValue(f.readAll(), section, key);
-    return value ? *value : defaultValue;
+    // The default comes back without its trailing blanks, as the platform returns it.
+    qsizetype keep = defaultValue.size();
+    while (keep > 0 && (defaultValue[keep - 1] == QLatin1Char(' ') ||
+                        defaultValue[keep - 1] == QLatin1Char('\t')))
+        --keep;
+    const QString fallback = defaultValue.left(keep);
+    QByteArray content;
+    if (ReadProfileFile(file, content) != ProfileRead::Read)
+        return fallback;
+    const std::optional<QString> value = ProfileValue(content, section, key);
+    return value ? *value : fallback;
 }
 
 bool WritePrivateProfileStringA(const QString& section, const QString& key, const QString& value,
                                 const QString& file) {
     if (file.isEmpty())
         return false;
-    const QFileInfo info(file);
     QByteArray content;
-    if (info.exists()) {
-        // A file that cannot be read, or may not be written, is never replaced.
-        QFile f(file);
-        if (!info.isFile() || !info.isWritable() || !f.open(QIODevice::ReadOnly))
-            return false;
-        content = f.readAll();
-        if (f.error() != QFileDevice::NoError)
-            return false;
-    }
+    const ProfileRead read = ReadProfileFile(file, content);
+    // A file that cannot be read, or may not be written, is never replaced.
+    if (read == ProfileRead::Refused ||
+        (read == ProfileRead::Read && !QFileInfo(file).isWritable()))
+        return false;
     const std::optional<QByteArray> updated = ProfileWithValue(content, section, key, value);
     if (!updated)
         return false;
-    if (info.exists() && *updated == content)
+    if (read == ProfileRead::Read && *updated == content)
         return true;
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))

@@ -8,18 +8,28 @@
 
 namespace platform {
 
-// The value of `key` in `section` of `file`, or `defaultValue` when the file, the
-// section or the key is missing.
+// Profiles larger than this are not settings files; they are neither read nor replaced.
+inline constexpr qsizetype MaxProfileSize = 1 << 20;
+
+enum class ProfileRead { Read, Missing, Refused };
+// Reads the whole of `file` into `content`. Missing: there is no such file. Refused:
+// it is not a plain file (a FIFO, a device, a folder), is larger than MaxProfileSize,
+// or cannot be read; `content` is then empty. Never blocks on what is not a plain file.
+ProfileRead ReadProfileFile(const QString& file, QByteArray& content);
+
+// The value of `key` in `section` of `file`, or `defaultValue` without its trailing
+// blanks when the section or the key is missing or the file is missing or refused.
 QString GetPrivateProfileStringA(const QString& section, const QString& key,
                                  const QString& defaultValue, const QString& file);
 // Writes one value, creating the file, section and key as needed. Returns false when
-// the file could not be written (it is then left as it was).
+// the file could not be written or was refused (it is then left as it was).
 bool WritePrivateProfileStringA(const QString& section, const QString& key, const QString& value,
                                 const QString& file);
 
 // The file-free core of the two functions above, over a profile's bytes (code page 932;
-// CR LF, LF or CR line ends). Section and key names are compared trimmed and without
-// regard to case; the first matching section and key win.
+// CR LF, LF or CR line ends; a UTF-8 BOM in front is skipped and kept). Section and key
+// names are compared trimmed and without regard to case; the first matching section
+// and key win; a line "=value" is a key with an empty name.
 
 // The value of `key` in `section` (trimmed, one pair of matching quotes removed), or
 // nullopt when the section or the key is missing.

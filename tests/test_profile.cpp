@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -188,4 +189,58 @@ TEST(Profile, CoreFunctionsAgreeOnAwkwardBytes) {
     EXPECT_EQ(ProfileValue(*out, QStringLiteral("option"), QStringLiteral("c")),
               QStringLiteral("3"));
     EXPECT_FALSE(ProfileValue(*out, QStringLiteral("option"), QStringLiteral("d")).has_value());
+}
+
+TEST(Profile, RefusesWhatIsNotAPlainFileOrTooLarge) {
+    TempDir dir;
+    const QByteArray settings = "[Option]\r\nTop=1\r\n";
+    const QString fifo = dir.file(QStringLiteral("fifo.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.file(QStringLiteral("zero.ini"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString huge =
+        dir.write(QStringLiteral("huge.ini"), settings + QByteArray(MaxProfileSize, ';'));
+    const QString folder = dir.mkdir(QStringLiteral("folder.ini"));
+    for (const QString& f : {fifo, zero, huge, folder}) {
+        SCOPED_TRACE(f.toStdString());
+        QByteArray content = "left over";
+        EXPECT_EQ(ReadProfileFile(f, content), ProfileRead::Refused);
+        EXPECT_TRUE(content.isEmpty());
+        EXPECT_EQ(get(f, "Option", "Top"), "<none>");
+        EXPECT_FALSE(WritePrivateProfileStringA("Option", "Top", "2", f));
+    }
+    // Each is left as it was.
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QFileInfo(zero).symLinkTarget(), QStringLiteral("/dev/zero"));
+    EXPECT_EQ(QFileInfo(huge).size(), settings.size() + MaxProfileSize);
+    EXPECT_TRUE(dir.read(QStringLiteral("huge.ini")).startsWith(settings));
+
+    // Up to the limit a file is a settings file.
+    const QByteArray padding = "\r\n;" + QByteArray(MaxProfileSize - settings.size() - 3, ';');
+    const QString full = dir.write(QStringLiteral("full.ini"), settings + padding);
+    ASSERT_EQ(QFileInfo(full).size(), MaxProfileSize);
+    EXPECT_EQ(get(full, "Option", "Top"), "1");
+    EXPECT_TRUE(WritePrivateProfileStringA("Option", "Top", "2", full));
+    EXPECT_EQ(get(full, "Option", "Top"), "2");
+}
+
+TEST(Profile, ByteOrderMarkEmptyKeyNameAndDefaultBlanks) {
+    TempDir dir;
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QString f =
+        dir.write(QStringLiteral("bom.ini"), bom + "[Option]\r\nTop=1\r\n=nameless\r\n");
+    EXPECT_EQ(get(f, "Option", "Top"), "1");
+    EXPECT_EQ(get(f, "Option", ""), "nameless");
+    EXPECT_EQ(get(f, "Option", "  "), "nameless");
+    ASSERT_TRUE(WritePrivateProfileStringA("Option", "Top", "2", f));
+    ASSERT_TRUE(WritePrivateProfileStringA("Option", "Left", "3", f));
+    EXPECT_EQ(dir.read(QStringLiteral("bom.ini")),
+              bom + "[Option]\r\nTop=2\r\n=nameless\r\nLeft=3\r\n");
+
+    // Only trailing blanks of the default go.
+    EXPECT_EQ(GetPrivateProfileStringA("Option", "Missing", "  a b \t ", f), "  a b");
+    EXPECT_EQ(GetPrivateProfileStringA("Option", "Missing", " ", f), "");
+    EXPECT_EQ(GetPrivateProfileStringA("Option", "Top", " ", dir.file("none.ini")), "");
 }
