@@ -167,8 +167,10 @@ void LoadEntryList(EntryListState& s, const QString& dataPath) {
     s.LastItemNo = n;
     SetMousePointer(vbDefault);
     if (!complete) {
-        MsgError(QStringLiteral("エントリファイル %1 を読み込めませんでした。\n%2")
-                     .arg(dataPath, error));
+        MsgError(QStringLiteral("エントリファイル %1 を最後まで読み込めませんでした"
+                                "（読み込めたエントリは %2 件です）。\n%3\n\n"
+                                "このファイルに保存するときは、上書きする前に確認します。")
+                     .arg(dataPath, QString::number(n), error));
         return;
     }
     StatusMessage(QStringLiteral("ロードされました。"));

@@ -10,13 +10,14 @@
 #include "platform/Services.h"
 #include "startup/Globals.h"
 
-#include <QSaveFile>
+#include <QFileInfo>
 
 using namespace platform;
 
 namespace {
 
 const QString SaveAsTitle = QStringLiteral("名前を付けて保存");
+const QString UnsavedQuestion = QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？");
 
 enum class Choice { Cancelled, Declined, Chosen };
 
@@ -46,12 +47,40 @@ SaveName chooseSaveName(frm_Main& form, const QString& title) {
 // Creates `path` empty, or empties it. On failure the user is told and an existing file
 // keeps its content.
 bool createEmpty(const QString& path) {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.commit())
+    QString error;
+    if (SaveEntryFile(path, QByteArray(), &error))
         return true;
-    MsgError(QStringLiteral("%1\r\n\r\nファイルを作成できませんでした。\r\n%2")
-                 .arg(path, file.errorString()));
+    MsgError(QStringLiteral("%1\r\n\r\nファイルを作成できませんでした。\r\n%2").arg(path, error));
     return false;
+}
+
+// Whether the list may be written over `path`: a file that another program changed since
+// this one last read or wrote it, or that was not read completely, is replaced only
+// when the user says so.
+bool mayOverwrite(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return true;
+    const EntryFileRecord seen = LastSeenEntryFile(path);
+    QString question;
+    if (!seen.complete)
+        question = QStringLiteral("%1\r\n\r\nこのファイルは最後まで読み込めませんでした。\r\n"
+                                  "上書きすると、読み込めなかったエントリは失われます。\r\n\r\n"
+                                  "上書きしますか？");
+    else if (ChangedSince(path, seen.stamp))
+        question = QStringLiteral("%1\r\n\r\nこのファイルは読み込んだ後にほかのプログラムで変更されています。\r\n"
+                                  "上書きすると、その変更は失われます。\r\n\r\n上書きしますか？");
+    else
+        return true;
+    return MsgConfirm(question.arg(path)) == IDYES;
+}
+
+// Before the list is replaced: the question closing asks. Yes saves first; false when
+// that save did not happen and the list must stay.
+bool settleChanges(frm_Main& form) {
+    if (!form.DataChanged || MsgAsk(UnsavedQuestion) != IDYES)
+        return true;
+    form.SaveData();
+    return !form.DataChanged;
 }
 
 } // namespace
@@ -67,6 +96,8 @@ void frm_Main::SaveData() {
             if (chosen.choice != Choice::Chosen)
                 return;
             DataPath = chosen.name;
+        } else if (!mayOverwrite(DataPath)) {
+            return;
         }
         SetMousePointer(vbHourglass);
         const bool written = WriteData();
@@ -83,6 +114,8 @@ void frm_Main::SaveData() {
 }
 
 void frm_Main::MakeData() {
+    if (!settleChanges(*this))
+        return;
     const SaveName chosen = chooseSaveName(*this, QStringLiteral("新しいファイルを作成"));
     if (chosen.choice == Choice::Cancelled)
         return;
@@ -97,6 +130,8 @@ void frm_Main::MakeData() {
 }
 
 void frm_Main::OpenData() {
+    if (!settleChanges(*this))
+        return;
     const QString name = Dialog().ShowOpenFile(this, EntryFileFilter, AppPath(), EntryFilePattern,
                                                QStringLiteral("登録データを開く"));
     if (name.trimmed().isEmpty())

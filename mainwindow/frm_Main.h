@@ -71,6 +71,9 @@ public:
     void OpenData();
     void SaveData();
     void RenData();
+    // The refresh command: saves, then rereads the entry file. The list is kept when the
+    // save did not happen or the file is gone.
+    void RefreshData();
 
     // Command routing.
     void Menu_Action1000(qint16 Index);

@@ -5,6 +5,7 @@
 
 #include "common/VBM_Message.h"
 #include "entries/Entry.h"
+#include "platform/FileSystem.h"
 #include "platform/ListView.h"
 #include "platform/Services.h"
 #include "startup/Globals.h"
@@ -45,6 +46,24 @@ void frm_Main::lvView_DblClick() {
         MsgError(QStringLiteral("リンク切れが発生しています！"));
         break;
     }
+}
+
+void frm_Main::RefreshData() {
+    // The list is written first, so the reread shows what was just saved.
+    SaveData();
+    // Not saved (cancelled, declined or failed): rereading would throw the changes away;
+    // without a file there is nothing to reread.
+    if (DataChanged || DataPath.isEmpty())
+        return;
+    if (DirLookup(DataPath, AnyFileMask).isEmpty()) {
+        // The list may be the only copy left: keep it, and count it as unsaved so that
+        // closing asks and a save writes the file again.
+        DataChanged = true;
+        MsgWarning(DataPath + QStringLiteral("\r\n\r\nファイルが見つかりませんでした。\r\n"
+                                             "一覧はそのまま残します。保存するとファイルを作り直します。"));
+        return;
+    }
+    LoadData();
 }
 
 void frm_Main::Menu_Edit_CopyPath() {

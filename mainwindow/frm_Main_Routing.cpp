@@ -75,9 +75,7 @@ void frm_Main::Menu_Action3000(qint16 Index) {
         Menu_View_Option();
         break;
     case 15:
-        // Refresh: the list is written first, so the reread shows what was just saved.
-        SaveData();
-        LoadData();
+        RefreshData();
         break;
     default:
         break;

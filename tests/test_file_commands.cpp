@@ -59,8 +59,8 @@ const Case cases[] = {
      "", 1},
     {"save to the open file", Command::Save, true, "list.tbx", "list.tbx", "", 0, "", "list.tbx",
      false, "保存されました。", "list.tbx", 1},
-    {"new empties an existing file", Command::Make, true, "", "old.tbx", "old", IDYES,
-     "新しいファイルを作成", "old.tbx", true, "ロードされました。", "", 0},
+    {"new empties an existing file", Command::Make, false, "", "old.tbx", "old", IDYES,
+     "新しいファイルを作成", "old.tbx", false, "ロードされました。", "", 0},
     {"new: overwrite declined", Command::Make, false, "", "old.tbx", "old", IDNO,
      "新しいファイルを作成", "", false, "新規作成はキャンセルされました。", "", 1},
     {"new: dialog cancelled", Command::Make, false, "", "", "", 0, "新しいファイルを作成", "",
@@ -194,8 +194,13 @@ TEST_F(FileCommandEdgesTest, OpenReplacesTheListAndKeepsTheChangeMark) {
     EXPECT_EQ(DataPath, tmp.file(QStringLiteral("other.tbx")));
     EXPECT_EQ(main->lvView->ListItems().Count(), 2);
     EXPECT_TRUE(main->DataChanged);
-    EXPECT_TRUE(svc.messages().empty());
+    // The changes were given up by answering No to the question closing asks too.
+    ASSERT_EQ(svc.messages().size(), 1u);
+    EXPECT_EQ(svc.messages()[0].text,
+              QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？"));
 
+    svc.clear();
+    main->DataChanged = false;
     svc.fileAnswers = {tmp.file(QStringLiteral("gone.tbx"))};
     main->OpenData();
     ASSERT_EQ(svc.messages().size(), 1u);

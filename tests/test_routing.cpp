@@ -393,11 +393,11 @@ TEST_F(RoutingTest, RefreshWritesTheListBeforeReadingItBack) {
     EXPECT_EQ(main->lvView->ListItems().Item(1)->Text(), QStringLiteral("a"));
 }
 
-TEST_F(RoutingTest, RefreshWithoutAFileAndTheSaveCancelledEmptiesTheList) {
+TEST_F(RoutingTest, RefreshWithoutAFileAndTheSaveCancelledKeepsTheList) {
     main->DataChanged = true;
     svc.fileAnswers = {QString()};
     main->Menu_Action3000(15);
-    EXPECT_EQ(main->lvView->ListItems().Count(), 0);
+    EXPECT_EQ(main->lvView->ListItems().Count(), 2);
     EXPECT_TRUE(DataPath.isEmpty());
     EXPECT_TRUE(main->DataChanged);
 }

@@ -50,4 +50,28 @@ scenario_save_on_full_disk() {
     expect_bytes "$full/list.tbx" "entry file after closing" <"$dir.original.tbx"
 }
 
-scenarios+=(save_on_full_disk)
+scenario_save_after_change_on_disk() {
+    local memo="$dir/memo.txt" added="$dir/added.txt"
+    echo "notes" >"$memo"
+    echo "more" >"$added"
+    { cp932 "メモ,2,$memo"; printf '\r\n'; } >"$dir/list.tbx"
+    write_ini "$dir/Tanabx.ini" AutoOpen=1 "FilePath=$dir/list.tbx"
+    start_program
+    add_entry "$added"
+
+    # Another program adds an entry to the open file meanwhile.
+    sh -c 'printf "other,1,%s\r\n" "$2" >>"$1"' sh "$dir/list.tbx" "$dir"
+    cp "$dir/list.tbx" "$dir.changed.tbx"
+
+    save_from_menu
+    answer_box alt+n # "... ほかのプログラムで変更されています。" ... "上書きしますか？"
+    expect_bytes "$dir/list.tbx" "entry file after declining to overwrite" <"$dir.changed.tbx"
+
+    save_from_menu
+    answer_box alt+y
+    expect_bytes "$dir/list.tbx" "entry file after agreeing to overwrite" \
+        < <(cp932 "メモ,2,$memo"; printf '\r\n'; cp932 "$added,2,$added"; printf '\r\n')
+    quit_without_question
+}
+
+scenarios+=(save_on_full_disk save_after_change_on_disk)
