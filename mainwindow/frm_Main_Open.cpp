@@ -10,6 +10,8 @@
 #include "platform/Services.h"
 #include "startup/Globals.h"
 
+#include <QFileInfo>
+
 using namespace platform;
 
 void frm_Main::lvView_DblClick() {
@@ -55,12 +57,17 @@ void frm_Main::RefreshData() {
     // without a file there is nothing to reread.
     if (DataChanged || DataPath.isEmpty())
         return;
-    if (DirLookup(DataPath, AnyFileMask).isEmpty()) {
-        // The list may be the only copy left: keep it, and count it as unsaved so that
-        // closing asks and a save writes the file again.
+    // The list may be the only copy left: when the file is gone or cannot be read, keep
+    // the list and count it as unsaved, so that closing asks and a save writes it again.
+    QString problem;
+    if (DirLookup(DataPath, AnyFileMask).isEmpty())
+        problem = QStringLiteral("ファイルが見つかりませんでした。");
+    else if (const QFileInfo info(DataPath); !info.isFile() || !info.isReadable())
+        problem = QStringLiteral("ファイルを読み込めません。");
+    if (!problem.isEmpty()) {
         DataChanged = true;
-        MsgWarning(DataPath + QStringLiteral("\r\n\r\nファイルが見つかりませんでした。\r\n"
-                                             "一覧はそのまま残します。保存するとファイルを作り直します。"));
+        MsgWarning(DataPath + QStringLiteral("\r\n\r\n") + problem +
+                   QStringLiteral("\r\n一覧はそのまま残します。保存するとファイルを作り直します。"));
         return;
     }
     LoadData();

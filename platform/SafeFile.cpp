@@ -219,7 +219,7 @@ FileStamp StampOf(const QByteArray& bytes) {
     FileStamp stamp;
     stamp.known = true;
     stamp.size = bytes.size();
-    stamp.hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    stamp.hash = QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
     return stamp;
 }
 
@@ -234,7 +234,7 @@ bool ChangedSince(const QString& path, const FileStamp& stamp) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return true;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
     if (!hash.addData(&file) || file.error() != QFileDevice::NoError)
         return true;
     return hash.result() != stamp.hash;

@@ -328,12 +328,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplaceChangedListTest, ::testing::ValuesIn(repl
                              return "case" + std::to_string(info.index);
                          });
 
-TEST_F(SavingTest, RefreshAfterTheFileWasDeletedKeepsTheList) {
+namespace {
+
+// What happened to the saved entry file before the refresh.
+enum class Gone { Deleted, ReplacedByAPipe, ReadOnlyUnreadable };
+
+class RefreshTest : public SavingTest, public ::testing::WithParamInterface<Gone> {};
+
+} // namespace
+
+TEST_P(RefreshTest, KeepsTheListWhenTheFileCannotBeReread) {
+    if (GetParam() == Gone::ReadOnlyUnreadable && ::geteuid() == 0)
+        GTEST_SKIP() << "running with rights that ignore file permissions";
     const QString path = tmp.write(QStringLiteral("list.tbx"), listBytes);
+    const QByteArray name = QFile::encodeName(path);
     openAndEdit(path);
     main->SaveData();
     ASSERT_FALSE(main->DataChanged);
-    ASSERT_TRUE(QFile::remove(path));
+    switch (GetParam()) {
+    case Gone::Deleted:
+        ASSERT_TRUE(QFile::remove(path));
+        break;
+    case Gone::ReplacedByAPipe:
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+        break;
+    case Gone::ReadOnlyUnreadable:
+        ASSERT_EQ(::chmod(name.constData(), 0200), 0);
+        break;
+    }
     svc.clear();
 
     main->RefreshData();
@@ -342,16 +365,37 @@ TEST_F(SavingTest, RefreshAfterTheFileWasDeletedKeepsTheList) {
     const auto boxes = svc.messages();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].style & 0xF0, MB_ICONWARNING);
-    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("ファイルが見つかりませんでした。")));
+    EXPECT_TRUE(boxes[0].text.startsWith(path + QStringLiteral("\r\n\r\n")));
 
-    // The next refresh writes the file again and reads it back.
+    // The next refresh writes the file again (after asking, where something else is
+    // there now) and reads it back.
     svc.clear();
+    if (GetParam() == Gone::ReadOnlyUnreadable) {
+        ASSERT_EQ(::chmod(name.constData(), 0600), 0);
+    }
+    if (GetParam() == Gone::ReplacedByAPipe)
+        svc.messageAnswers = {IDYES};
     main->RefreshData();
-    EXPECT_TRUE(svc.messages().empty());
+    EXPECT_EQ(svc.messages().size(), GetParam() == Gone::ReplacedByAPipe ? 1u : 0u);
     EXPECT_FALSE(main->DataChanged);
     EXPECT_EQ(count(), 2);
     EXPECT_TRUE(contentOf(path).contains("added,2,"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefreshTest,
+                         ::testing::Values(Gone::Deleted, Gone::ReplacedByAPipe,
+                                           Gone::ReadOnlyUnreadable),
+                         [](const ::testing::TestParamInfo<Gone>& info) -> std::string {
+                             switch (info.param) {
+                             case Gone::Deleted:
+                                 return "Deleted";
+                             case Gone::ReplacedByAPipe:
+                                 return "ReplacedByAPipe";
+                             case Gone::ReadOnlyUnreadable:
+                                 return "ReadOnlyUnreadable";
+                             }
+                             return "";
+                         });
 
 TEST_F(SavingTest, RefreshWhoseSaveFailedKeepsTheList) {
     const QString path = tmp.write(QStringLiteral("list.tbx"), listBytes);
