@@ -222,6 +222,14 @@ void frm_Main::Form_Load() {
         SetWindowLeft(this, GetIniSingle(QStringLiteral("Left")));
         SetWindowHeight(this, GetIniSingle(QStringLiteral("Height")));
         SetWindowWidth(this, GetIniSingle(QStringLiteral("Width")));
+        // A stored placement is kept on the screen, at the size the window will have once
+        // its minimum is applied: a frame off every screen, or one far larger than the
+        // screen, would show no title bar to take it by (and cost memory by its size).
+        if (WindowWidth(this) < MinWidth)
+            SetWindowWidth(this, atLeast(MinWidth));
+        if (WindowHeight(this) < MinHeight)
+            SetWindowHeight(this, atLeast(MinHeight));
+        KeepOnScreen(this);
         int state = GetIniInt(QStringLiteral("WindowState"));
         if (state < 0 || state > 2)
             state = CInt(IniDefault(QStringLiteral("WindowState"))).value_or(0);

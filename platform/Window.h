@@ -4,6 +4,9 @@
 
 #include "platform/Screen.h"
 
+#include <QList>
+#include <QRect>
+
 class QWidget;
 
 namespace platform {
@@ -20,6 +23,15 @@ void SetWindowTop(QWidget* window, double twips);
 // The outer size: the frame is included, as in the values the settings file keeps.
 void SetWindowWidth(QWidget* window, double twips);
 void SetWindowHeight(QWidget* window, double twips);
+
+// The outer rectangle the window has, or is to have once it is framed and in the normal
+// state, in screen pixels.
+QRect NormalWindowRect(const QWidget* window);
+// Moves and shrinks the window's normal placement so that its frame lies wholly on the
+// available area of one screen: the one showing most of it, else the nearest.
+void KeepOnScreen(QWidget* window);
+// `r` fitted onto one of `screens` as KeepOnScreen does.
+QRect FitOnScreen(const QRect& r, const QList<QRect>& screens);
 
 // The inner size (ScaleWidth, ScaleHeight): the client area, in twips.
 double ScaleWidth(const QWidget* window);

@@ -16,6 +16,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -209,16 +211,45 @@ TEST_F(MainWindowTest, ValuesTheWindowCannotTakeReadAsTheirDefaults) {
     }
 }
 
-TEST_F(MainWindowTest, HugePlacementValuesStayWithinWhatAWindowCanTake) {
-    put(QStringLiteral("SaveWinLocate"), QStringLiteral("1"));
-    put(QStringLiteral("Top"), QStringLiteral("3e38"));
-    put(QStringLiteral("Left"), QStringLiteral("-3e38"));
-    put(QStringLiteral("Width"), QStringLiteral("3e38"));
-    frm_Main& w = load();
-    // Placed as far as a window can go, not at a wrapped-around or arbitrary place.
-    EXPECT_GT(WindowTop(&w), 1e6);
-    EXPECT_LT(WindowLeft(&w), -1e6);
-    EXPECT_GE(WindowWidth(&w), 6400);
+TEST_F(MainWindowTest, RestoredPlacementIsKeptOnTheScreen) {
+    struct Case {
+        const char *top, *left, *width, *height;
+    };
+    const Case cases[] = {{"3e38", "-3e38", "3e38", "0"},
+                          {"0", "0", "500000", "500000"},
+                          {"1e30", "1e30", "1e30", "1e30"},
+                          {"-90000", "150000", "9000", "6000"}};
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const Case& c : cases) {
+        put(QStringLiteral("SaveWinLocate"), QStringLiteral("1"));
+        put(QStringLiteral("Top"), QString::fromLatin1(c.top));
+        put(QStringLiteral("Left"), QString::fromLatin1(c.left));
+        put(QStringLiteral("Width"), QString::fromLatin1(c.width));
+        put(QStringLiteral("Height"), QString::fromLatin1(c.height));
+        frm_Main& w = load();
+        const QRect frame = NormalWindowRect(&w);
+        EXPECT_TRUE(screen.contains(frame)) << c.top << " " << c.left << " " << c.width << " "
+                                            << c.height << ": " << frame.x() << "," << frame.y()
+                                            << " " << frame.width() << "x" << frame.height();
+        EXPECT_GE(WindowWidth(&w), qMin(6400.0, PixelsToTwips(screen.width())));
+    }
+}
+
+TEST(FitOnScreen, FrameEndsUpWhollyOnOneScreen) {
+    const QList<QRect> screens = {QRect(0, 0, 1280, 800), QRect(1280, 0, 1024, 768)};
+    struct Case {
+        QRect in, out;
+    };
+    const Case cases[] = {
+        {QRect(100, 200, 600, 400), QRect(100, 200, 600, 400)},   // already on a screen
+        {QRect(-1, -20, 427, 320), QRect(0, 0, 427, 320)},        // title bar above the top
+        {QRect(0, 0, 33333, 33333), QRect(0, 0, 1280, 800)},      // larger than any screen
+        {QRect(1200, 100, 400, 300), QRect(1280, 100, 400, 300)}, // mostly on the second
+        {QRect(5000, 5000, 400, 300), QRect(1904, 468, 400, 300)}, // far off: the nearest
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitOnScreen(c.in, screens), c.out) << c.in.x() << "," << c.in.y();
+    EXPECT_EQ(FitOnScreen(QRect(5, 5, 10, 10), {}), QRect(5, 5, 10, 10));
 }
 
 TEST_F(MainWindowTest, MinimumSizeStatusTextsWithTheHiddenOption) {
