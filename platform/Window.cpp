@@ -24,7 +24,9 @@ namespace {
 // behind when the frame changes (a window that leaves the maximized state gets its
 // borders back after Qt has reported the new state). Nothing without an X server or
 // before a window manager has framed the window. The X connection is the one the xcb
-// platform has open; nothing is loaded or linked for it.
+// platform has open; nothing is loaded or linked for it. Zero margins on X before a window
+// manager has framed the window, and always under a bare server: what Qt reports instead
+// is at times computed from a frame still being built.
 std::optional<QMargins> announcedFrame(const QWidget* w) {
     if (!w->testAttribute(Qt::WA_WState_Created) || !qGuiApp)
         return std::nullopt;
@@ -84,8 +86,8 @@ std::optional<QMargins> announcedFrame(const QWidget* w) {
     void* reply = xcb->getPropertyReply(
         c, xcb->getProperty(c, 0, quint32(w->winId()), extentsAtom, Cardinal, 0, 4), nullptr);
     if (!reply)
-        return std::nullopt;
-    std::optional<QMargins> margins;
+        return QMargins();
+    QMargins margins;
     if (xcb->propertyLength(reply) == 4 * 4) {
         const auto* v = static_cast<const quint32*>(xcb->propertyValue(reply));
         // left, right, top, bottom
@@ -103,8 +105,8 @@ QMargins frameMargins(const QWidget* w) {
             return *announced;
     const QRect outer = w->frameGeometry();
     const QRect inner = w->geometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(),
-            outer.right() - inner.right(), outer.bottom() - inner.bottom()};
+    return {qMax(0, inner.left() - outer.left()), qMax(0, inner.top() - outer.top()),
+            qMax(0, outer.right() - inner.right()), qMax(0, outer.bottom() - inner.bottom())};
 }
 
 QSize frameExtra(const QWidget* w) {
