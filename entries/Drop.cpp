@@ -6,6 +6,7 @@
 #include "entries/Entry.h"
 #include "entries/EntryFile.h"
 #include "entries/EntryList.h"
+#include "entries/EntryTitle.h"
 #include "platform/FileSystem.h"
 #include "platform/ListView.h"
 
@@ -24,7 +25,7 @@ void frm_Main::lvView_OLEDragDrop(const DataObject& Data) {
                 // A name the entry file could not give back would spoil the next save.
                 if (!FieldStoreProblem(p).isEmpty())
                     throw RuntimeError("The entry file cannot store this name");
-                AppendEntry(p, kind, p);
+                AppendEntry(DefaultTitle(p), kind, p);
             }
         }
     } catch (const std::exception&) {

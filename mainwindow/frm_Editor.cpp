@@ -5,6 +5,7 @@
 #include "entries/Entry.h"
 #include "entries/EntryFile.h"
 #include "entries/EntryList.h"
+#include "entries/EntryTitle.h"
 #include "platform/AppInfo.h"
 #include "platform/FileSystem.h"
 #include "platform/ResourcePicture.h"
@@ -155,7 +156,7 @@ void frm_Editor::Cmd_OK_Click() {
             return;
         QString title = txt_Name->text();
         if (title.trimmed().isEmpty())
-            title = path;
+            title = DefaultTitle(path);
         // An entry the entry file could not give back is refused here, while the user
         // can still mend it.
         for (const auto& [field, name] : {std::pair{path, QStringLiteral("パス")},
@@ -205,5 +206,5 @@ void frm_Editor::takeBrowsed(const QString& chosen) {
         return;
     txt_Path->setText(chosen);
     if (txt_Name->text().trimmed().isEmpty())
-        txt_Name->setText(txt_Path->text());
+        txt_Name->setText(DefaultTitle(txt_Path->text()));
 }

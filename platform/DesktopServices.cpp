@@ -2,18 +2,16 @@
 
 #include "platform/Services.h"
 
+#include "platform/DesktopOpen.h"
+
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QStandardPaths>
-#include <QUrl>
 
 #include <chrono>
 #include <random>
@@ -139,7 +137,7 @@ public:
         return dlg.selectedFiles().constFirst();
     }
 
-    int ShellExecute(QWidget* owner, const QString& verb, const QString& file,
+    int ShellExecute(QWidget*, const QString& verb, const QString& file,
                      const QString& parameters, const QString& directory, int) override {
         Q_UNUSED(verb);
         QString target = file;
@@ -148,13 +146,8 @@ public:
             static const QString switches = QStringLiteral("/n,/e,");
             target = parameters.startsWith(switches) ? parameters.mid(switches.size()) : parameters;
         }
-        const bool done = open(target, directory);
-        if (!done) {
-            QMessageBox::critical(owner, QStringLiteral("タナボックス"),
-                                  QStringLiteral("%1\r\nを開けませんでした。").arg(target));
-            return 2; // file not found
-        }
-        return 42;
+        // Failures are the opener's to report, as the platform's shell does.
+        return DesktopOpen(target, directory) ? 42 : 2; // 2: file not found
     }
 
     bool WinHelp(QWidget* owner, const QString& helpFile, std::uint32_t, std::uintptr_t) override {
@@ -180,16 +173,7 @@ public:
 private:
     // A path travels as one argument and never through a shell.
     static bool open(const QString& path, const QString& directory) {
-        const QFileInfo info(directory.isEmpty() ? path : QDir(directory).filePath(path));
-        if (!info.exists())
-            return false;
-        const QString absolute = info.absoluteFilePath();
-        if (info.isFile() && info.isExecutable() && !absolute.endsWith(QLatin1String(".desktop")))
-            return QProcess::startDetached(absolute, {}, info.absolutePath());
-        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-        if (!opener.isEmpty())
-            return QProcess::startDetached(opener, {absolute});
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(absolute));
+        return DesktopOpen(path, directory);
     }
 
     std::mt19937_64 engine_{std::uint64_t(std::chrono::system_clock::now().time_since_epoch().count())};

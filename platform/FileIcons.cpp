@@ -1,5 +1,7 @@
 #include "platform/FileIcons.h"
 
+#include "platform/DesktopLaunch.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -21,8 +23,6 @@ namespace {
 // Pictures are read no larger than this, however big the file: enough for the large
 // icons on a high-density screen, and a photo does not end up in the image lists whole.
 constexpr int MaxPictureSide = 64;
-// A launcher is a few lines of text; nothing beyond this is read.
-constexpr qint64 MaxDesktopFileBytes = 64 * 1024;
 
 struct HandleTable {
     QHash<HICON, QIcon> icons;
@@ -194,26 +194,7 @@ const TypeIcon& typeIcon(const QString& path) {
 QIcon launcherIcon(const QString& path) {
     if (!statOf(path).regular)
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray text = file.read(MaxDesktopFileBytes);
-    bool inEntry = false;
-    QString value;
-    for (const QByteArray& rawLine : text.split('\n')) {
-        const QByteArray line = rawLine.trimmed();
-        if (line.startsWith('[')) {
-            inEntry = line == "[Desktop Entry]";
-            continue;
-        }
-        if (!inEntry || line.startsWith('#'))
-            continue;
-        const qsizetype eq = line.indexOf('=');
-        if (eq > 0 && line.left(eq).trimmed() == "Icon") {
-            value = QString::fromUtf8(line.mid(eq + 1).trimmed());
-            break;
-        }
-    }
+    QString value = LauncherIcon(path);
     if (value.isEmpty())
         return {};
     if (QDir::isAbsolutePath(value))

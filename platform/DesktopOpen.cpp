@@ -1,0 +1,124 @@
+#include "platform/DesktopOpen.h"
+
+#include "platform/DesktopLaunch.h"
+#include "platform/Services.h"
+#include "platform/StringTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#undef signals
+#undef slots
+#include <glib.h>
+
+#include <memory>
+#include <sys/wait.h>
+
+namespace platform {
+namespace {
+
+constexpr int AppTitleId = 8000;
+
+void showFailure(const QString& path, const QString& why) {
+    services().MessageBox(QStringLiteral("%1\r\nを開けませんでした。\r\n\r\n%2").arg(path, why),
+                          MB_OK | MB_ICONERROR, LoadResString(AppTitleId));
+}
+
+// What the opener's exit status says (its documented codes 1 to 4).
+QString openerFailure(int waitStatus) {
+    if (WIFSIGNALED(waitStatus))
+        return QStringLiteral("開くプログラムが異常終了しました（シグナル %1）。")
+            .arg(WTERMSIG(waitStatus));
+    switch (WEXITSTATUS(waitStatus)) {
+    case 1:
+        return QStringLiteral("開くプログラムへの指定が正しくありません。");
+    case 2:
+        return QStringLiteral("ファイルが見つかりません。");
+    case 3:
+        return QStringLiteral("このファイルを開くプログラムが見つかりません。");
+    case 4:
+        return QStringLiteral("開くプログラムが失敗しました。");
+    default:
+        return QStringLiteral("開くプログラムがエラーで終了しました（終了コード %1）。")
+            .arg(WEXITSTATUS(waitStatus));
+    }
+}
+
+struct Watched {
+    QString path;
+};
+
+void openerExited(GPid pid, gint waitStatus, gpointer data) {
+    const std::unique_ptr<Watched> watched(static_cast<Watched*>(data));
+    g_spawn_close_pid(pid);
+    if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0)
+        return;
+    showFailure(watched->path, openerFailure(waitStatus));
+}
+
+// Hands `path` to xdg-open as one argument, without a shell, and watches its exit status
+// from the event loop. The opener is not a child Qt owns, so it (and what it starts)
+// outlives this program when that quits first.
+bool startOpener(const QString& path) {
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        showFailure(path, QStringLiteral("ファイルを開くプログラム（xdg-open）がインストールされていません。"));
+        return false;
+    }
+    const QByteArray program = QFile::encodeName(opener);
+    const QByteArray argument = QFile::encodeName(path);
+    char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(argument.constData()),
+                    nullptr};
+    GPid pid = 0;
+    GError* error = nullptr;
+    if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid,
+                       &error)) {
+        const QString message = QString::fromUtf8(error->message);
+        g_error_free(error);
+        showFailure(path, QStringLiteral("ファイルを開くプログラムを起動できませんでした（%1）。").arg(message));
+        return false;
+    }
+    g_child_watch_add(pid, openerExited, new Watched{path});
+    return true;
+}
+
+} // namespace
+
+bool IsProgramFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isExecutable())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4);
+    return head == QByteArrayLiteral("\x7f" "ELF") || head.startsWith("#!");
+}
+
+bool DesktopOpen(const QString& path, const QString& directory) {
+    const QFileInfo info(directory.isEmpty() ? path : QDir(directory).filePath(path));
+    if (!info.exists()) {
+        showFailure(path, QStringLiteral("ファイルまたはフォルダが見つかりません。"));
+        return false;
+    }
+    const QString absolute = info.absoluteFilePath();
+    if (info.isFile() && IsLauncherName(absolute)) {
+        QString why;
+        if (StartLauncher(absolute, &why))
+            return true;
+        showFailure(path, why);
+        return false;
+    }
+    if (IsProgramFile(absolute)) {
+        if (QProcess::startDetached(absolute, {}, info.absolutePath()))
+            return true;
+        showFailure(path, QStringLiteral("プログラムを起動できませんでした。"));
+        return false;
+    }
+    return startOpener(absolute);
+}
+
+} // namespace platform
