@@ -2,10 +2,15 @@
 #include "platform/Desktop.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     platform::InitDesktop();
-    Main();
+    // "Tanabx FILE" opens that entry file; any further name is ignored.
+    const QStringList arguments = QCoreApplication::arguments();
+    Main(arguments.size() > 1 && !arguments.at(1).isEmpty()
+             ? QFileInfo(arguments.at(1)).absoluteFilePath()
+             : QString());
     return app.exec();
 }

@@ -68,6 +68,10 @@ if(NOT tanabx_icon_sizes)
   message(STATUS "No application icon found under resources/app/")
 endif()
 
+# The file type of entry files (*.tbx), opened by the program through its menu entry.
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/tanabx-mime.xml
+  DESTINATION share/mime/packages RENAME tanabx.xml)
+
 # The launcher link and the menu entry name the installed program by the prefix given at
 # install time, so they are made then.
 install(CODE "set(tanabx_appdir \"${TANABX_INSTALL_APPDIR}\")
@@ -105,6 +109,19 @@ install(CODE [==[
   string(REPLACE "@TANABX_EXEC@" "${exec}" text "${text}")
   file(WRITE "${desktop}" "${text}")
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${desktop}")
+
+  # The desktop learns the file type and its program from its caches; a staged install
+  # (DESTDIR) leaves that to the package's own scripts.
+  if(NOT DEFINED ENV{DESTDIR} OR "$ENV{DESTDIR}" STREQUAL "")
+    find_program(update_mime update-mime-database)
+    find_program(update_desktop update-desktop-database)
+    if(update_mime)
+      execute_process(COMMAND "${update_mime}" "${root}/share/mime")
+    endif()
+    if(update_desktop)
+      execute_process(COMMAND "${update_desktop}" "${root}/share/applications")
+    endif()
+  endif()
 ]==])
 
 # uninstall: every file of the last install's manifest, then the program's own folder if
@@ -142,6 +159,42 @@ foreach(folder IN LISTS folders)
   endif()
 endforeach()
 file(REMOVE "${manifest}")
+
+# The caches made at install time, beside the file type and the menu entry it removed:
+# rebuilt for what is left, removed when nothing is.
+set(mime "")
+set(applications "")
+foreach(f IN LISTS files)
+  if(f MATCHES "^(.*/share/mime)/packages/tanabx\\.xml$")
+    set(mime "${CMAKE_MATCH_1}")
+  elseif(f MATCHES "^(.*/share/applications)/tanabx\\.desktop$")
+    set(applications "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+if(mime AND IS_DIRECTORY "${mime}")
+  file(GLOB mime_packages "${mime}/packages/*")
+  if(NOT mime_packages)
+    message(STATUS "Removing: ${mime} (holds no file types any more)")
+    file(REMOVE_RECURSE "${mime}")
+  else()
+    find_program(update_mime update-mime-database)
+    if(update_mime)
+      execute_process(COMMAND "${update_mime}" "${mime}")
+    endif()
+  endif()
+endif()
+if(applications AND IS_DIRECTORY "${applications}")
+  file(GLOB entries "${applications}/*.desktop")
+  if(NOT entries AND EXISTS "${applications}/mimeinfo.cache")
+    message(STATUS "Removing: ${applications}/mimeinfo.cache")
+    file(REMOVE "${applications}/mimeinfo.cache")
+  elseif(entries)
+    find_program(update_desktop update-desktop-database)
+    if(update_desktop)
+      execute_process(COMMAND "${update_desktop}" "${applications}")
+    endif()
+  endif()
+endif()
 ]==])
 add_custom_target(uninstall
   COMMAND ${CMAKE_COMMAND} -P ${CMAKE_BINARY_DIR}/tanabx_uninstall.cmake

@@ -30,6 +30,7 @@ expected=(
     "opt/tanabx/Tanabx"
     "bin/tanabx"
     "share/applications/tanabx.desktop"
+    "share/mime/packages/tanabx.xml"
 )
 for f in "${expected[@]}"; do
     [ -e "$prefix/$f" ] || fail "$f was not installed"
@@ -51,9 +52,25 @@ if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$desktop" || fail "the menu entry does not validate"
 fi
 for line in "Name=Tanabx" "Name[ja]=タナボックス" "Icon=tanabx" "Categories=Utility;" \
-    "Exec=\"$prefix/opt/tanabx/Tanabx\""; do
+    "Exec=\"$prefix/opt/tanabx/Tanabx\" %f" "MimeType=application/x-tanabx;"; do
     grep -qxF "$line" "$desktop" || fail "the menu entry lacks the line $line"
 done
+
+# The file type, as the installed type database holds it: *.tbx, the program's icon, a
+# Japanese comment; and the menu entry as the program for it.
+mime="$prefix/share/mime"
+if command -v update-mime-database >/dev/null; then
+    grep -qxF "50:application/x-tanabx:*.tbx" "$mime/globs2" ||
+        fail "the type database does not give *.tbx the entry-file type"
+    grep -qxF "application/x-tanabx:tanabx" "$mime/icons" ||
+        fail "the entry-file type does not have the program's icon"
+    grep -qF '<comment xml:lang="ja">タナボックス登録データ</comment>' "$mime/application/x-tanabx.xml" ||
+        fail "the entry-file type has no Japanese comment"
+fi
+if command -v update-desktop-database >/dev/null; then
+    grep -qxF "application/x-tanabx=tanabx.desktop;" "$prefix/share/applications/mimeinfo.cache" ||
+        fail "the menu entry is not listed as a program for entry files"
+fi
 
 installed=$(grep -c '' "$manifest")
 cmake --build "$build" --target uninstall >/dev/null

@@ -80,19 +80,21 @@ float GetIniSingle(const QString& key) {
     return GetIniSingle(key, CSng(IniDefault(key)).value_or(0.0f));
 }
 
-void StartUp() {
+void StartUp(const QString& startFile) {
     AppTitle = LoadResString(8000);
     AppVersion = VersionText(AppMajor(), AppMinor(), AppRevision());
     IniPath = AppPath() + PathSeparator() + AppEXEName() + QStringLiteral(".ini");
     if (DirLookup(IniPath, vbNormal).isEmpty())
         MakeIniFile();
     HiddenOption = false;
-    DataPath.clear();
-    // An unreadable or unconvertible "AutoOpen" reads as its default, off.
-    if (GetIniBool(QStringLiteral("AutoOpen"))) {
+    // A file named at start stands in for the auto-open file; an unreadable or
+    // unconvertible "AutoOpen" reads as its default, off.
+    DataPath = startFile;
+    if (DataPath.isEmpty() && GetIniBool(QStringLiteral("AutoOpen")))
         DataPath = iniText(QStringLiteral("FilePath"));
+    if (!DataPath.isEmpty()) {
         // A folder or a file that has gone opens nothing.
-        if (DataPath.isEmpty() || DirLookup(DataPath, AnyFileMask).isEmpty())
+        if (DirLookup(DataPath, AnyFileMask).isEmpty())
             DataPath.clear();
         // The lookup takes a name ending in a separator, or holding "*" or "?", as a
         // pattern and finds some file in that folder; such a name names no entry file.
@@ -102,8 +104,8 @@ void StartUp() {
     }
 }
 
-void Main() {
-    StartUp();
+void Main(const QString& startFile) {
+    StartUp(startFile);
     auto* window = new frm_Main;
     window->setAttribute(Qt::WA_DeleteOnClose);
     mainWindow = window;

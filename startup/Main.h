@@ -6,11 +6,12 @@
 class frm_Main;
 
 // The program's start: fixes the globals, makes sure the settings file exists, takes the
-// auto-open entry file, then loads and shows the main window.
-void Main();
+// entry file named at start (a full path) or else the auto-open one, then loads and
+// shows the main window.
+void Main(const QString& startFile = {});
 // Main's steps before the window: AppTitle, AppVersion, IniPath, the settings file,
-// HiddenOption and DataPath (the auto-open entry file, when there is one).
-void StartUp();
+// HiddenOption and DataPath (the entry file to open, when there is one).
+void StartUp(const QString& startFile = {});
 // Creates (or empties) the settings file and writes all fourteen keys at their defaults.
 void MakeIniFile();
 // The whole value of `key` (no length limit); the empty text when it is missing.

@@ -155,6 +155,29 @@ TEST_F(StartUpTest, AutoOpenPaths) {
     }
 }
 
+TEST_F(StartUpTest, AFileNamedAtStartTakesTheAutoOpenFilesPlace) {
+    const QString autoOpen = dir.write(QStringLiteral("auto.tbx"), "");
+    const QString named = dir.write(QStringLiteral("named list.tbx"), "");
+    const QString folder = dir.mkdir(QStringLiteral("folder.tbx"));
+    const QByteArray bytes = "[Option]\r\nFilePath=" + ToAnsi(autoOpen) + "\r\nAutoOpen=1\r\n";
+    const struct {
+        QString named;
+        QString expected;
+    } cases[] = {{named, named},
+                 {QString(), autoOpen},
+                 // The same checks as the auto-open file, and no falling back to it.
+                 {dir.file(QStringLiteral("gone.tbx")), QString()},
+                 {folder, QString()},
+                 {dir.path() + QStringLiteral("/*.tbx"), QString()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named.toStdString());
+        writeIni(bytes);
+        StartUp(c.named);
+        EXPECT_EQ(DataPath, c.expected);
+        EXPECT_EQ(dir.read(QStringLiteral("Tanabx.ini")), bytes);
+    }
+}
+
 TEST_F(StartUpTest, SettingsFileThatCannotBeCreatedRunsOnDefaults) {
     // The executable's "folder" is a plain file: nothing can be created under it.
     const QString notAFolder = dir.write(QStringLiteral("file"), "x");

@@ -57,12 +57,13 @@ EOF
     chmod +x "$dir.bin/xdg-open"
 }
 
+# Starts the program in its folder; the arguments go to it.
 start_program() {
     cd "$dir" || fail "no folder $dir"
     env HOME="$dir.home" XDG_CONFIG_HOME="$dir.home/.config" XDG_DATA_HOME="$dir.home/.local/share" \
         XDG_CACHE_HOME="$dir.home/.cache" XDG_RUNTIME_DIR="$dir.home/runtime" \
         PATH="$dir.bin:$PATH" QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1 \
-        "$dir/Tanabx" >>"$E2E_OUT/$E2E_SCENARIO.out" 2>&1 &
+        "$dir/Tanabx" "$@" >>"$E2E_OUT/$E2E_SCENARIO.out" 2>&1 &
     app=$!
     main=$(wait_window "$app" "$E2E_TITLE_MAIN") || exit 1
     log "main window $main (process $app)"
