@@ -3,16 +3,22 @@
 #include <QApplication>
 #include <QFile>
 #include "platform/DesktopStyle.h"
+#include "platform/FileIcons.h"
 #include "platform/ResourcePicture.h"
 
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace platform {
 
 void InitDesktop() {
     QCoreApplication::setApplicationName(QStringLiteral("Tanabx"));
+    // Pairs the window with its menu entry (the Wayland app id, the X11 class hint).
+    QGuiApplication::setDesktopFileName(QStringLiteral("tanabx"));
+    // Numbers, sizes and dates in Qt's dialogs follow the Japanese interface too.
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     QApplication::setStyle(new DesktopStyle);
     // The menus stay in the window, as on every desktop: asking the session bus for a
     // global menu bar costs a round trip at every start.
@@ -25,6 +31,9 @@ void InitDesktop() {
         QCoreApplication::installTranslator(qtbase);
     else
         delete qtbase;
+
+    // The theme is in place before the first message box asks the style for its icon.
+    EnsureIconTheme();
 
     const QString icon = QStringLiteral(":/icons/app.png");
     if (QFile::exists(icon))

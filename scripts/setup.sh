@@ -11,13 +11,13 @@ run_packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libglib2.0-dev
   qt6-translations-l10n fonts-ipafont-gothic
   adwaita-icon-theme hicolor-icon-theme libqt6svg6 qt6-wayland
-  shared-mime-info xdg-utils
+  shared-mime-info xdg-utils desktop-file-utils
 )
 # What the tests add: GoogleTest, Google Benchmark, clang for the fuzzers and sanitizers,
-# an X server and the tools that drive the program from outside, the install check's tools.
+# an X server and the tools that drive the program from outside, a Wayland compositor.
 test_packages=(
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils imagemagick dbus desktop-file-utils openbox
+  xvfb xauth xdotool x11-utils imagemagick dbus openbox weston
 )
 
 packages=("${run_packages[@]}")
