@@ -111,11 +111,10 @@ int createTemporary(const QString& target, QByteArray& tempName) {
 }
 
 // Writing in place when the folder takes no temporary file. This costs what the
-// temporary file buys: a failure part-way (a full disk, a crash) leaves the file
-// partly new and partly old or cut short, and a reader may see it half written. The
-// old bytes are overwritten first and the file is cut to length last, so on file
-// systems that rewrite blocks in place a full disk hits only the part beyond the old
-// size.
+// temporary file buys: a failure part-way (an I/O error, a crash) leaves the file
+// partly new and partly old or cut short, and a reader may see it half written. A full
+// disk at least is found before any byte changes: the room the new content needs
+// beyond the old size is reserved first.
 bool writeInPlace(const QString& target, const QByteArray& bytes, QString* error) {
     const QByteArray name = QFile::encodeName(target);
     if (injected(SafeFileStep::Create, target))
@@ -123,6 +122,14 @@ bool writeInPlace(const QString& target, const QByteArray& bytes, QString* error
     const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         return setError(error, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size < bytes.size()) {
+        const int e = ::posix_fallocate(fd, st.st_size, off_t(bytes.size() - st.st_size));
+        if (e != 0 && e != EOPNOTSUPP && e != EINVAL) {
+            ::close(fd);
+            return setError(error, e);
+        }
+    }
     if (!writeAll(fd, bytes, target) || ::ftruncate(fd, off_t(bytes.size())) != 0) {
         const int e = errno;
         ::close(fd);

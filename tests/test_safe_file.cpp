@@ -165,6 +165,28 @@ TEST(SafeFile, FolderRefusingTheTemporaryFileFallsBackToWritingInPlace) {
     EXPECT_EQ(statOf(path).st_ino, inode);
 }
 
+TEST(SafeFile, WritingInPlaceOnAFullFileSystemLeavesTheOldFile) {
+    FullDisk disk;
+    if (!disk.available())
+        GTEST_SKIP() << disk.reason().toStdString();
+    const QString path = disk.file(QStringLiteral("small.tbx"));
+    disk.put(QStringLiteral("small.tbx"), OldBytes);
+    disk.fill();
+    int creates = 0;
+    FaultGuard guard([&creates](SafeFileStep step, const QString&) {
+        return step == SafeFileStep::Create && creates++ == 0 ? EACCES : 0;
+    });
+    // More than the page the old content holds, so the write needs room it cannot get.
+    const QByteArray large(3 * 4096, 'n');
+    QString error;
+    EXPECT_FALSE(WriteFileAtomically(path, large, &error));
+    EXPECT_EQ(creates, 2);
+    EXPECT_EQ(error, QStringLiteral("No space left on device"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), OldBytes);
+}
+
 TEST(SafeFile, ChangedSinceSeesOtherBytesButNotATouch) {
     TempDir dir;
     const QString path = dir.write(QStringLiteral("a.tbx"), OldBytes);
