@@ -17,7 +17,8 @@ using namespace platform;
 namespace {
 
 const QString SaveAsTitle = QStringLiteral("名前を付けて保存");
-const QString UnsavedQuestion = QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？");
+const QString UnsavedQuestion =
+    QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？");
 
 enum class Choice { Cancelled, Declined, Chosen };
 
@@ -67,8 +68,9 @@ bool mayOverwrite(const QString& path) {
                                   "上書きすると、読み込めなかったエントリは失われます。\r\n\r\n"
                                   "上書きしますか？");
     else if (ChangedSince(path, seen.stamp))
-        question = QStringLiteral("%1\r\n\r\nこのファイルは読み込んだ後にほかのプログラムで変更されています。\r\n"
-                                  "上書きすると、その変更は失われます。\r\n\r\n上書きしますか？");
+        question = QStringLiteral(
+            "%1\r\n\r\nこのファイルは読み込んだ後にほかのプログラムで変更されています。\r\n"
+            "上書きすると、その変更は失われます。\r\n\r\n上書きしますか？");
     else
         return true;
     return MsgConfirm(question.arg(path)) == IDYES;

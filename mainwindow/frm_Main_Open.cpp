@@ -66,8 +66,9 @@ void frm_Main::RefreshData() {
         problem = QStringLiteral("ファイルを読み込めません。");
     if (!problem.isEmpty()) {
         DataChanged = true;
-        MsgWarning(DataPath + QStringLiteral("\r\n\r\n") + problem +
-                   QStringLiteral("\r\n一覧はそのまま残します。保存するとファイルを作り直します。"));
+        MsgWarning(
+            DataPath + QStringLiteral("\r\n\r\n") + problem +
+            QStringLiteral("\r\n一覧はそのまま残します。保存するとファイルを作り直します。"));
         return;
     }
     LoadData();

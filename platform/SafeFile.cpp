@@ -98,9 +98,9 @@ int createTemporary(const QString& target, QByteArray& tempName) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         if (injected(SafeFileStep::Create, target))
             return -1;
-        tempName = QFile::encodeName(
-            base + QString::number(QRandomGenerator::global()->generate64(), 36) +
-            QStringLiteral(".tmp"));
+        tempName =
+            QFile::encodeName(base + QString::number(QRandomGenerator::global()->generate64(), 36) +
+                              QStringLiteral(".tmp"));
         // 0666 less the umask, as any new file of the user's gets.
         const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)

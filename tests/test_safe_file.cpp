@@ -86,9 +86,8 @@ TEST_P(SafeFileFaults, LeaveTheOldFileAndSayWhy) {
     TempDir dir;
     const QString path = dir.write(QStringLiteral("a.tbx"), OldBytes);
     const SafeFileStep failing = GetParam();
-    FaultGuard guard([failing](SafeFileStep step, const QString&) {
-        return step == failing ? ENOSPC : 0;
-    });
+    FaultGuard guard(
+        [failing](SafeFileStep step, const QString&) { return step == failing ? ENOSPC : 0; });
     QString error;
     EXPECT_FALSE(WriteFileAtomically(path, NewBytes, &error));
     EXPECT_EQ(error, QStringLiteral("No space left on device"));

@@ -27,7 +27,8 @@ using namespace platform;
 
 namespace {
 
-const QString UnsavedQuestion = QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？");
+const QString UnsavedQuestion =
+    QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？");
 
 QByteArray contentOf(const QString& path) {
     QFile f(path);
@@ -101,9 +102,8 @@ TEST_F(SavingTest, SaveOnAFullFileSystemKeepsTheOldFile) {
 TEST_F(SavingTest, SaveWhoseWriteFailsKeepsTheOldFile) {
     const QString path = tmp.write(QStringLiteral("list.tbx"), listBytes);
     openAndEdit(path);
-    SetSafeFileFault([](SafeFileStep step, const QString&) {
-        return step == SafeFileStep::Sync ? ENOSPC : 0;
-    });
+    SetSafeFileFault(
+        [](SafeFileStep step, const QString&) { return step == SafeFileStep::Sync ? ENOSPC : 0; });
     expectFailedSave(*main, svc, path, listBytes);
 
     // Once there is room again the same save goes through.
@@ -124,8 +124,8 @@ enum class Outside { Nothing, Touch, Append, RewriteSameSize };
 struct DiskCase {
     const char* name;
     Outside outside;
-    int answer;    // to the overwrite question; 0 when none may come
-    bool written;  // the list replaced the file
+    int answer;   // to the overwrite question; 0 when none may come
+    bool written; // the list replaced the file
 };
 
 const DiskCase diskCases[] = {
@@ -257,12 +257,12 @@ enum class Replacing { Make, Open };
 struct ReplaceCase {
     const char* name;
     Replacing command;
-    bool hasFile;      // the changed list has a file of its own
-    int answer;        // to "保存しますか？"
+    bool hasFile;       // the changed list has a file of its own
+    int answer;         // to "保存しますか？"
     bool saveCancelled; // Yes, then the save's name dialog cancelled
     // Expected:
-    bool replaced;     // the list is the new file's
-    bool savedFirst;   // the old list was written before
+    bool replaced;   // the list is the new file's
+    bool savedFirst; // the old list was written before
 };
 
 const ReplaceCase replaceCases[] = {
@@ -400,9 +400,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefreshTest,
 TEST_F(SavingTest, RefreshWhoseSaveFailedKeepsTheList) {
     const QString path = tmp.write(QStringLiteral("list.tbx"), listBytes);
     openAndEdit(path);
-    SetSafeFileFault([](SafeFileStep step, const QString&) {
-        return step == SafeFileStep::Rename ? EIO : 0;
-    });
+    SetSafeFileFault(
+        [](SafeFileStep step, const QString&) { return step == SafeFileStep::Rename ? EIO : 0; });
     main->RefreshData();
     EXPECT_EQ(count(), 2);
     EXPECT_TRUE(main->DataChanged);

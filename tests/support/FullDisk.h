@@ -24,7 +24,8 @@ public:
         }
         const QByteArray where = QFile::encodeName(dir_.path());
         if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=64k,mode=0777") != 0) {
-            reason_ = QStringLiteral("mount refused: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            reason_ = QStringLiteral("mount refused: %1")
+                          .arg(QString::fromLocal8Bit(std::strerror(errno)));
             return;
         }
         mounted_ = true;
