@@ -2,6 +2,8 @@
 
 #include "platform/FileSystem.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QEvent>
 #include <QMargins>
 #include <QtGui/qguiapplication_platform.h>
@@ -18,6 +20,9 @@
 
 namespace platform {
 namespace {
+
+// The X atom _NET_FRAME_EXTENTS, once looked up.
+quint32 extentsAtom = 0;
 
 // The frame extents that the window manager announces for a top-level window
 // (_NET_FRAME_EXTENTS), read from the X server itself: Qt keeps its own copy, which lags
@@ -72,7 +77,6 @@ std::optional<QMargins> announcedFrame(const QWidget* w) {
     if (!xcb)
         return std::nullopt;
     void* c = x11->connection();
-    static quint32 extentsAtom = 0;
     if (!extentsAtom) {
         static const char name[] = "_NET_FRAME_EXTENTS";
         AtomReply* reply =
@@ -149,8 +153,13 @@ bool normalState(const QWidget* w) {
 // land exactly where it was asked to on every start. Placement asked for while the window
 // is maximized or minimized is its normal placement: it is kept until the window is
 // normal again, so that un-maximizing gives it back.
-class PlacementKeeper : public QObject {
+class PlacementKeeper : public QObject, public QAbstractNativeEventFilter {
 public:
+    ~PlacementKeeper() override {
+        if (qApp)
+            qApp->removeNativeEventFilter(this);
+    }
+
     static PlacementKeeper& of(QWidget* w) {
         // Found by name: the class has no meta-object of its own to be told apart by.
         QObject* found = w->findChild<QObject*>(name(), Qt::FindDirectChildrenOnly);
@@ -182,10 +191,31 @@ protected:
         return false;
     }
 
+    // The window manager changes a frame without a Qt event to say so: its announcement
+    // arrives as a change of the window's property.
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if ((!target_ && !left && !top && !width && !height) || !extentsAtom ||
+            type != "xcb_generic_event_t" || !window_->testAttribute(Qt::WA_WState_Created))
+            return false;
+        struct PropertyNotify {
+            quint8 responseType, pad0;
+            quint16 sequence;
+            quint32 window, atom;
+        };
+        const auto* e = static_cast<const PropertyNotify*>(message);
+        constexpr quint8 XcbPropertyNotify = 28;
+        if ((e->responseType & 0x7f) == XcbPropertyNotify && e->atom == extentsAtom &&
+            e->window == quint32(window_->winId()))
+            QMetaObject::invokeMethod(this, [this] { applyOnce(); }, Qt::QueuedConnection);
+        return false;
+    }
+
 private:
     explicit PlacementKeeper(QWidget* w) : QObject(w), window_(w) {
         setObjectName(name());
         w->installEventFilter(this);
+        if (qApp)
+            qApp->installNativeEventFilter(this);
     }
     static QString name() { return QStringLiteral("platform.PlacementKeeper"); }
 
@@ -199,22 +229,23 @@ private:
         const QMargins frame = frameMargins(window_);
         if (frame.isNull())
             return;
+        bool again = false;
         if (left || top || width || height) {
             target_ = normalRect();
             left = top = width = height = std::nullopt;
-        } else if (!target_) {
+        } else if (!target_ || frame == targetFrame_) {
             return;
-        } else if (frame == targetFrame_) {
-            if (window_->geometry() == target_->marginsRemoved(frame))
-                target_.reset();
-            return;
+        } else {
+            again = true;
         }
         // The frame can still change after it first shows (a window leaving the maximized
-        // state gets its borders back a moment later): the place asked for is given again
-        // whenever it does, until the frame stands where it was asked to. The client area
-        // is placed, not the frame, so that Qt's own idea of the frame does not come in.
+        // state gets its borders back a moment after Qt has reported the new state): the
+        // place asked for is given once more when it does. The client area is placed, not
+        // the frame, so that Qt's own idea of the frame does not come in.
         targetFrame_ = frame;
         const QRect client = target_->marginsRemoved(frame);
+        if (again)
+            target_.reset();
         window_->setGeometry(client.left(), client.top(), qMax(0, client.width()),
                              qMax(0, client.height()));
     }
