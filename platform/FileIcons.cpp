@@ -1,6 +1,7 @@
 #include "platform/FileIcons.h"
 
 #include "platform/DesktopLaunch.h"
+#include "platform/IconTheme.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -208,13 +209,6 @@ QIcon launcherIcon(const QString& path) {
     return themeIcon(value);
 }
 
-bool themeInstalled(const QString& name, const QStringList& searchPaths) {
-    for (const QString& dir : searchPaths)
-        if (QFile::exists(dir + QLatin1Char('/') + name + QStringLiteral("/index.theme")))
-            return true;
-    return false;
-}
-
 } // namespace
 
 IconBatch::IconBatch() {
@@ -255,14 +249,18 @@ void EnsureIconTheme() {
     QIcon::setThemeSearchPaths(paths);
 
     // Without a desktop, Qt names no theme, or hicolor, which holds almost no file-type
-    // icons.
+    // icons; a theme whose pictures this Qt cannot draw (SVG without its plugin) would
+    // show the generic page for every file.
     const QString current = QIcon::themeName();
     if (current.isEmpty() || current == QLatin1String("hicolor") ||
-        !themeInstalled(current, paths)) {
+        !IconThemeInstalled(current, paths) || !IconThemeDrawable(current)) {
         const QString adwaita = QStringLiteral("Adwaita");
-        QIcon::setThemeName(themeInstalled(adwaita, paths) ? adwaita : QStringLiteral("hicolor"));
+        QIcon::setThemeName(IconThemeInstalled(adwaita, paths) && IconThemeDrawable(adwaita)
+                                ? adwaita
+                                : QStringLiteral("hicolor"));
     }
-    if (QIcon::fallbackThemeName().isEmpty() || !themeInstalled(QIcon::fallbackThemeName(), paths))
+    if (QIcon::fallbackThemeName().isEmpty() ||
+        !IconThemeInstalled(QIcon::fallbackThemeName(), paths))
         QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
 
     // Launchers often name a picture in the system's pixmap folder.

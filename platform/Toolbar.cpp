@@ -5,8 +5,35 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QEvent>
+#include <QImage>
+#include <QPixmap>
 
 namespace platform {
+namespace {
+
+bool isDark(const QPalette& palette) {
+    return palette.color(QPalette::Button).lightness() < 128;
+}
+
+// The pictures are drawn in near-black ink, which a dark palette swallows: there the ink
+// takes the palette's button text colour, the other colours stay.
+QIcon inkedFor(const QIcon& picture, const QColor& ink, const QSize& size, qreal ratio) {
+    QImage image = picture.pixmap(size, ratio).toImage().convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        return picture;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = QColor::fromRgba(line[x]);
+            if (colour.alpha() > 0 && colour.lightness() < 64)
+                line[x] = qRgba(ink.red(), ink.green(), ink.blue(), colour.alpha());
+        }
+    }
+    return QIcon(QPixmap::fromImage(image));
+}
+
+} // namespace
 
 int ToolButton::Value() const {
     return action_ && action_->isChecked() ? 1 : 0;
@@ -76,8 +103,19 @@ void Toolbar::refreshPictures() {
 }
 
 void Toolbar::refreshPicture(ToolButton& b) {
-    if (b.style_ != tbrSeparator && b.action_)
-        b.action_->setIcon(images_ && b.image_ > 0 ? images_->Picture(b.image_) : QIcon());
+    if (b.style_ == tbrSeparator || !b.action_)
+        return;
+    QIcon picture = images_ && b.image_ > 0 ? images_->Picture(b.image_) : QIcon();
+    if (!picture.isNull() && isDark(palette()))
+        picture = inkedFor(picture, palette().color(QPalette::ButtonText), iconSize(),
+                           devicePixelRatioF());
+    b.action_->setIcon(picture);
+}
+
+void Toolbar::changeEvent(QEvent* event) {
+    QToolBar::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        refreshPictures();
 }
 
 } // namespace platform

@@ -64,6 +64,9 @@ public:
 signals:
     void ButtonClick(const QString& key);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void refreshPictures();
     void refreshPicture(ToolButton& button);

@@ -14,10 +14,11 @@ run_packages=(
   shared-mime-info xdg-utils desktop-file-utils
 )
 # What the tests add: GoogleTest, Google Benchmark, clang for the fuzzers and sanitizers,
-# an X server and the tools that drive the program from outside, a Wayland compositor.
+# an X server and the tools that drive the program from outside, a Wayland compositor,
+# an SVG-only icon theme.
 test_packages=(
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils imagemagick dbus openbox weston
+  xvfb xauth xdotool x11-utils imagemagick dbus openbox weston breeze-icon-theme
 )
 
 packages=("${run_packages[@]}")
