@@ -54,9 +54,8 @@ FileStamp StampOf(const QByteArray& bytes);
 bool ChangedSince(const QString& path, const FileStamp& stamp);
 
 // An advisory lock (flock) on "<path>.lock" beside `path`, held while the object lives.
-// Waits for other holders. When the lock file cannot be made (a read-only folder), no
-// lock is held and locked() is false: the caller goes on unlocked, as there is then no
-// other writer's lock to respect either.
+// Waits for other holders. When the lock file can neither be opened nor made (a
+// read-only folder), no lock is held and locked() is false: the caller goes on unlocked.
 class FileLock {
 public:
     explicit FileLock(const QString& path);
