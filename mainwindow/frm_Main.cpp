@@ -96,6 +96,7 @@ frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {
     mnu_300x->Item(2)->setChecked(true);
     for (MenuArray* m : {mnu_100x, mnu_200x, mnu_300x, mnu_400x, mnu_600x})
         menuBar()->addMenu(m->Menu());
+    setUpMenuKeys();
 
     // Toolbar.
     Toolbar1 = new Toolbar(this);

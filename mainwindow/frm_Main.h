@@ -127,6 +127,13 @@ protected:
 
 private:
     void applyViewMode(int view);
+    // The keys shown beside the menu items, and the shortcuts among them.
+    void setUpMenuKeys();
+    // Steps of the list's popup menu once the selection is settled: enables its item
+    // commands by the selection, shows it at `globalPos` and runs the chosen command.
+    void showListPopup(const QPoint& globalPos);
+    // The popup opened from the keyboard: at the selected item, or at the list's corner.
+    void showListPopupAtSelection();
 
     std::unique_ptr<cls_Dialog> dialog_;
     // The size a minimum-size correction asked for, until the window reports it.

@@ -5,13 +5,16 @@
 
 #include "platform/AppInfo.h"
 #include "platform/FileSystem.h"
+#include "platform/Keyboard.h"
 #include "platform/ListView.h"
 #include "platform/MenuArray.h"
 #include "platform/Screen.h"
 #include "platform/Services.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QCursor>
+#include <QKeySequence>
 #include <QMenu>
 
 using namespace platform;
@@ -142,7 +145,24 @@ void frm_Main::Toolbar1_ButtonClick(const QString& Key) {
         Menu_View_lvView(7);
 }
 
+void frm_Main::setUpMenuKeys() {
+    // The file commands have the shortcuts every desktop program has.
+    mnu_100x->Item(1)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnu_100x->Item(2)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnu_100x->Item(4)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    // The list's own keys are only shown: the list's key handler runs them, and only
+    // while the list has the focus.
+    mnu_200x->SetShortcutText(1, QKeySequence(Qt::Key_Insert));
+    mnu_200x->SetShortcutText(2, QKeySequence(Qt::Key_F2));
+    mnu_200x->SetShortcutText(3, QKeySequence(Qt::Key_Delete));
+}
+
 void frm_Main::lvView_KeyDown(int KeyCode, int Shift) {
+    // The keyboard's ways to the popup menu.
+    if ((KeyCode == vbKeyApps && Shift == 0) || (KeyCode == vbKeyF10 && Shift == vbShiftMask)) {
+        showListPopupAtSelection();
+        return;
+    }
     if (Shift != 0)
         return;
     switch (KeyCode) {
@@ -154,6 +174,10 @@ void frm_Main::lvView_KeyDown(int KeyCode, int Shift) {
         break;
     case 113:
         Menu_Edit_Edit();
+        break;
+    case vbKeyReturn:
+        // Enter opens the selected entry, as a double-click does.
+        lvView_DblClick();
         break;
     default:
         break;
@@ -169,7 +193,12 @@ void frm_Main::lvView_MouseDown(int Button, int Shift, float x, float y) {
     lvView->SetDropHighlight(lvView->HitTest(hitX, y));
     if (Button == 1)
         return;
+    // The pointer's own position, as the platform opens a popup where the press was.
+    showListPopup(
+        lvView->mapToGlobal(QPoint(TwipsToPixelsRounded(x), TwipsToPixelsRounded(y))));
+}
 
+void frm_Main::showListPopup(const QPoint& globalPos) {
     const bool selected = lvView->SelectedItem() != nullptr;
     if (!selected)
         lvView->SetDropHighlight(nullptr);
@@ -177,10 +206,27 @@ void frm_Main::lvView_MouseDown(int Button, int Shift, float x, float y) {
         mnu_600x->Item(i)->setEnabled(selected);
 
     PopupChoice = -1;
-    // The pointer's own position, as the platform opens a popup where the press was.
-    const QPoint at = lvView->mapToGlobal(QPoint(TwipsToPixelsRounded(x), TwipsToPixelsRounded(y)));
-    services().PopupMenu(mnu_600x->Menu(), at);
+    services().PopupMenu(mnu_600x->Menu(), globalPos);
     Menu_Action6000(PopupChoice);
+}
+
+void frm_Main::showListPopupAtSelection() {
+    ListItem* item = lvView->SelectedItem();
+    QAbstractItemView* view = lvView->CurrentView();
+    const QModelIndex index = item ? lvView->ListItems().IndexOf(item, 0) : QModelIndex();
+    if (index.isValid())
+        view->scrollTo(index);
+    const QRect rect = index.isValid() ? view->visualRect(index) : QRect();
+    if (rect.isEmpty()) {
+        // Nothing selected (or nothing of it on show): at the list's top-left corner, with
+        // the item commands off, as a press on empty space would.
+        lvView->SetSelectedItem(nullptr);
+        showListPopup(view->viewport()->mapToGlobal(QPoint(4, 4)));
+        return;
+    }
+    // The same as a right-button press on the item's middle.
+    const QPoint centre = view->viewport()->mapTo(lvView, rect.center());
+    lvView_MouseDown(2, 0, float(PixelsToTwips(centre.x())), float(PixelsToTwips(centre.y())));
 }
 
 void frm_Main::Menu_Help_Topic() {

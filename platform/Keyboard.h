@@ -12,6 +12,9 @@ inline constexpr int vbCtrlMask = 2;
 inline constexpr int vbAltMask = 4;
 
 inline constexpr int vbKeyTab = 9;
+inline constexpr int vbKeyReturn = 13;
+inline constexpr int vbKeyApps = 93; // the Menu key
+inline constexpr int vbKeyF10 = 121;
 
 // The platform's virtual-key code of a Qt key, or 0 when it has none.
 int VirtualKey(int qtKey);

@@ -2,11 +2,32 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QStyleOptionMenuItem>
 
 namespace platform {
+namespace {
+
+const char* const ShortcutTextProperty = "tanabxShortcutText";
+
+// Draws an item's shortcut text the way a real shortcut of the item would be drawn.
+class ArrayMenu final : public QMenu {
+public:
+    using QMenu::QMenu;
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
+        QMenu::initStyleOption(option, action);
+        const QString keys = action->property(ShortcutTextProperty).toString();
+        if (!keys.isEmpty() && action->shortcut().isEmpty() &&
+            !option->text.contains(QLatin1Char('\t')))
+            option->text += QLatin1Char('\t') + keys;
+    }
+};
+
+} // namespace
 
 MenuArray::MenuArray(const QString& caption, const QStringList& itemCaptions, QWidget* parent)
-    : QObject(parent), menu_(new QMenu(caption, parent)) {
+    : QObject(parent), menu_(new ArrayMenu(caption, parent)) {
     items_.reserve(size_t(itemCaptions.size()));
     for (qsizetype i = 0; i < itemCaptions.size(); ++i) {
         QAction* action = menu_->addAction(itemCaptions[i]);
@@ -34,6 +55,11 @@ QAction* MenuArray::Item(int index) const {
 void MenuArray::SetCheckable(int index, bool checkable) {
     if (QAction* a = Item(index))
         a->setCheckable(checkable);
+}
+
+void MenuArray::SetShortcutText(int index, const QKeySequence& keys) {
+    if (QAction* a = Item(index))
+        a->setProperty(ShortcutTextProperty, keys.toString(QKeySequence::NativeText));
 }
 
 } // namespace platform

@@ -3,6 +3,7 @@
 // their 1-based index, and one Click signal for all of them. Check marks belong to the
 // program: choosing a checkable item does not toggle it, the command sets it.
 
+#include <QKeySequence>
 #include <QObject>
 #include <QString>
 #include <vector>
@@ -28,6 +29,9 @@ public:
 
     // Items that can carry a check mark (those the program ever checks).
     void SetCheckable(int index, bool checkable);
+    // Shows `keys` beside item `index` as the platform shows a shortcut, without making
+    // them one: the keys stay with whoever handles them already.
+    void SetShortcutText(int index, const QKeySequence& keys);
 
 signals:
     void Click(qint16 index);

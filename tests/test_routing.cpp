@@ -308,7 +308,7 @@ TEST_F(RoutingTest, ThreeKeysWithoutModifiers) {
         {Qt::Key_Delete, Qt::ShiftModifier, ""},
         {Qt::Key_Insert, Qt::ControlModifier, ""},
         {Qt::Key_F2, Qt::AltModifier, ""},
-        {Qt::Key_Return, Qt::NoModifier, ""},
+        {Qt::Key_Return, Qt::NoModifier, "ShellExecute:<file>"},
         {Qt::Key_A, Qt::NoModifier, ""},
     };
     for (const Case& c : cases) {

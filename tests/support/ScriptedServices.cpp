@@ -94,9 +94,10 @@ bool ScriptedServices::WinHelp(QWidget* owner, const QString& helpFile, std::uin
     return true;
 }
 
-void ScriptedServices::PopupMenu(QMenu* menu, const QPoint&) {
+void ScriptedServices::PopupMenu(QMenu* menu, const QPoint& globalPos) {
     ServiceCall c;
     c.what = QStringLiteral("PopupMenu");
+    c.at = globalPos;
     c.text = menu->title();
     const QList<QAction*> actions = menu->actions();
     for (QAction* a : actions)

@@ -4,6 +4,7 @@
 
 #include "platform/Services.h"
 
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -19,6 +20,7 @@ struct ServiceCall {
                        // parameters, directory
     int pointerBefore = 0; // the mouse pointer when the call was made
     QWidget* owner = nullptr;
+    QPoint at;             // popup menus: where on the screen it was shown
 };
 
 class ScriptedServices : public platform::Services {

@@ -17,7 +17,7 @@ scenario_add_and_save() {
     start_program
     add_entry "$memo"
 
-    # Ctrl+S is not a command: File menu, "保存(&S)"; no file yet, so the save dialog.
+    # File menu, "保存(&S)"; no file yet, so the save dialog.
     focus "$main"
     keys alt+f
     keys s
