@@ -1,6 +1,9 @@
 #include "common/cls_Dialog.h"
 
+#include "platform/AppInfo.h"
+#include "platform/DialogPlaces.h"
 #include "platform/Services.h"
+#include "startup/Globals.h"
 
 using namespace platform;
 
@@ -14,6 +17,15 @@ QString beforeNul(const QString& buffer) {
     return nul < 0 ? buffer : buffer.left(nul);
 }
 
+// The program's folder is where the callers start their dialogs. Installed read-only, or
+// as the top of a build tree, it is no place for the user's shelves: the dialogs start
+// beside the current entry file instead, or in the user's documents.
+QString startFolder(const QString& DefaultDir) {
+    if (DefaultDir != AppPath() || HoldsUserFiles(DefaultDir))
+        return DefaultDir;
+    return UserFilesFolder(DataPath);
+}
+
 OpenFileName fileDialogRecord(QWidget* hwnd, const QString& Filter, const QString& DefaultDir,
                               const QString& DefaultFileName, const QString& DialogTitle,
                               std::uint32_t flags) {
@@ -22,7 +34,7 @@ OpenFileName fileDialogRecord(QWidget* hwnd, const QString& Filter, const QStrin
     ofn.lpstrFilter = Filter;
     ofn.lpstrFile = DefaultFileName.left(BufferSize);
     ofn.nMaxFile = BufferSize;
-    ofn.lpstrInitialDir = DefaultDir.left(BufferSize);
+    ofn.lpstrInitialDir = startFolder(DefaultDir).left(BufferSize);
     ofn.lpstrTitle = DialogTitle;
     ofn.Flags = flags;
     return ofn;

@@ -3,16 +3,19 @@
 #include "platform/Services.h"
 
 #include "platform/DesktopOpen.h"
+#include "platform/DialogPlaces.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 
@@ -46,9 +49,48 @@ QString hostPattern(QString filter) {
     return filter.replace(everyFile, QStringLiteral("*"));
 }
 
+// A file dialog whose file-name field takes a wildcard pattern as the common dialogs do:
+// typed and confirmed, it filters the listing instead of naming a file.
+class FileDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        const QLineEdit* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = field ? field->text().trimmed() : QString();
+        if (!isWildcard(typed) || typed.contains(QLatin1Char('/'))) {
+            QFileDialog::accept();
+            return;
+        }
+        const QString pattern = hostPattern(typed);
+        QStringList filters = nameFilters();
+        auto same = std::find_if(filters.cbegin(), filters.cend(), [&](const QString& f) {
+            return nameFilterPatterns(f) == QStringList{pattern};
+        });
+        if (same == filters.cend()) {
+            filters << pattern;
+            setNameFilters(filters);
+            selectNameFilter(pattern);
+        } else {
+            selectNameFilter(*same);
+        }
+    }
+
+private:
+    // The patterns of a filter such as "登録データ(*.tbx)", or of a bare "*.tbx".
+    static QStringList nameFilterPatterns(const QString& filter) {
+        const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+        const qsizetype close = filter.lastIndexOf(QLatin1Char(')'));
+        const QString patterns =
+            open >= 0 && close > open ? filter.mid(open + 1, close - open - 1) : filter;
+        return patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+};
+
 void prepareFileDialog(QFileDialog& dlg, const OpenFileName& ofn) {
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setWindowTitle(ofn.lpstrTitle);
+    dlg.setSidebarUrls(DesktopPlaces());
     QStringList filters;
     if (!ofn.lpstrFilter.isEmpty())
         filters << hostPattern(ofn.lpstrFilter);
@@ -58,7 +100,8 @@ void prepareFileDialog(QFileDialog& dlg, const OpenFileName& ofn) {
         dlg.setNameFilters(filters);
     if (!ofn.lpstrInitialDir.isEmpty())
         dlg.setDirectory(ofn.lpstrInitialDir);
-    if (!ofn.lpstrFile.isEmpty() && !isWildcard(ofn.lpstrFile))
+    // The initial file name goes into the field as given, a pattern such as "*.tbx" too.
+    if (!ofn.lpstrFile.isEmpty())
         dlg.selectFile(ofn.lpstrFile);
 }
 
@@ -106,7 +149,7 @@ public:
     }
 
     bool GetOpenFileName(OpenFileName& ofn) override {
-        QFileDialog dlg(ofn.hwndOwner);
+        FileDialog dlg(ofn.hwndOwner);
         dlg.setAcceptMode(QFileDialog::AcceptOpen);
         dlg.setFileMode((ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
                                                         : QFileDialog::AnyFile);
@@ -115,7 +158,7 @@ public:
     }
 
     bool GetSaveFileName(OpenFileName& ofn) override {
-        QFileDialog dlg(ofn.hwndOwner);
+        FileDialog dlg(ofn.hwndOwner);
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setFileMode(QFileDialog::AnyFile);
         if (!(ofn.Flags & OFN_OVERWRITEPROMPT))
@@ -130,6 +173,7 @@ public:
         dlg.setFileMode(QFileDialog::Directory);
         dlg.setOption(QFileDialog::ShowDirsOnly);
         dlg.setWindowTitle(bi.lpszTitle);
+        dlg.setSidebarUrls(DesktopPlaces());
         dlg.setLabelText(QFileDialog::LookIn, bi.lpszTitle);
         dlg.setDirectory(QDir::homePath());
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
