@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -87,10 +88,17 @@ private:
     }
 };
 
+// The desktop's places in the side bar, wide enough for their names.
+void setPlaces(QFileDialog& dlg) {
+    dlg.setSidebarUrls(DesktopPlaces());
+    if (auto* side = dlg.findChild<QListView*>(QStringLiteral("sidebar")))
+        side->setMinimumWidth(side->sizeHintForColumn(0) + 2 * side->frameWidth() + 4);
+}
+
 void prepareFileDialog(QFileDialog& dlg, const OpenFileName& ofn) {
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setWindowTitle(ofn.lpstrTitle);
-    dlg.setSidebarUrls(DesktopPlaces());
+    setPlaces(dlg);
     QStringList filters;
     if (!ofn.lpstrFilter.isEmpty())
         filters << hostPattern(ofn.lpstrFilter);
@@ -173,7 +181,7 @@ public:
         dlg.setFileMode(QFileDialog::Directory);
         dlg.setOption(QFileDialog::ShowDirsOnly);
         dlg.setWindowTitle(bi.lpszTitle);
-        dlg.setSidebarUrls(DesktopPlaces());
+        setPlaces(dlg);
         dlg.setLabelText(QFileDialog::LookIn, bi.lpszTitle);
         dlg.setDirectory(QDir::homePath());
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())

@@ -1,33 +1,17 @@
 #include "platform/MenuArray.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
-#include <QStyleOptionMenuItem>
 
 namespace platform {
 namespace {
-
-const char* const ShortcutTextProperty = "tanabxShortcutText";
-
-// Draws an item's shortcut text the way a real shortcut of the item would be drawn.
-class ArrayMenu final : public QMenu {
-public:
-    using QMenu::QMenu;
-
-protected:
-    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
-        QMenu::initStyleOption(option, action);
-        const QString keys = action->property(ShortcutTextProperty).toString();
-        if (!keys.isEmpty() && action->shortcut().isEmpty() &&
-            !option->text.contains(QLatin1Char('\t')))
-            option->text += QLatin1Char('\t') + keys;
-    }
-};
-
+// Marks the items whose keys are shown only.
+const char* const ShownKeysProperty = "tanabxShownKeysOnly";
 } // namespace
 
 MenuArray::MenuArray(const QString& caption, const QStringList& itemCaptions, QWidget* parent)
-    : QObject(parent), menu_(new ArrayMenu(caption, parent)) {
+    : QObject(parent), menu_(new QMenu(caption, parent)) {
     items_.reserve(size_t(itemCaptions.size()));
     for (qsizetype i = 0; i < itemCaptions.size(); ++i) {
         QAction* action = menu_->addAction(itemCaptions[i]);
@@ -58,8 +42,21 @@ void MenuArray::SetCheckable(int index, bool checkable) {
 }
 
 void MenuArray::SetShortcutText(int index, const QKeySequence& keys) {
-    if (QAction* a = Item(index))
-        a->setProperty(ShortcutTextProperty, keys.toString(QKeySequence::NativeText));
+    QAction* a = Item(index);
+    if (!a)
+        return;
+    // A real shortcut, so that the menu draws it and makes room for it; bound to a widget
+    // that never holds the focus while the keys matter, and never let through.
+    a->setShortcut(keys);
+    a->setShortcutContext(Qt::WidgetShortcut);
+    a->setProperty(ShownKeysProperty, true);
+    a->installEventFilter(this);
+}
+
+bool MenuArray::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Shortcut && watched->property(ShownKeysProperty).toBool())
+        return true;
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace platform

@@ -36,6 +36,9 @@ public:
 signals:
     void Click(qint16 index);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QMenu* menu_;
     std::vector<QAction*> items_;

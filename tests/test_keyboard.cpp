@@ -14,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QMenuBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -164,9 +165,15 @@ TEST_F(KeyboardTest, TheListsOwnKeysRunOnceAndOnlyInTheList) {
     QTest::keyClick(main->StatusBar1, Qt::Key_F2);
     QTest::keyClick(main->StatusBar1, Qt::Key_Insert);
     EXPECT_TRUE(svc.calls.empty());
+    // Nor while the menu bar has the keyboard, where a shortcut of its items would run.
+    main->menuBar()->setFocus();
+    QTest::keyClick(main->menuBar(), Qt::Key_Delete);
+    EXPECT_TRUE(svc.calls.empty());
     EXPECT_TRUE(QApplication::activeModalWidget() == nullptr);
-    for (int i : {1, 2, 3})
-        EXPECT_TRUE(main->mnu_200x->Item(i)->shortcut().isEmpty()) << i;
+    // They are shown beside 登録, 変更 and 削除 all the same.
+    EXPECT_EQ(main->mnu_200x->Item(1)->shortcut(), QKeySequence(Qt::Key_Insert));
+    EXPECT_EQ(main->mnu_200x->Item(2)->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(main->mnu_200x->Item(3)->shortcut(), QKeySequence(Qt::Key_Delete));
 }
 
 } // namespace
