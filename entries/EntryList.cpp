@@ -1,6 +1,7 @@
 #include "entries/EntryList.h"
 
 #include "common/VBM_Message.h"
+#include "entries/EntryChecks.h"
 #include "entries/EntryFile.h"
 #include "entries/modPicture.h"
 #include "mainwindow/frm_Main.h"
@@ -9,6 +10,7 @@
 #include "platform/ListItems.h"
 #include "platform/ListView.h"
 #include "platform/Screen.h"
+#include "platform/StatusBar.h"
 #include "startup/Globals.h"
 
 #include <limits>
@@ -61,12 +63,19 @@ QString itemKey(qint32 number) {
 int AppendFileImage(ListImages& icon32, ListImages& icon16, const QString& path) {
     if (icon16.Count() >= ListImages::MaxImages || icon32.Count() >= ListImages::MaxImages)
         return PresetText;
+    return AppendFileImage(icon32, icon16, path, ProbePath(path));
+}
+
+int AppendFileImage(ListImages& icon32, ListImages& icon16, const QString& path,
+                    const PathFacts& facts) {
+    if (icon16.Count() >= ListImages::MaxImages || icon32.Count() >= ListImages::MaxImages)
+        return PresetText;
     // Both pictures are in hand before either list changes, so the lists never end apart;
-    // the second lookup of the same path is answered from the first.
+    // both come from the one look-up of the path (and share one decoded picture).
     std::unique_ptr<Picture> small;
     std::unique_ptr<Picture> large;
     {
-        IconBatch batch;
+        KnownPath known(path, facts);
         small = GetFileIcon(path, 0);
         large = GetFileIcon(path, 0);
     }
@@ -96,8 +105,43 @@ bool PathPresent(const QString& path) {
     return !TrimSpaces(path).isEmpty() && !DirLookup(path, AnyEntryMask).isEmpty();
 }
 
+qint16 KindFromFacts(const QString& path, qint16 kindAsRead, const PathFacts& facts) {
+    if (!facts.present || TrimSpaces(path).isEmpty())
+        return KindBroken;
+    if (kindAsRead != KindBroken)
+        return kindAsRead;
+    // A link that was broken when last saved and whose path is back.
+    if (facts.attributes < 0)
+        return KindBroken; // found by a wildcard only: nothing to take a kind from
+    if (facts.attributes == vbDirectory)
+        return KindFolder;
+    if (path.endsWith(QLatin1String(".TBX"), Qt::CaseInsensitive))
+        return KindDataFile;
+    return KindFile;
+}
+
+namespace {
+
+// What an item shows while its path is being looked up: the preset of the kind it was
+// read with.
+int pendingImage(qint16 kind) {
+    switch (kind) {
+    case KindBroken:
+        return PresetBroken;
+    case KindFolder:
+        return PresetFolder;
+    case KindDataFile:
+        return PresetDataFile;
+    default:
+        return PresetText;
+    }
+}
+
+} // namespace
+
 void SetEntryLook(ListItem& item, qint16 kind, int fileImage, const ListImages& icon32,
                   const ListImages& icon16) {
+    item.SetPending(false);
     item.SetTag(kind);
     switch (kind) {
     case KindBroken:
@@ -122,6 +166,7 @@ void SetEntryLook(ListItem& item, qint16 kind, int fileImage, const ListImages& 
 
 void LoadEntryList(EntryListState& s, const QString& dataPath) {
     BusyPointer busy;
+    EntryChecks::Of(s.Items).Forget();
     s.Items.Clear();
     bindImages(s, nullptr, nullptr);
     s.Icon16.TruncateTo(PresetCount);
@@ -136,34 +181,20 @@ void LoadEntryList(EntryListState& s, const QString& dataPath) {
     QString error;
     const bool complete = ReadEntryFile(dataPath, entries, &error);
     qint32 n = 0;
+    std::vector<EntryChecks::Job> jobs;
+    jobs.reserve(entries.size());
     {
         BulkGuard bulk(s.Items);
-        IconBatch icons;
-        for (const Entry& entry : entries) {
+        for (Entry& entry : entries) {
             ++n;
-            const bool present = PathPresent(entry.path);
-            qint16 kind = present ? entry.kind : qint16(KindBroken);
-            // A link that was broken when last saved and whose path is back.
-            if (present && kind == KindBroken) {
-                try {
-                    kind = KindFromPath(entry.path);
-                } catch (const RuntimeError&) {
-                    // gone again since the lookup: it stays a broken link
-                }
-            }
-            int image = 0;
-            if (HasFileImage(kind)) {
-                try {
-                    image = AppendFileImage(s.Icon32, s.Icon16, entry.path);
-                } catch (const std::exception&) {
-                    image = PresetText;
-                }
-            }
             ListItem* item = s.Items.Add(itemKey(n), entry.title);
-            SetEntryLook(*item, kind, image, s.Icon32, s.Icon16);
+            SetEntryLook(*item, entry.kind, pendingImage(entry.kind), s.Icon32, s.Icon16);
             item->SetSubItems(2, entry.path);
+            item->SetPending(true);
+            jobs.push_back({item->Key(), std::move(entry.path), entry.kind});
         }
     }
+    EntryChecks::Of(s.Items).Start(s.Icon32, s.Icon16, std::move(jobs));
     s.LastItemNo = n;
     SetMousePointer(vbDefault);
     if (!complete) {
@@ -236,6 +267,20 @@ ListItem& AppendEntryTo(EntryListState& s, const QString& title, qint16 kind, co
 }
 
 void frm_Main::LoadData() {
+    EntryChecks& checks = EntryChecks::Of(lvView->ListItems());
+    if (StatusBar1 && !checks.property("toStatusBar").toBool()) {
+        // The status bar names the folder whose look-up hangs, whatever the hidden option.
+        checks.setProperty("toStatusBar", true);
+        connect(&checks, &EntryChecks::Stalled, StatusBar1, [bar = StatusBar1](const QString& folder) {
+            static QString shown;
+            if (!folder.isEmpty()) {
+                shown = QStringLiteral("フォルダ %1 が応答しません。").arg(folder);
+                bar->SetPanelText(1, shown);
+            } else if (!shown.isEmpty() && bar->PanelText(1) == shown) {
+                bar->SetPanelText(1, QString());
+            }
+        });
+    }
     EntryListState state{lvView->ListItems(), *img_Icon32, *img_Icon16, LastItemNo, lvView};
     LoadEntryList(state, DataPath);
 }

@@ -4,6 +4,7 @@
 // AppendEntry hand their own controls to these.
 
 #include "entries/Entry.h"
+#include "platform/PathProbe.h"
 
 #include <QString>
 #include <vector>
@@ -35,20 +36,30 @@ qint16 KindFromPath(const QString& path);
 // Whether the path names an existing file or folder (hidden ones included).
 bool PathPresent(const QString& path);
 
+// The kind a loaded entry of kind `kindAsRead` takes once its path has been looked up:
+// a broken link (0) when the path is not present; for a link that was broken when
+// saved and whose path is back, the kind the path gives; otherwise the kind as read.
+qint16 KindFromFacts(const QString& path, qint16 kindAsRead, const platform::PathFacts& facts);
+
 // Appends the file's icon to both image lists under "KEY" and its index, and returns
 // that index; preset 2 when no picture can be had or the lists are full. Throws, with
-// both lists as they were, when a list refuses the picture.
+// both lists as they were, when a list refuses the picture. The path is looked up once
+// for both pictures; with `facts` (found beforehand) not at all.
 int AppendFileImage(platform::ListImages& icon32, platform::ListImages& icon16,
                     const QString& path);
+int AppendFileImage(platform::ListImages& icon32, platform::ListImages& icon16,
+                    const QString& path, const platform::PathFacts& facts);
 
 // Gives a list item the look of its kind (Tag, images, kind text); `fileImage` is the
-// image index for a file. A broken link is kind 0.
+// image index for a file. A broken link is kind 0. The item is no longer pending.
 void SetEntryLook(platform::ListItem& item, qint16 kind, int fileImage,
                   const platform::ListImages& icon32, const platform::ListImages& icon16);
 
 // Replaces the whole list by the entries of `dataPath` (nothing for the empty text).
 // A file that cannot be read keeps the entries read before the failure and tells the
-// user.
+// user. The items show at once with the kinds as read, pending; their paths are looked
+// up on worker threads and each item takes its look when its answer comes
+// (EntryChecks.h; WaitForEntryChecks waits for them).
 void LoadEntryList(EntryListState& state, const QString& dataPath);
 
 // The entries of the list in list order: Text, Tag, SubItems(2).

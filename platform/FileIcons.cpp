@@ -1,6 +1,5 @@
 #include "platform/FileIcons.h"
 
-#include "platform/DesktopLaunch.h"
 #include "platform/IconTheme.h"
 
 #include <QByteArray>
@@ -15,15 +14,12 @@
 #include <QSet>
 
 #include <cstdlib>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
-
-// Pictures are read no larger than this, however big the file: enough for the large
-// icons on a high-density screen, and a photo does not end up in the image lists whole.
-constexpr int MaxPictureSide = 64;
 
 struct HandleTable {
     QHash<HICON, QIcon> icons;
@@ -53,20 +49,32 @@ struct FileState {
     bool executable = false;
 };
 
-int batchDepth = 0;
-QString batchPath;
-FileState batchState;
+// The path a KnownPath scope speaks for, its facts and the icon made from its picture.
+struct Known {
+    QString path;
+    const PathFacts* facts = nullptr;
+    QIcon picture;
+    bool pictureMade = false;
+    Known* outer = nullptr;
+};
+Known* known = nullptr;
+
+const PathFacts* knownFacts(const QString& path) {
+    return known && known->path == path ? known->facts : nullptr;
+}
 
 FileState lookUp(const QString& path);
 
 FileState statOf(const QString& path) {
-    if (batchDepth == 0)
-        return lookUp(path);
-    if (path != batchPath) {
-        batchState = lookUp(path);
-        batchPath = path;
+    if (const PathFacts* f = knownFacts(path)) {
+        FileState s;
+        s.exists = f->attributes >= 0;
+        s.regular = f->regular;
+        s.directory = f->directory;
+        s.executable = f->executable;
+        return s;
     }
-    return batchState;
+    return lookUp(path);
 }
 
 FileState lookUp(const QString& path) {
@@ -82,7 +90,6 @@ FileState lookUp(const QString& path) {
     return s;
 }
 
-// The lower-case text after the last dot of the file name, or the empty text.
 QString suffixOf(const QString& path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
@@ -91,35 +98,14 @@ QString suffixOf(const QString& path) {
     return path.mid(dot + 1).toLower();
 }
 
-const QSet<QString>& pictureSuffixes() {
-    static const QSet<QString> suffixes = [] {
-        QSet<QString> s;
-        for (const QByteArray& format : QImageReader::supportedImageFormats())
-            s.insert(QString::fromLatin1(format).toLower());
-        return s;
-    }();
-    return suffixes;
-}
-
-// A picture file read at icon size; a null icon when it cannot be read as a picture.
-QIcon loadPicture(const QString& path) {
-    if (!statOf(path).regular) // never open a pipe or a device: it could block
-        return {};
-    QImageReader reader(path);
-    if (!reader.canRead())
-        return {};
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > MaxPictureSide || size.height() > MaxPictureSide)) {
-        QSize scaled = size.scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio);
-        reader.setScaledSize(scaled.expandedTo(QSize(1, 1)));
+// The picture of the known path, made into one icon that every extraction shares.
+QIcon knownPicture() {
+    if (!known->pictureMade) {
+        known->pictureMade = true;
+        if (!known->facts->picture.isNull())
+            known->picture = QIcon(QPixmap::fromImage(known->facts->picture));
     }
-    QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    if (image.width() > MaxPictureSide || image.height() > MaxPictureSide)
-        image = image.scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio,
-                             Qt::SmoothTransformation);
-    return QIcon(QPixmap::fromImage(image));
+    return known->picture;
 }
 
 // A theme icon by name, remembered per theme: most files of a list share a handful of
@@ -191,16 +177,13 @@ const TypeIcon& typeIcon(const QString& path) {
         key, {firstThemeIcon({type.iconName(), type.genericIconName()}), type.isDefault()});
 }
 
-// The application icon a .desktop launcher names in its Icon= line.
-QIcon launcherIcon(const QString& path) {
-    if (!statOf(path).regular)
-        return {};
-    QString value = LauncherIcon(path);
-    if (value.isEmpty())
-        return {};
-    if (QDir::isAbsolutePath(value))
-        return loadPicture(value);
-    if (value.contains(QLatin1Char('/')))
+// The application icon a .desktop launcher names in its Icon= line (known path only).
+QIcon launcherIcon() {
+    const PathFacts& f = *known->facts;
+    if (!f.picture.isNull())
+        return knownPicture();
+    QString value = f.launcherIcon;
+    if (value.isEmpty() || QDir::isAbsolutePath(value) || value.contains(QLatin1Char('/')))
         return {};
     for (const char* ext : {".png", ".svg", ".xpm"})
         if (value.endsWith(QLatin1String(ext), Qt::CaseInsensitive))
@@ -211,13 +194,14 @@ QIcon launcherIcon(const QString& path) {
 
 } // namespace
 
-IconBatch::IconBatch() {
-    ++batchDepth;
+KnownPath::KnownPath(const QString& path, const PathFacts& facts) {
+    known = new Known{path, &facts, {}, false, known};
 }
 
-IconBatch::~IconBatch() {
-    if (--batchDepth == 0)
-        batchPath.clear();
+KnownPath::~KnownPath() {
+    Known* outer = known->outer;
+    delete known;
+    known = outer;
 }
 
 HINSTANCE AppInstance() {
@@ -272,14 +256,18 @@ void EnsureIconTheme() {
 
 HICON ExtractIconA(HINSTANCE, const QString& exeFileName, quint32 iconIndex) {
     ++extractCalls;
-    const QString suffix = suffixOf(exeFileName);
-    QIcon icon;
-    if (suffix == QLatin1String("desktop"))
-        icon = iconIndex == 0 ? launcherIcon(exeFileName) : QIcon();
-    else if (!suffix.isEmpty() && pictureSuffixes().contains(suffix))
-        icon = iconIndex == 0 ? loadPicture(exeFileName) : QIcon();
-    else
+    const bool launcher = suffixOf(exeFileName) == QLatin1String("desktop");
+    if (!launcher && !IsPictureName(exeFileName))
         return 1;
+    if (iconIndex != 0)
+        return 0;
+    std::unique_ptr<PathFacts> probed;
+    std::unique_ptr<KnownPath> scope;
+    if (!knownFacts(exeFileName)) {
+        probed = std::make_unique<PathFacts>(ProbePath(exeFileName));
+        scope = std::make_unique<KnownPath>(exeFileName, *probed);
+    }
+    const QIcon icon = launcher ? launcherIcon() : knownPicture();
     return icon.isNull() ? 0 : table().Add(icon);
 }
 

@@ -6,7 +6,10 @@
 // except where the content is the icon: a picture file, or the Icon= line of a
 // .desktop launcher. Icons come from the desktop's icon theme; when no usable theme is
 // set (a bare X server, the offscreen platform) Adwaita and hicolor from the system's
-// icon folders stand in. All of this runs on the user-interface thread only.
+// icon folders stand in. All of this runs on the user-interface thread only; what needs
+// the disk can be found beforehand on a worker (PathProbe.h) and handed in.
+
+#include "platform/PathProbe.h"
 
 #include <QIcon>
 #include <QString>
@@ -44,15 +47,16 @@ int LiveIconCount();
 // How many times the two extractors have been called.
 int ExtractCallCount();
 
-// While one of these lives, the extractors look a path's type and attributes up once for
-// consecutive calls about the same path (a list asks for each file's icon twice, once
-// for each image list). Outside of one, every call looks afresh.
-class IconBatch {
+// While one of these lives, the extractors take what they know of `path` from `facts`
+// (found before, off the interface thread, by ProbePath) and touch nothing on the disk for
+// it; a picture in the facts becomes one icon that every extraction of the path shares.
+// Outside of one, every call looks the path up afresh.
+class KnownPath {
 public:
-    IconBatch();
-    ~IconBatch();
-    IconBatch(const IconBatch&) = delete;
-    IconBatch& operator=(const IconBatch&) = delete;
+    KnownPath(const QString& path, const PathFacts& facts);
+    ~KnownPath();
+    KnownPath(const KnownPath&) = delete;
+    KnownPath& operator=(const KnownPath&) = delete;
 };
 
 // Sets up the icon theme search paths, theme and fallbacks once; the extractors call

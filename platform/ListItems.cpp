@@ -35,9 +35,23 @@ void ListItem::SetSmallIcon(int index) {
     changed(0, 0);
 }
 
+void ListItem::SetPending(bool pending) {
+    if (pending_ == pending)
+        return;
+    pending_ = pending;
+    changed(0, 0);
+}
+
 void ListItem::changed(int firstColumn, int lastColumn) {
-    if (owner_ && !owner_->bulk_)
-        emit owner_->dataChanged(owner_->index(row_, firstColumn), owner_->index(row_, lastColumn));
+    if (!owner_ || owner_->bulk_)
+        return;
+    if (owner_->quiet_) {
+        if (owner_->dirtyFirst_ < 0 || row_ < owner_->dirtyFirst_)
+            owner_->dirtyFirst_ = row_;
+        owner_->dirtyLast_ = qMax(owner_->dirtyLast_, row_);
+        return;
+    }
+    emit owner_->dataChanged(owner_->index(row_, firstColumn), owner_->index(row_, lastColumn));
 }
 
 ListItems::ListItems(QObject* parent) : QAbstractTableModel(parent) {}
@@ -110,6 +124,24 @@ void ListItems::EndBulk() {
         endResetModel();
 }
 
+void ListItems::BeginQuiet() {
+    ++quiet_;
+}
+
+void ListItems::EndQuiet() {
+    if (quiet_ == 0 || --quiet_ > 0)
+        return;
+    const int columns = ColumnCount - 1;
+    if (imagesDirty_ && Count() > 0) {
+        greyed_.clear();
+        emit dataChanged(index(0, 0), index(Count() - 1, columns));
+    } else if (dirtyFirst_ >= 0 && dirtyFirst_ < Count()) {
+        emit dataChanged(index(dirtyFirst_, 0), index(qMin(dirtyLast_, Count() - 1), columns));
+    }
+    imagesDirty_ = false;
+    dirtyFirst_ = dirtyLast_ = -1;
+}
+
 void ListItems::renumberFrom(int row) {
     for (size_t i = size_t(row); i < items_.size(); ++i)
         items_[i]->row_ = int(i);
@@ -161,6 +193,11 @@ void ListItems::SetSmallIcons(ListImages* images) {
 void ListItems::imagesChanged() {
     // Pictures are drawn on demand; a changed image list only needs a repaint of what
     // is visible, which views do on their own after any data change of the first column.
+    greyed_.clear();
+    if (quiet_) {
+        imagesDirty_ = true;
+        return;
+    }
     if (Count() > 0 && !bulk_)
         emit dataChanged(index(0, 0), index(Count() - 1, 0), {Qt::DecorationRole, LargeIconRole});
 }
@@ -194,12 +231,24 @@ QVariant ListItems::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return index.column() == 0 ? item->Text() : item->SubItems(index.column());
     case Qt::DecorationRole:
-        if (index.column() == 0 && smallIcons_)
-            return smallIcons_->Picture(item->SmallIcon());
-        return {};
-    case LargeIconRole:
-        if (index.column() == 0 && icons_)
-            return icons_->Picture(item->Icon());
+    case LargeIconRole: {
+        const bool large = role == LargeIconRole;
+        ListImages* images = large ? icons_ : smallIcons_;
+        if (index.column() != 0 || !images)
+            return {};
+        const int image = large ? item->Icon() : item->SmallIcon();
+        if (!item->Pending())
+            return images->Picture(image);
+        const int cacheKey = large ? -image : image;
+        auto found = greyed_.constFind(cacheKey);
+        if (found == greyed_.constEnd())
+            found = greyed_.insert(
+                cacheKey, QIcon(images->Picture(image).pixmap(images->ImageSize(), QIcon::Disabled)));
+        return *found;
+    }
+    case Qt::ToolTipRole:
+        if (item->Pending())
+            return QStringLiteral("確認しています…");
         return {};
     default:
         return {};

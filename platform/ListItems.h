@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QIcon>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -26,6 +27,8 @@ public:
     int SmallIcon() const { return smallIcon_; }
     // 1-based position in the list.
     int Index() const { return row_ + 1; }
+    // Whether the item's path is still being looked up: it is drawn greyed meanwhile.
+    bool Pending() const { return pending_; }
 
     void SetText(const QString& text);
     // Throws RuntimeError for an index other than 1 or 2.
@@ -33,6 +36,7 @@ public:
     void SetTag(qint16 tag);
     void SetIcon(int index);
     void SetSmallIcon(int index);
+    void SetPending(bool pending);
 
 private:
     friend class ListItems;
@@ -47,6 +51,7 @@ private:
     int icon_ = 0;
     int smallIcon_ = 0;
     int row_ = 0;
+    bool pending_ = false;
 };
 
 class ListItems : public QAbstractTableModel {
@@ -75,6 +80,11 @@ public:
     // instead of item by item: for filling the whole list at once.
     void BeginBulk();
     void EndBulk();
+    // Between BeginQuiet and EndQuiet changes of items and image lists are told to the
+    // views once, as one range of rows, at the end; unlike a bulk change this keeps the
+    // selection and the scroll position.
+    void BeginQuiet();
+    void EndQuiet();
 
     // Reorders the items by one column's texts (0 title, 1 kind text, 2 path); `compare`
     // returns <0, 0 or >0. The sort is stable.
@@ -110,6 +120,11 @@ private:
     QMetaObject::Connection iconsConn_, smallIconsConn_;
     QStringList headers_;
     int bulk_ = 0;
+    int quiet_ = 0;
+    int dirtyFirst_ = -1, dirtyLast_ = -1;
+    bool imagesDirty_ = false;
+    // Greyed pictures of pending items, by image index (negative for the large list).
+    mutable QHash<int, QIcon> greyed_;
 };
 
 } // namespace platform

@@ -1,6 +1,7 @@
 // Adding, changing and deleting entries through the real editor dialog.
 
 #include "entries/Entry.h"
+#include "entries/EntryChecks.h"
 #include "mainwindow/frm_Editor.h"
 #include "mainwindow/frm_Main.h"
 #include "platform/ListImages.h"
@@ -205,6 +206,7 @@ TEST_F(EditingTest, EditingABrokenLinkWhoseFileCameBackMakesItAFile) {
     const QString path = tmp.file(QStringLiteral("later.txt"));
     DataPath = tmp.write(QStringLiteral("list.tbx"), ("later,2," + path + "\r\n").toUtf8());
     main->LoadData();
+    ASSERT_TRUE(WaitForEntryChecks(items()));
     ASSERT_EQ(items().Item(1)->Tag(), KindBroken);
     tmp.write(QStringLiteral("later.txt"), "x");
     select(1);

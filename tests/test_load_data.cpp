@@ -1,5 +1,6 @@
 // Loading the entry list from a file, and appending single entries.
 
+#include "entries/EntryChecks.h"
 #include "entries/EntryFile.h"
 #include "entries/EntryList.h"
 #include "entries/Presets.h"
@@ -37,7 +38,10 @@ protected:
         return dir.write("list.tbx", bytes);
     }
 
-    void load(const QString& path) { LoadEntryList(state, path); }
+    void load(const QString& path) {
+        LoadEntryList(state, path);
+        ASSERT_TRUE(WaitForEntryChecks(items));
+    }
 
     void expectImagesInStep() { ExpectImagesInStep(icon32, icon16); }
 

@@ -1,6 +1,7 @@
 // Opening entries by kind, and copying an entry's path.
 
 #include "entries/Entry.h"
+#include "entries/EntryChecks.h"
 #include "mainwindow/frm_Main.h"
 #include "platform/ListView.h"
 #include "platform/Services.h"
@@ -43,6 +44,7 @@ protected:
     void load(const QByteArray& lines, int select) {
         DataPath = tmp.write(QStringLiteral("shown.tbx"), lines);
         main->LoadData();
+        ASSERT_TRUE(WaitForEntryChecks(main->lvView->ListItems()));
         main->lvView->SetSelectedItem(main->lvView->ListItems().Item(select));
         svc.clear();
     }

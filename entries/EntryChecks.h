@@ -1,0 +1,79 @@
+#pragma once
+// The look-ups of a loaded list's paths, off the interface thread: each item of the list
+// shows the kind it was read with, greyed, until the answer for its path comes; then it
+// gets the look and the picture that its path gives. Answers find their items by key, so
+// a sort, a deletion or an edit in between does no harm: an item that is gone or has
+// been given another path meanwhile takes no answer.
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <map>
+#include <vector>
+
+#include "platform/PathProbe.h"
+
+class QTimer;
+
+namespace platform {
+class ListImages;
+class ListItems;
+} // namespace platform
+
+class EntryChecks : public QObject {
+    Q_OBJECT
+public:
+    struct Job {
+        QString key;
+        QString path;
+        qint16 kind; // as read
+    };
+
+    // The checks of this list, made on first use; they live as long as the list.
+    static EntryChecks& Of(platform::ListItems& items);
+
+    // Looks up the paths of `jobs`, whose items are in the list and marked pending, in
+    // their order; forgets the checks of any earlier start.
+    void Start(platform::ListImages& icon32, platform::ListImages& icon16, std::vector<Job> jobs);
+    // Forgets every check still outstanding: their answers are dropped.
+    void Forget();
+    int Outstanding() const { return int(jobs_.size()); }
+    // Runs the event loop until every check has answered or `timeoutMs` has passed;
+    // returns whether every check has answered.
+    bool Wait(int timeoutMs = 30000);
+
+    // How long a look-up may run before its folder is named as not answering.
+    static constexpr int StallMs = 3000;
+
+signals:
+    // A look-up in `folder` has not answered for StallMs; the empty text once none is
+    // stalled any more.
+    void Stalled(const QString& folder);
+    void AllAnswered();
+
+private:
+    explicit EntryChecks(platform::ListItems& items);
+    void answered(quint64 ticket, const platform::PathFacts& facts);
+    void applyHeld();
+    void apply(const Job& job, const platform::PathFacts& facts);
+    void watch();
+    void finishIfDone();
+
+    platform::ListItems& items_;
+    platform::ListImages* icon32_ = nullptr;
+    platform::ListImages* icon16_ = nullptr;
+    platform::PathChecker checker_;
+    QTimer* watchdog_ = nullptr;
+    QHash<quint64, Job> jobs_;
+    // Answers that came before an earlier one: images are appended in list order, so an
+    // answer waits for those before it, unless they are late (see watch()).
+    std::map<quint64, platform::PathFacts> held_;
+    quint64 nextTicket_ = 1;
+    quint64 nextToApply_ = 1;
+    QElapsedTimer sinceProgress_;
+    QString stalledFolder_;
+};
+
+// The checks of `items` (see EntryChecks::Wait).
+bool WaitForEntryChecks(platform::ListItems& items, int timeoutMs = 30000);

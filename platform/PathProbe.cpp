@@ -1,0 +1,246 @@
+#include "platform/PathProbe.h"
+
+#include "platform/DesktopLaunch.h"
+#include "platform/FileSystem.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QImageReader>
+#include <QMutex>
+#include <QSet>
+#include <QThreadPool>
+
+#include <deque>
+#include <sys/stat.h>
+
+namespace platform {
+namespace {
+
+// A picture file past these is no icon: it gets the generic picture of its type instead
+// of holding a worker for seconds and the memory of a whole photo.
+constexpr qint64 MaxPictureBytes = 64LL * 1024 * 1024;
+constexpr qint64 MaxPicturePixels = 40LL * 1000 * 1000;
+// Look-ups that run at once; a stalled mount holds at most this many threads.
+constexpr int MaxWorkers = 8;
+
+QString suffixOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash + 1)
+        return {};
+    return path.mid(dot + 1).toLower();
+}
+
+bool statPath(const QString& path, struct stat& st) {
+    const QByteArray native = QFile::encodeName(path);
+    return !native.isEmpty() && !native.contains('\0') && ::stat(native.constData(), &st) == 0;
+}
+
+PathChecker::Check& checkOverride() {
+    static PathChecker::Check check;
+    return check;
+}
+
+QMutex& checkMutex() {
+    static QMutex m;
+    return m;
+}
+
+QThreadPool& pool() {
+    // Never destroyed: destroying a pool waits for its threads, and one of them may be
+    // stuck in a file system that never answers.
+    static QThreadPool* p = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(MaxWorkers);
+        return made;
+    }();
+    return *p;
+}
+
+} // namespace
+
+bool IsPictureName(const QString& path) {
+    static const QSet<QString> suffixes = [] {
+        QSet<QString> s;
+        for (const QByteArray& format : QImageReader::supportedImageFormats())
+            s.insert(QString::fromLatin1(format).toLower());
+        return s;
+    }();
+    const QString suffix = suffixOf(path);
+    return !suffix.isEmpty() && suffixes.contains(suffix);
+}
+
+QImage ReadIconPicture(const QString& path) {
+    struct stat st {};
+    // Never open a pipe or a device: reading it could block for good.
+    if (!statPath(path, st) || !S_ISREG(st.st_mode) || st.st_size > MaxPictureBytes)
+        return {};
+    QImageReader reader(path);
+    if (!reader.canRead())
+        return {};
+    const QSize size = reader.size();
+    if (size.isValid()) {
+        if (qint64(size.width()) * size.height() > MaxPicturePixels)
+            return {};
+        if (size.width() > MaxPictureSide || size.height() > MaxPictureSide) {
+            const QSize scaled = size.scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio);
+            reader.setScaledSize(scaled.expandedTo(QSize(1, 1)));
+        }
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    if (image.width() > MaxPictureSide || image.height() > MaxPictureSide)
+        image = image.scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio,
+                             Qt::SmoothTransformation);
+    return image;
+}
+
+PathFacts ProbePath(const QString& path) {
+    PathFacts f;
+    if (path.trimmed().isEmpty() || path.contains(QChar(0)))
+        return f;
+    struct stat st {};
+    if (statPath(path, st)) {
+        f.regular = S_ISREG(st.st_mode);
+        f.directory = S_ISDIR(st.st_mode);
+        f.executable = f.regular && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+        const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+        f.attributes = (f.directory ? vbDirectory : 0) |
+                       (name.startsWith(QLatin1Char('.')) && name != QLatin1String(".") &&
+                                name != QLatin1String("..")
+                            ? vbHidden
+                            : 0);
+    }
+    // A last component with wildcards (or none at all) is a search of its folder, as the
+    // lookup makes it; a plain name is the stat just made.
+    const QString last = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (last.isEmpty() || last.contains(QLatin1Char('*')) || last.contains(QLatin1Char('?')))
+        f.present = !DirLookup(path, AnyEntryMask).isEmpty();
+    else
+        f.present = f.attributes >= 0;
+
+    if (!f.regular)
+        return f;
+    if (suffixOf(path) == QLatin1String("desktop")) {
+        const QString value = LauncherIcon(path);
+        if (QDir::isAbsolutePath(value))
+            f.picture = ReadIconPicture(value);
+        else
+            f.launcherIcon = value;
+    } else if (IsPictureName(path)) {
+        f.picture = ReadIconPicture(path);
+    }
+    return f;
+}
+
+struct PathChecker::Channel {
+    struct Job {
+        quint64 ticket;
+        QString path;
+    };
+    struct Running {
+        QString path;
+        QElapsedTimer since;
+    };
+
+    QMutex mutex;
+    PathChecker* receiver = nullptr;
+    std::deque<Job> queue;
+    std::vector<std::pair<quint64, PathFacts>> answers;
+    QHash<quint64, Running> running;
+    int workers = 0;
+    bool drainPosted = false;
+
+    // Runs on a worker: takes jobs until none are left.
+    void work() {
+        QMutexLocker lock(&mutex);
+        while (!queue.empty()) {
+            Job job = std::move(queue.front());
+            queue.pop_front();
+            Running& r = running[job.ticket];
+            r.path = job.path;
+            r.since.start();
+            lock.unlock();
+            Check check;
+            {
+                QMutexLocker checkLock(&checkMutex());
+                check = checkOverride();
+            }
+            PathFacts facts = check ? check(job.path) : ProbePath(job.path);
+            lock.relock();
+            running.remove(job.ticket);
+            if (!receiver)
+                continue; // nobody waits for answers any more; finish the queue quietly
+            answers.emplace_back(job.ticket, std::move(facts));
+            if (!drainPosted) {
+                drainPosted = true;
+                QMetaObject::invokeMethod(receiver, &PathChecker::drain, Qt::QueuedConnection);
+            }
+        }
+        --workers;
+    }
+};
+
+PathChecker::PathChecker(QObject* parent)
+    : QObject(parent), channel_(std::make_shared<Channel>()) {
+    static const int registered = qRegisterMetaType<PathFacts>();
+    Q_UNUSED(registered);
+    channel_->receiver = this;
+}
+
+PathChecker::~PathChecker() {
+    QMutexLocker lock(&channel_->mutex);
+    channel_->receiver = nullptr;
+    channel_->queue.clear();
+}
+
+void PathChecker::Submit(quint64 ticket, const QString& path) {
+    ++outstanding_;
+    QMutexLocker lock(&channel_->mutex);
+    channel_->queue.push_back({ticket, path});
+    if (channel_->workers >= MaxWorkers)
+        return;
+    ++channel_->workers;
+    lock.unlock();
+    pool().start([channel = channel_] { channel->work(); });
+}
+
+void PathChecker::drain() {
+    std::vector<std::pair<quint64, PathFacts>> answers;
+    {
+        QMutexLocker lock(&channel_->mutex);
+        answers.swap(channel_->answers);
+        channel_->drainPosted = false;
+    }
+    outstanding_ -= int(answers.size());
+    for (auto& [ticket, facts] : answers)
+        emit Answered(ticket, facts);
+}
+
+QString PathChecker::LongestRunning(qint64* elapsedMs) const {
+    QMutexLocker lock(&channel_->mutex);
+    QString path;
+    qint64 longest = -1;
+    for (const Channel::Running& r : std::as_const(channel_->running)) {
+        const qint64 ms = r.since.elapsed();
+        if (ms > longest) {
+            longest = ms;
+            path = r.path;
+        }
+    }
+    if (elapsedMs)
+        *elapsedMs = qMax<qint64>(longest, 0);
+    return path;
+}
+
+void PathChecker::SetCheck(Check check) {
+    QMutexLocker lock(&checkMutex());
+    checkOverride() = std::move(check);
+}
+
+} // namespace platform

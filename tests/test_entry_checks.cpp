@@ -1,0 +1,381 @@
+// Looking up a loaded list's paths off the interface thread: the list shows at once, a
+// look-up that hangs holds up nothing else, and answers land on the right items whatever
+// happened to the list meanwhile.
+
+#include "entries/EntryChecks.h"
+#include "entries/EntryFile.h"
+#include "entries/EntryList.h"
+#include "entries/Presets.h"
+#include "mainwindow/frm_Main.h"
+#include "platform/FileIcons.h"
+#include "platform/ListImages.h"
+#include "platform/ListItems.h"
+#include "platform/ListView.h"
+#include "platform/PathProbe.h"
+#include "platform/StatusBar.h"
+#include "platform/FileSystem.h"
+#include "startup/Globals.h"
+#include "startup/Main.h"
+#include "startup/VBM_Profile.h"
+#include "support/ImageLists.h"
+#include "support/ScriptedServices.h"
+#include "support/TempDir.h"
+
+#include <QEventLoop>
+#include <QImage>
+#include <QSet>
+#include <QTimer>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+
+using namespace platform;
+
+namespace {
+
+// Look-ups of held paths wait until the test releases them; the others run as usual.
+class HeldChecks {
+public:
+    HeldChecks() {
+        PathChecker::SetCheck([this](const QString& path) { return check(path); });
+    }
+    ~HeldChecks() {
+        std::unique_lock lock(mutex_);
+        held_.clear();
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return active_ == 0; });
+        lock.unlock();
+        PathChecker::SetCheck(nullptr);
+    }
+    void hold(const QString& path) {
+        std::lock_guard lock(mutex_);
+        held_.insert(path);
+    }
+    void release(const QString& path) {
+        std::lock_guard lock(mutex_);
+        held_.remove(path);
+        changed_.notify_all();
+    }
+    // Whether a look-up of `path` is waiting for its release right now.
+    bool waiting(const QString& path) {
+        std::lock_guard lock(mutex_);
+        return waiting_.contains(path);
+    }
+    // Releases `path` once its look-up waits, and returns when the look-up has answered.
+    void answer(const QString& path) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return waiting_.contains(path); });
+        held_.remove(path);
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return done_.contains(path); });
+    }
+
+private:
+    PathFacts check(const QString& path) {
+        std::unique_lock lock(mutex_);
+        ++active_;
+        waiting_.insert(path);
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return !held_.contains(path); });
+        waiting_.remove(path);
+        lock.unlock();
+        PathFacts facts = ProbePath(path);
+        lock.lock();
+        done_.insert(path);
+        --active_;
+        changed_.notify_all();
+        return facts;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    QSet<QString> held_;
+    QSet<QString> waiting_;
+    QSet<QString> done_;
+    int active_ = 0;
+};
+
+// Runs the event loop until `done` holds, checked whenever `sender` emits `signal` (and
+// at the end of the time allowed, which only a fault uses up).
+template <class Sender, class Signal, class Pred>
+bool waitFor(Sender* sender, Signal signal, Pred done, int timeoutMs = 10000) {
+    if (done())
+        return true;
+    QEventLoop loop;
+    QObject::connect(sender, signal, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+QString writePicture(const TempDir& dir, const QString& name, QColor colour) {
+    QImage image(24, 24, QImage::Format_ARGB32);
+    image.fill(colour);
+    const QString path = dir.file(name);
+    EXPECT_TRUE(image.save(path, "PNG"));
+    return path;
+}
+
+QColor centreOf(const ListImages& images, int index) {
+    return images.Pixmap(index).toImage().pixelColor(images.ImageSize().width() / 2,
+                                                     images.ImageSize().height() / 2);
+}
+
+class EntryChecksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoadPresetImages(icon32);
+        LoadPresetImages(icon16);
+        view.SetIcons(&icon32);
+        view.SetSmallIcons(&icon16);
+    }
+
+    void load(const std::vector<Entry>& entries) {
+        QByteArray bytes;
+        ASSERT_TRUE(FormatEntryFile(entries, bytes));
+        LoadEntryList(state, dir.write("list.tbx", bytes));
+    }
+    ListItem* byTitle(const QString& title) {
+        for (int i = 1; i <= items().Count(); ++i)
+            if (items().Item(i)->Text() == title)
+                return items().Item(i);
+        return nullptr;
+    }
+    ListItems& items() { return view.ListItems(); }
+
+    TempDir dir;
+    HeldChecks held;
+    ListImages icon32{QSize(32, 32)};
+    ListImages icon16{QSize(16, 16)};
+    ListView view;
+    qint32 lastItemNo = 0;
+    EntryListState state{view.ListItems(), icon32, icon16, lastItemNo, &view};
+};
+
+TEST_F(EntryChecksTest, AHangingLookUpHoldsUpNothingElse) {
+    const QString text = dir.write("a.txt", "x");
+    const QString hanging = dir.write("hanging.pdf", "x");
+    const QString folder = dir.mkdir("folder");
+    const QString missing = dir.file("missing.txt");
+    held.hold(hanging);
+
+    // Loading returns with every entry shown as read, though one look-up cannot answer.
+    load({{"text", 2, text}, {"hanging", 2, hanging}, {"folder", 1, folder}, {"gone", 2, missing}});
+    ASSERT_EQ(items().Count(), 4);
+    EXPECT_EQ(lastItemNo, 4);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_TRUE(items().Item(i)->Pending()) << i;
+    EXPECT_EQ(items().Item(4)->Tag(), KindFile); // as read, until its look-up answers
+    EXPECT_FALSE(items().data(items().index(0, 0), Qt::ToolTipRole).toString().isEmpty());
+
+    ASSERT_TRUE(waitFor(&items(), &QAbstractItemModel::dataChanged, [&] {
+        return !byTitle("text")->Pending() && !byTitle("folder")->Pending() &&
+               !byTitle("gone")->Pending();
+    }));
+    EXPECT_TRUE(held.waiting(hanging));
+    ListItem* stuck = byTitle("hanging");
+    EXPECT_TRUE(stuck->Pending());
+    EXPECT_EQ(stuck->Tag(), KindFile);
+    EXPECT_EQ(stuck->Icon(), PresetText);
+    EXPECT_EQ(byTitle("text")->Icon(), 6);
+    EXPECT_EQ(byTitle("folder")->Tag(), KindFolder);
+    EXPECT_EQ(byTitle("gone")->Tag(), KindBroken);
+    EXPECT_EQ(byTitle("gone")->SubItems(1), QStringLiteral("リンク切れ"));
+    EXPECT_EQ(EntryChecks::Of(items()).Outstanding(), 1);
+
+    // Saved meanwhile, the unanswered entry keeps the kind it was read with.
+    ASSERT_TRUE(WriteEntryList(items(), dir.file("saved.tbx")));
+    std::vector<Entry> saved;
+    ASSERT_TRUE(ReadEntryFile(dir.file("saved.tbx"), saved));
+    ASSERT_EQ(saved.size(), 4u);
+    EXPECT_EQ(saved[1].kind, KindFile);
+    EXPECT_EQ(saved[3].kind, KindBroken);
+
+    held.release(hanging);
+    ASSERT_TRUE(WaitForEntryChecks(items()));
+    EXPECT_FALSE(stuck->Pending());
+    EXPECT_EQ(stuck->Icon(), 7);
+    EXPECT_EQ(stuck->SubItems(1), QStringLiteral("ファイル"));
+    ExpectImagesInStep(icon32, icon16);
+}
+
+TEST_F(EntryChecksTest, AnswersOutOfOrderLandOnTheirItemsAfterASortAndADelete) {
+    const QString red = writePicture(dir, "red.png", Qt::red);
+    const QString green = writePicture(dir, "green.png", Qt::green);
+    const QString blue = writePicture(dir, "blue.png", Qt::blue);
+    const QString folder = dir.mkdir("folder");
+    const QString missing = dir.file("missing");
+    for (const QString& p : {red, green, blue, folder, missing})
+        held.hold(p);
+
+    load({{"a red", 2, red},
+          {"b green", 2, green},
+          {"c folder", 1, folder},
+          {"d blue", 2, blue},
+          {"e missing", 1, missing}});
+    view.SetSelectedItem(byTitle("c folder"));
+    view.SetSortKey(0);
+    view.SetSortOrder(1); // descending: e, d, c, b, a
+    view.SetSorted(true);
+    view.SetSorted(false);
+    items().Remove(byTitle("b green")->Key());
+    ASSERT_EQ(items().Item(1)->Text(), QStringLiteral("e missing"));
+
+    // The last entry of the file answers first, the first one last.
+    for (const QString& p : {missing, blue, green, folder, red})
+        held.answer(p);
+    ASSERT_TRUE(WaitForEntryChecks(items()));
+
+    ListItem* r = byTitle("a red");
+    ListItem* b = byTitle("d blue");
+    EXPECT_EQ(byTitle("e missing")->Tag(), KindBroken);
+    EXPECT_EQ(byTitle("c folder")->Tag(), KindFolder);
+    EXPECT_EQ(byTitle("c folder")->Icon(), PresetFolder);
+    EXPECT_EQ(view.SelectedItem(), byTitle("c folder"));
+    EXPECT_EQ(icon16.Count(), 7); // the deleted entry's answer added no picture
+    ExpectImagesInStep(icon32, icon16);
+    EXPECT_EQ(centreOf(icon32, r->Icon()), QColor(Qt::red));
+    EXPECT_EQ(centreOf(icon16, r->SmallIcon()), QColor(Qt::red));
+    EXPECT_EQ(centreOf(icon32, b->Icon()), QColor(Qt::blue));
+    for (int i = 1; i <= items().Count(); ++i)
+        EXPECT_FALSE(items().Item(i)->Pending()) << i;
+}
+
+TEST_F(EntryChecksTest, AnswersToAnEarlierLoadOrAnEditedEntryAreDropped) {
+    const QString first = dir.write("first.txt", "x");
+    const QString other = dir.write("other.txt", "x");
+    held.hold(first);
+    load({{"one", 2, first}});
+
+    // Loaded again: the old look-up's answer has no item to go to.
+    load({{"one", 2, other}, {"two", 1, dir.path()}});
+    held.release(first);
+    ASSERT_TRUE(WaitForEntryChecks(items()));
+    EXPECT_EQ(items().Count(), 2);
+    EXPECT_EQ(icon16.Count(), 6);
+    EXPECT_EQ(items().Item(1)->Icon(), 6);
+
+    // An entry given its look while its look-up runs keeps that look.
+    held.hold(other);
+    load({{"one", 2, other}});
+    SetEntryLook(*items().Item(1), KindFolder, 0, icon32, icon16);
+    held.release(other);
+    ASSERT_TRUE(WaitForEntryChecks(items()));
+    EXPECT_EQ(items().Item(1)->Tag(), KindFolder);
+    EXPECT_EQ(icon16.Count(), 5);
+}
+
+TEST(PathProbe, OneLookUpGivesExistenceKindAndPicture) {
+    TempDir dir;
+    QImage wide(200, 100, QImage::Format_RGB32);
+    wide.fill(Qt::darkCyan);
+    ASSERT_TRUE(wide.save(dir.file("wide.png"), "PNG"));
+    dir.write("run.desktop", "[Desktop Entry]\nName=x\nIcon=text-x-generic\n");
+    dir.mkdir(".hidden");
+
+    const PathFacts picture = ProbePath(dir.file("wide.png"));
+    EXPECT_TRUE(picture.present);
+    EXPECT_TRUE(picture.regular);
+    EXPECT_EQ(picture.attributes, 0);
+    EXPECT_EQ(picture.picture.size(), QSize(MaxPictureSide, MaxPictureSide / 2));
+
+    EXPECT_EQ(ProbePath(dir.file("run.desktop")).launcherIcon, QStringLiteral("text-x-generic"));
+    EXPECT_EQ(ProbePath(dir.file(".hidden")).attributes, vbDirectory | vbHidden);
+    EXPECT_EQ(ProbePath(dir.path()).attributes, vbDirectory);
+    EXPECT_FALSE(ProbePath(dir.file("none")).present);
+    EXPECT_FALSE(ProbePath(QStringLiteral("  ")).present);
+    // A wildcard searches the folder, as the lookup does.
+    EXPECT_TRUE(ProbePath(dir.file("*.png")).present);
+    EXPECT_FALSE(ProbePath(dir.file("*.jpg")).present);
+
+    // Both image lists take the one decoded picture: the pictures share their data.
+    ListImages icon32{QSize(32, 32)}, icon16{QSize(16, 16)};
+    LoadPresetImages(icon32);
+    LoadPresetImages(icon16);
+    const int index = AppendFileImage(icon32, icon16, dir.file("wide.png"), picture);
+    ASSERT_EQ(index, 6);
+    EXPECT_EQ(icon32.Picture(6).cacheKey(), icon16.Picture(6).cacheKey());
+}
+
+// A PNG whose header claims a picture far too large to be an icon.
+QByteArray hugePngHeader() {
+    auto crc = [](const QByteArray& data) {
+        quint32 c = 0xFFFFFFFFu;
+        for (char ch : data) {
+            c ^= quint8(ch);
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    auto be32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            b[i] = char(v >> (24 - 8 * i));
+        return b;
+    };
+    const QByteArray ihdr = QByteArray("IHDR") + be32(30000) + be32(30000) +
+                            QByteArray("\x08\x06\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + be32(13) + ihdr + be32(crc(ihdr));
+}
+
+TEST(PathProbe, APictureTooLargeForAnIconGetsTheIconOfItsType) {
+    TempDir dir;
+    const QString path = dir.write("huge.png", hugePngHeader());
+    const PathFacts facts = ProbePath(path);
+    EXPECT_TRUE(facts.present);
+    EXPECT_TRUE(facts.picture.isNull());
+    HICON own;
+    {
+        KnownPath known(path, facts);
+        own = ExtractIconA(0, path, 0);
+    }
+    EXPECT_EQ(own, 0u);
+    ListImages icon32{QSize(32, 32)}, icon16{QSize(16, 16)};
+    LoadPresetImages(icon32);
+    LoadPresetImages(icon16);
+    EXPECT_EQ(AppendFileImage(icon32, icon16, path, facts), 6); // the picture type's icon
+}
+
+class MainWindowChecks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        IniPath = tmp.file(QStringLiteral("Tanabx.ini"));
+        MakeIniFile();
+        HiddenOption = false;
+    }
+    void TearDown() override { DataPath.clear(); }
+
+    TempDir tmp;
+    ScriptedServices svc;
+    HeldChecks held;
+};
+
+TEST_F(MainWindowChecks, TheStatusBarNamesAFolderThatDoesNotAnswerAndClosingDoesNotWait) {
+    const QString slow = tmp.mkdir(QStringLiteral("slow"));
+    const QString path = slow + QStringLiteral("/report.txt");
+    held.hold(path);
+    QByteArray bytes;
+    ASSERT_TRUE(FormatEntryFile({{"report", 2, path}, {"here", 1, tmp.path()}}, bytes));
+    DataPath = tmp.write(QStringLiteral("list.tbx"), bytes);
+
+    auto main = std::make_unique<frm_Main>();
+    main->LoadData();
+    ASSERT_EQ(main->lvView->ListItems().Count(), 2);
+    StatusBar* bar = main->StatusBar1;
+    ASSERT_TRUE(waitFor(&EntryChecks::Of(main->lvView->ListItems()), &EntryChecks::Stalled,
+                        [&] { return bar->PanelText(1).contains(slow); },
+                        EntryChecks::StallMs * 3));
+    EXPECT_TRUE(main->lvView->ListItems().Item(1)->Pending());
+
+    // The window goes while its look-up still hangs; the answer, when it comes, has
+    // nowhere to go.
+    main->DataChanged = false;
+    main.reset();
+    held.release(path);
+}
+
+} // namespace
