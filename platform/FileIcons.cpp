@@ -143,10 +143,8 @@ NamedIcon firstThemeIcon(std::initializer_list<QString> names) {
     return {};
 }
 
-// The icon of a file's type, told by its name alone. The type database matches a name
-// against every pattern it knows each time, which costs far more than the rest of
-// finding an icon; the outcome is therefore remembered per name ending (the last two
-// suffixes, or the whole name when it has none), which is what the patterns look at.
+// The icon of a file's type, told by its name alone (MimeTypeNameOf), remembered per
+// type: a list holds a handful of types, so the theme is asked once for each.
 struct TypeIcon {
     NamedIcon icon;
     bool unknownType = false; // no pattern matched
@@ -160,21 +158,14 @@ const TypeIcon& typeIcon(const QString& path) {
         cache.clear();
         cachedTheme = QIcon::themeName();
     }
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype last = name.lastIndexOf(QLatin1Char('.'));
-    QString key = name;
-    if (last > 0) {
-        const qsizetype before = name.lastIndexOf(QLatin1Char('.'), last - 1);
-        key = QLatin1Char('x') + name.mid(before > 0 ? before : last);
-    }
-    const auto found = cache.constFind(key);
+    const PathFacts* f = knownFacts(path);
+    const QString name = f && !f->typeName.isEmpty() ? f->typeName : MimeTypeNameOf(path);
+    const auto found = cache.constFind(name);
     if (found != cache.constEnd())
         return *found;
-    if (cache.size() >= 4096) // names without a suffix are not bounded
-        cache.clear();
-    const QMimeType type = db.mimeTypeForFile(key, QMimeDatabase::MatchExtension);
+    const QMimeType type = db.mimeTypeForName(name);
     return *cache.insert(
-        key, {firstThemeIcon({type.iconName(), type.genericIconName()}), type.isDefault()});
+        name, {firstThemeIcon({type.iconName(), type.genericIconName()}), type.isDefault()});
 }
 
 // The application icon a .desktop launcher names in its Icon= line (known path only).

@@ -10,10 +10,13 @@
 #include <QFile>
 #include <QHash>
 #include <QImageReader>
+#include <QMimeDatabase>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSet>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <deque>
 #include <sys/stat.h>
 
@@ -62,6 +65,125 @@ QThreadPool& pool() {
 }
 
 } // namespace
+
+namespace {
+
+// The patterns of the type database that are not a plain "*.suffix": literal names and
+// the few with wildcards elsewhere, read from the database's glob list and compiled once.
+// (Asking the database for each type's patterns instead costs a tenth of a second.)
+struct NamePatterns {
+    bool loaded = false;
+    QHash<QString, QString> literal; // case-sensitive name -> type
+    QHash<QString, QString> literalFolded; // lower-case name -> type
+    struct Wild {
+        QRegularExpression re;
+        int weight;
+        qsizetype length;
+        QString type;
+    };
+    std::vector<Wild> wild; // heaviest first, then longest: the order matches are taken in
+
+    NamePatterns() {
+        QStringList dirs = QString::fromLocal8Bit(qgetenv("XDG_DATA_DIRS")).split(
+            QLatin1Char(':'), Qt::SkipEmptyParts);
+        const QByteArray home = qgetenv("XDG_DATA_HOME");
+        dirs.prepend(home.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share")
+                                    : QString::fromLocal8Bit(home));
+        dirs << QStringLiteral("/usr/local/share") << QStringLiteral("/usr/share");
+        QSet<QString> seen;
+        for (const QString& dir : std::as_const(dirs)) {
+            if (seen.contains(dir))
+                continue;
+            seen.insert(dir);
+            QFile file(dir + QStringLiteral("/mime/globs2"));
+            if (file.open(QIODevice::ReadOnly))
+                read(file.readAll());
+        }
+        std::stable_sort(wild.begin(), wild.end(), [](const Wild& a, const Wild& b) {
+            return a.weight != b.weight ? a.weight > b.weight : a.length > b.length;
+        });
+    }
+
+    void read(const QByteArray& text) {
+        loaded = true;
+        for (const QByteArray& line : text.split('\n')) {
+            if (line.isEmpty() || line.startsWith('#'))
+                continue;
+            const QList<QByteArray> f = line.split(':');
+            if (f.size() < 3)
+                continue;
+            const int weight = f[0].toInt();
+            const QString type = QString::fromUtf8(f[1]);
+            const QString pattern = QString::fromUtf8(f[2]);
+            const bool caseSensitive = f.size() > 3 && f[3].split(',').contains("cs");
+            const bool wildcard = pattern.contains(QLatin1Char('*')) ||
+                                  pattern.contains(QLatin1Char('?')) ||
+                                  pattern.contains(QLatin1Char('['));
+            if (!wildcard) {
+                QHash<QString, QString>& map = caseSensitive ? literal : literalFolded;
+                const QString key = caseSensitive ? pattern : pattern.toLower();
+                if (!map.contains(key)) // the list is heaviest first
+                    map.insert(key, type);
+                continue;
+            }
+            if (pattern.startsWith(QLatin1String("*.")) &&
+                !QStringView(pattern).mid(2).contains(QLatin1Char('*')) &&
+                !pattern.contains(QLatin1Char('?')) && !pattern.contains(QLatin1Char('[')))
+                continue; // a plain suffix: the suffix table answers it
+            QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
+                                  caseSensitive ? QRegularExpression::NoPatternOption
+                                                : QRegularExpression::CaseInsensitiveOption);
+            re.optimize();
+            wild.push_back({std::move(re), weight, pattern.size(), type});
+        }
+    }
+};
+
+const NamePatterns& namePatterns() {
+    static const NamePatterns patterns;
+    return patterns;
+}
+
+} // namespace
+
+QString MimeTypeNameOf(const QString& path) {
+    static const QString fallback = QStringLiteral("application/octet-stream");
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const NamePatterns& p = namePatterns();
+    if (!p.loaded) {
+        static const QMimeDatabase db;
+        return db.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
+    }
+    if (const auto it = p.literal.constFind(name); it != p.literal.constEnd())
+        return *it;
+    if (const auto it = p.literalFolded.constFind(name.toLower()); it != p.literalFolded.constEnd())
+        return *it;
+    const qsizetype last = name.lastIndexOf(QLatin1Char('.'));
+    if (last > 0) {
+        // The type database looks at the last two suffixes; the outcome is remembered
+        // per ending (a dozen or so per list), never per name.
+        static QMutex mutex;
+        static QHash<QString, QString> bySuffix;
+        const qsizetype before = name.lastIndexOf(QLatin1Char('.'), last - 1);
+        const QString key = QLatin1Char('x') + name.mid(before > 0 ? before : last).toLower();
+        {
+            QMutexLocker lock(&mutex);
+            const auto found = bySuffix.constFind(key);
+            if (found != bySuffix.constEnd())
+                return *found;
+        }
+        static const QMimeDatabase db;
+        const QString type = db.mimeTypeForFile(key, QMimeDatabase::MatchExtension).name();
+        QMutexLocker lock(&mutex);
+        if (bySuffix.size() < 4096)
+            bySuffix.insert(key, type);
+        return type;
+    }
+    for (const NamePatterns::Wild& w : p.wild)
+        if (w.re.match(name).hasMatch())
+            return w.type;
+    return fallback;
+}
 
 bool IsPictureName(const QString& path) {
     static const QSet<QString> suffixes = [] {
@@ -124,6 +246,8 @@ PathFacts ProbePath(const QString& path) {
     else
         f.present = f.attributes >= 0;
 
+    if (f.attributes >= 0 && !f.directory)
+        f.typeName = MimeTypeNameOf(path);
     if (!f.regular)
         return f;
     if (suffixOf(path) == QLatin1String("desktop")) {

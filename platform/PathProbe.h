@@ -28,6 +28,9 @@ struct PathFacts {
     QImage picture;
     // The icon name a launcher's Icon= line gives.
     QString launcherIcon;
+    // The name of the file's type as its name tells it (MimeTypeNameOf); empty for a
+    // folder or a path that does not exist.
+    QString typeName;
 };
 
 // The largest side a picture is read at: the large icons on a high-density screen.
@@ -40,6 +43,13 @@ PathFacts ProbePath(const QString& path);
 // A picture file read at no more than MaxPictureSide, decoded once at that size. Files or
 // pictures too large to be an icon give a null image. Safe on any thread.
 QImage ReadIconPicture(const QString& path);
+
+// The type of a file told by its name alone, as a type name ("text/plain"; the default
+// "application/octet-stream" when no pattern of the type database matches). Names with a
+// suffix are answered from a table by suffix; names without one ("README", "Makefile", a
+// program) are matched against the database's other patterns, compiled once. Safe on any
+// thread.
+QString MimeTypeNameOf(const QString& path);
 
 // Whether the name's suffix is one of a picture format that can be read.
 bool IsPictureName(const QString& path);

@@ -23,6 +23,8 @@
 
 #include <QEventLoop>
 #include <QImage>
+#include <QImageReader>
+#include <QMimeDatabase>
 #include <QSet>
 #include <QTimer>
 #include <condition_variable>
@@ -319,7 +321,9 @@ QByteArray hugePngHeader() {
     };
     const QByteArray ihdr = QByteArray("IHDR") + be32(30000) + be32(30000) +
                             QByteArray("\x08\x06\x00\x00\x00", 5);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + be32(13) + ihdr + be32(crc(ihdr));
+    const QByteArray idat("IDAT");
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + be32(13) + ihdr + be32(crc(ihdr)) + be32(0) +
+           idat + be32(crc(idat));
 }
 
 TEST(PathProbe, APictureTooLargeForAnIconGetsTheIconOfItsType) {
@@ -327,6 +331,7 @@ TEST(PathProbe, APictureTooLargeForAnIconGetsTheIconOfItsType) {
     const QString path = dir.write("huge.png", hugePngHeader());
     const PathFacts facts = ProbePath(path);
     EXPECT_TRUE(facts.present);
+    EXPECT_EQ(QImageReader(path).size(), QSize(30000, 30000));
     EXPECT_TRUE(facts.picture.isNull());
     HICON own;
     {
@@ -379,3 +384,16 @@ TEST_F(MainWindowChecks, TheStatusBarNamesAFolderThatDoesNotAnswerAndClosingDoes
 }
 
 } // namespace
+
+TEST(PathProbe, TypesByNameAgreeWithTheTypeDatabase) {
+    const QMimeDatabase db;
+    const char* const names[] = {"README", "Makefile", "makefile", "GNUmakefile", "core",
+                                 "prog1234", ".bashrc", "ChangeLog", "COPYING", "Dockerfile",
+                                 "INSTALL", "notes.txt", "a.tar.gz", "photo.JPG", "x.cpp",
+                                 "CMakeLists.txt", "run.sh", "Doc.ODT"};
+    for (const char* name : names) {
+        const QString path = QStringLiteral("/some/where/") + QLatin1String(name);
+        EXPECT_EQ(MimeTypeNameOf(path), db.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name())
+            << name;
+    }
+}
