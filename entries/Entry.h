@@ -1,6 +1,7 @@
 #pragma once
 // An entry of the shelf: a title, a kind and a path.
 
+#include <QByteArray>
 #include <QString>
 
 enum EntryKind : qint16 {
@@ -14,6 +15,14 @@ struct Entry {
     QString title;
     qint16 kind = KindBroken;
     QString path;
+    // The bytes the title and the path were read with, kept only where writing the text
+    // again would give other bytes (bytes code page 932 cannot decode, characters it has
+    // two codes for): written back as long as the text is unchanged. Empty otherwise.
+    QByteArray titleBytes{};
+    QByteArray pathBytes{};
+    // What stood in front of the first record of its file (a UTF-8 byte-order mark),
+    // written back at the start of the file.
+    QByteArray lead{};
     bool operator==(const Entry&) const = default;
 };
 

@@ -9,33 +9,75 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace {
 
-// Checks a trimmed field and encodes it; returns the reason it cannot be stored, or
-// the empty text with `bytes` holding its code page 932 form.
-QString encodeField(const QString& field, QByteArray& bytes) {
-    if (field.contains(QLatin1Char('\r')) || field.contains(QLatin1Char('\n')))
-        return QStringLiteral("改行を含んでいます。");
-    if (field.startsWith(QLatin1Char('"')))
-        return QStringLiteral("先頭が二重引用符 (\") です。");
-    if (field.contains(QLatin1Char(',')) && field.contains(QLatin1Char('"')))
-        return QStringLiteral("カンマ (,) と二重引用符 (\") を両方含んでいます。");
-    if (!platform::ToAnsi(field, bytes))
+const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+// The bytes a field is written with: the bytes it was read with while its text is
+// unchanged, else its code page 932 form. Returns the reason it cannot be had, or the
+// empty text.
+QString fieldBytes(const QString& text, const QByteArray& stored, QByteArray& bytes) {
+    if (!stored.isEmpty() && platform::FromAnsi(stored) == text) {
+        bytes = stored;
+        return {};
+    }
+    if (!platform::ToAnsi(text, bytes))
         return QStringLiteral("Shift_JIS で表せない文字を含んでいます。");
     return {};
 }
 
+// What the reader would not give back as it stands: a comma or a line end would end the
+// field, spaces at its ends would be skipped. Between double quotes all of these stay.
+bool needsQuotes(const QByteArray& bytes) {
+    return bytes.contains(',') || bytes.contains('\r') || bytes.contains('\n') ||
+           bytes.startsWith(' ') || bytes.endsWith(' ');
+}
+
+// Why a field of these bytes cannot be written so that it reads back, or the empty text.
+QString quotingProblem(const QByteArray& bytes) {
+    if (bytes.startsWith('"'))
+        return QStringLiteral("先頭が二重引用符 (\") です。");
+    if (bytes.contains('"') && needsQuotes(bytes)) {
+        if (bytes.contains(','))
+            return QStringLiteral("カンマ (,) と二重引用符 (\") を両方含んでいます。");
+        if (bytes.contains('\r') || bytes.contains('\n'))
+            return QStringLiteral("改行と二重引用符 (\") を両方含んでいます。");
+        return QStringLiteral("前後の空白と二重引用符 (\") を両方含んでいます。");
+    }
+    return {};
+}
+
+QString encodeField(const QString& text, const QByteArray& stored, QByteArray& bytes) {
+    QString reason = fieldBytes(text, stored, bytes);
+    return reason.isEmpty() ? quotingProblem(bytes) : reason;
+}
+
 void appendField(QByteArray& out, const QByteArray& bytes) {
-    // A comma would end the field; between quotes the reader keeps it.
-    if (bytes.contains(',')) {
+    if (needsQuotes(bytes)) {
         out.append('"');
         out.append(bytes);
         out.append('"');
     } else {
         out.append(bytes);
     }
+}
+
+// The bytes of a field worth keeping beside its text: none where writing the text gives
+// them back anyway.
+QByteArray bytesToKeep(const QByteArray& raw, const QString& text) {
+    bool ascii = true;
+    for (char c : raw)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    QByteArray encoded;
+    if (ascii || (platform::ToAnsi(text, encoded) && encoded == raw))
+        return {};
+    return raw;
 }
 
 class FieldReader {
@@ -58,8 +100,15 @@ public:
             ++p_;
         if (p_ < end_ && *p_ == '"') {
             const char* start = ++p_;
-            while (p_ < end_ && *p_ != '"' && !isLineEnd(*p_))
-                ++p_;
+            const auto* close = static_cast<const char*>(std::memchr(p_, '"', size_t(end_ - p_)));
+            if (close) {
+                p_ = close;
+            } else {
+                // Nothing left to close it: the field ends with its line, rather than
+                // swallowing every record behind it.
+                while (p_ < end_ && !isLineEnd(*p_))
+                    ++p_;
+            }
             value = QByteArray(start, p_ - start);
             if (p_ < end_ && *p_ == '"')
                 ++p_;
@@ -112,20 +161,25 @@ QString TrimSpaces(const QString& text) {
 
 QString FieldStoreProblem(const QString& field) {
     QByteArray bytes;
-    return encodeField(TrimSpaces(field), bytes);
+    return encodeField(field, {}, bytes);
 }
 
 bool FormatEntryFile(const std::vector<Entry>& entries, QByteArray& out,
                      EntryStoreProblem* problem) {
     out.clear();
+    for (const Entry& e : entries)
+        if (!e.lead.isEmpty()) {
+            out = e.lead;
+            break;
+        }
     QByteArray title;
     QByteArray path;
     for (size_t i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];
-        QString reason = encodeField(TrimSpaces(e.title), title);
+        QString reason = encodeField(e.title, e.titleBytes, title);
         bool inPath = false;
         if (reason.isEmpty()) {
-            reason = encodeField(TrimSpaces(e.path), path);
+            reason = encodeField(e.path, e.pathBytes, path);
             inPath = true;
         }
         if (!reason.isEmpty()) {
@@ -146,7 +200,8 @@ bool FormatEntryFile(const std::vector<Entry>& entries, QByteArray& out,
 std::vector<Entry> ParseEntryFile(const QByteArray& bytes) {
     using Ended = FieldReader::Ended;
     std::vector<Entry> entries;
-    FieldReader reader(bytes.constData(), bytes.size());
+    const qsizetype skip = bytes.startsWith(Utf8Bom) ? Utf8Bom.size() : 0;
+    FieldReader reader(bytes.constData() + skip, bytes.size() - skip);
     QByteArray title;
     QByteArray kind;
     QByteArray path;
@@ -159,8 +214,15 @@ std::vector<Entry> ParseEntryFile(const QByteArray& bytes) {
         if (afterKind == Ended::End || (afterKind == Ended::LineEnd && reader.AtEnd()))
             break;
         reader.Field(path);
-        entries.push_back({platform::FromAnsi(title), parseKind(kind), platform::FromAnsi(path)});
+        Entry& e = entries.emplace_back();
+        e.title = platform::FromAnsi(title);
+        e.kind = parseKind(kind);
+        e.path = platform::FromAnsi(path);
+        e.titleBytes = bytesToKeep(title, e.title);
+        e.pathBytes = bytesToKeep(path, e.path);
     }
+    if (skip && !entries.empty())
+        entries.front().lead = Utf8Bom;
     return entries;
 }
 
@@ -180,7 +242,44 @@ void remember(const QString& path, const EntryFileRecord& record) {
     records()[recordKey(path)] = record;
 }
 
+void appendPart(QByteArray& out, const QByteArray& part) {
+    const quint32 n = quint32(part.size());
+    for (int shift = 0; shift < 32; shift += 8)
+        out.append(char((n >> shift) & 0xFF));
+    out.append(part);
+}
+
+QByteArray takePart(const QByteArray& in, qsizetype& at) {
+    if (in.size() - at < 4)
+        return {};
+    quint32 n = 0;
+    for (int i = 0; i < 4; ++i)
+        n |= quint32(static_cast<unsigned char>(in[at + i])) << (8 * i);
+    at += 4;
+    const qsizetype len = std::min<qsizetype>(qsizetype(n), in.size() - at);
+    const QByteArray part = in.mid(at, len);
+    at += len;
+    return part;
+}
+
 } // namespace
+
+QByteArray PackEntryBytes(const Entry& entry) {
+    if (entry.titleBytes.isEmpty() && entry.pathBytes.isEmpty() && entry.lead.isEmpty())
+        return {};
+    QByteArray packed;
+    appendPart(packed, entry.titleBytes);
+    appendPart(packed, entry.pathBytes);
+    appendPart(packed, entry.lead);
+    return packed;
+}
+
+void UnpackEntryBytes(const QByteArray& packed, Entry& entry) {
+    qsizetype at = 0;
+    entry.titleBytes = takePart(packed, at);
+    entry.pathBytes = takePart(packed, at);
+    entry.lead = takePart(packed, at);
+}
 
 EntryFileRecord LastSeenEntryFile(const QString& path) {
     const auto it = records().find(recordKey(path));

@@ -1,20 +1,24 @@
 #pragma once
 // The entry file: one line per entry, "title,kind,path" CR LF, in code page 932.
 //
-// Writing: title and path are trimmed of spaces; a field holding a comma is written
-// between double quotes, every other field as it stands, so the lines of ordinary
-// entries are exactly "title,kind,path". A field that begins with a double quote, holds
-// both a comma and a double quote, holds a line break, or holds text that code page 932
-// cannot represent cannot be stored so that it reads back: such an entry is refused and
-// nothing is written.
+// Writing: a field is written as it stands, so the lines of ordinary entries are exactly
+// "title,kind,path". A field holding a comma or a line break, or beginning or ending with
+// a space, is written between double quotes, which keep it whole. A field that begins
+// with a double quote, or would need the quotes and holds one, or holds text that code
+// page 932 cannot represent, cannot be stored so that it reads back: such an entry is
+// refused and nothing is written. An entry's titleBytes and pathBytes are written in
+// place of its title and path while those are the text the bytes were read as, so an
+// entry nobody changed goes back byte for byte, whatever the bytes were.
 //
 // Reading takes the file as a stream of fields, three to a record:
+// - a UTF-8 byte-order mark at the start is skipped (and kept as the first entry's lead);
 // - a field ends at a comma, a line end (CR LF, LF or CR alone) or the end of the file;
 //   spaces in front of a field are skipped, and so are spaces behind an unquoted one;
-// - a field that begins with a double quote runs to the next double quote (or to the
-//   line end when none follows); the quotes are not part of the value, and anything
-//   between the closing quote and the end of the field is ignored. A double quote
-//   further inside an unquoted field is part of the value;
+// - a field that begins with a double quote runs to the next double quote, across line
+//   ends; the quotes are not part of the value, and anything between the closing quote
+//   and the end of the field is ignored. With no double quote left in the file, such a
+//   field runs to its line end. A double quote further inside an unquoted field is part
+//   of the value;
 // - the kind is a decimal number (sign and fraction allowed) rounded to a whole one,
 //   halves to even; anything else, a number outside -32768..32767 included, reads as 0;
 // - blank lines between records are skipped; a record cut short by the end of the file
@@ -32,11 +36,11 @@
 inline const QString EntryFileFilter = QStringLiteral("登録データ(*.tbx)");
 inline const QString EntryFilePattern = QStringLiteral("*.tbx");
 
-// Why the entry file could not store `field` (a title or a path) so that it reads back,
-// or the empty text when it can.
+// Why the entry file could not store `field` (a title or a path) so that it reads back
+// exactly, or the empty text when it can.
 QString FieldStoreProblem(const QString& field);
 
-// `text` without leading and trailing spaces (only spaces, as the file format trims).
+// `text` without leading and trailing spaces (only spaces, the blanks the reader skips).
 QString TrimSpaces(const QString& text);
 
 // Which entry (0-based) and field could not be stored, and why.
@@ -52,8 +56,14 @@ bool FormatEntryFile(const std::vector<Entry>& entries, QByteArray& out,
                      EntryStoreProblem* problem = nullptr);
 
 // The entries of an entry file's bytes. Never fails: damaged input gives the records
-// that can be made of it.
+// that can be made of it, and FormatEntryFile writes them back.
 std::vector<Entry> ParseEntryFile(const QByteArray& bytes);
+
+// An entry's titleBytes, pathBytes and lead as one value, for a list item to keep
+// between loading and saving; empty when the entry keeps no bytes.
+QByteArray PackEntryBytes(const Entry& entry);
+// Sets the entry's titleBytes, pathBytes and lead from PackEntryBytes's value.
+void UnpackEntryBytes(const QByteArray& packed, Entry& entry);
 
 // What this program last saw of an entry file: the stamp of the bytes it last read or
 // wrote there, and whether that read took in the whole file.

@@ -190,6 +190,7 @@ void LoadEntryList(EntryListState& s, const QString& dataPath) {
             ListItem* item = s.Items.Add(itemKey(n), entry.title);
             SetEntryLook(*item, entry.kind, pendingImage(entry.kind), s.Icon32, s.Icon16);
             item->SetSubItems(2, entry.path);
+            item->SetStoredBytes(PackEntryBytes(entry));
             item->SetPending(true);
             jobs.push_back({item->Key(), std::move(entry.path), entry.kind});
         }
@@ -213,7 +214,8 @@ std::vector<Entry> EntriesOf(const ListItems& items) {
     entries.reserve(size_t(count));
     for (int i = 1; i <= count; ++i) {
         const ListItem* item = items.Item(i);
-        entries.push_back({item->Text(), item->Tag(), item->SubItems(2)});
+        Entry& e = entries.emplace_back(Entry{item->Text(), item->Tag(), item->SubItems(2)});
+        UnpackEntryBytes(item->StoredBytes(), e);
     }
     return entries;
 }

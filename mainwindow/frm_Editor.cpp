@@ -155,6 +155,10 @@ void frm_Editor::Cmd_OK_Click() {
         if (DirLookup(path, AnyEntryMask).isEmpty())
             return;
         QString title = txt_Name->text();
+        // Blanks typed around a title are stray; a title the entry came with keeps its own,
+        // which the entry file gives back exactly.
+        if (title != EditBuffer.Title)
+            title = TrimSpaces(title);
         if (title.trimmed().isEmpty())
             title = DefaultTitle(path);
         // An entry the entry file could not give back is refused here, while the user

@@ -1,7 +1,9 @@
 #include "platform/Cp932.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <iconv.h>
+#include <string>
 #include <stdexcept>
 
 namespace platform {
@@ -19,15 +21,16 @@ public:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    // Converts all of `in`; on an invalid sequence, calls onInvalid(out) and skips
-    // `skip` input bytes. Returns false if any input was invalid.
+    // Converts all of `in`. On an invalid sequence, onInvalid(out, at, left) appends what
+    // stands for the input at `at` and returns how many input bytes it took, or 0 to stop.
+    // Returns false when onInvalid stopped it.
     template <typename OnInvalid>
-    bool Run(const char* in, size_t inLeft, QByteArray& out, size_t skip, OnInvalid onInvalid) {
+    bool Run(const char* in, size_t inLeft, QByteArray& out, OnInvalid onInvalid) {
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         out.resize(qsizetype(inLeft * 2 + 16));
         char* src = const_cast<char*>(in);
         size_t used = 0;
-        bool clean = true;
+        bool complete = true;
         while (inLeft > 0) {
             char* dst = out.data() + used;
             size_t outLeft = size_t(out.size()) - used;
@@ -39,18 +42,20 @@ public:
                 out.resize(out.size() * 2);
             } else {
                 // EILSEQ or EINVAL (a sequence cut short at the end)
-                clean = false;
                 out.resize(qsizetype(used));
-                onInvalid(out);
+                const size_t n = std::min(onInvalid(out, src, inLeft), inLeft);
+                if (n == 0) {
+                    complete = false;
+                    break;
+                }
                 used = size_t(out.size());
                 out.resize(qsizetype(used + inLeft * 2 + 16));
-                size_t n = std::min(skip, inLeft);
                 src += n;
                 inLeft -= n;
             }
         }
         out.resize(qsizetype(used));
-        return clean;
+        return complete;
     }
 
 private:
@@ -65,6 +70,19 @@ Converter& decoder() {
     thread_local Converter c("UTF-8", "CP932");
     return c;
 }
+
+// Single bytes that iconv does not decode but the code page's own converter does: 0x80
+// as U+0080, and 0xA0, 0xFD, 0xFE, 0xFF as the private-use characters U+F8F0..U+F8F3.
+constexpr struct {
+    unsigned char byte;
+    const char* utf8;
+} SingleBytes[] = {
+    {0x80, "\xC2\x80"},
+    {0xA0, "\xEF\xA3\xB0"},
+    {0xFD, "\xEF\xA3\xB1"},
+    {0xFE, "\xEF\xA3\xB2"},
+    {0xFF, "\xEF\xA3\xB3"},
+};
 
 bool isAscii(const QString& text) {
     for (QChar ch : text)
@@ -81,8 +99,18 @@ bool ToAnsi(const QString& text, QByteArray& out) {
         return true;
     }
     const QByteArray utf8 = text.toUtf8();
-    if (!encoder().Run(utf8.constData(), size_t(utf8.size()), out, 1,
-                       [](QByteArray& o) { o.append('?'); }))
+    const bool complete = encoder().Run(
+        utf8.constData(), size_t(utf8.size()), out, [](QByteArray& o, const char* at, size_t left) {
+            for (const auto& s : SingleBytes) {
+                const size_t n = std::char_traits<char>::length(s.utf8);
+                if (left >= n && std::equal(s.utf8, s.utf8 + n, at)) {
+                    o.append(char(s.byte));
+                    return n;
+                }
+            }
+            return size_t(0);
+        });
+    if (!complete)
         return false;
     // glibc maps a few characters onto other ones without an error; only an exact
     // round trip proves the text is representable.
@@ -107,7 +135,16 @@ QString FromAnsi(const char* data, qsizetype size) {
     if (ascii)
         return QString::fromLatin1(data, size);
     QByteArray utf8;
-    decoder().Run(data, size_t(size), utf8, 1, [](QByteArray& o) { o.append("\xEF\xBF\xBD"); });
+    decoder().Run(data, size_t(size), utf8, [](QByteArray& o, const char* at, size_t) {
+        for (const auto& s : SingleBytes)
+            if (static_cast<unsigned char>(*at) == s.byte) {
+                o.append(s.utf8);
+                return size_t(1);
+            }
+        // Shown as the replacement character, one for each byte that forms no character.
+        o.append("\xEF\xBF\xBD");
+        return size_t(1);
+    });
     return QString::fromUtf8(utf8);
 }
 

@@ -13,7 +13,9 @@ namespace platform {
 bool ToAnsi(const QString& text, QByteArray& out);
 // Convenience form: the encoded bytes, with `ok` set as above.
 QByteArray ToAnsi(const QString& text, bool* ok = nullptr);
-// Code page 932 to text. Bytes that form no character become U+FFFD.
+// Code page 932 to text. Bytes that form no character become U+FFFD, one for each byte;
+// the single bytes 0x80, 0xA0, 0xFD, 0xFE and 0xFF become U+0080 and U+F8F0..U+F8F3,
+// which ToAnsi turns back into those bytes.
 QString FromAnsi(const QByteArray& bytes);
 QString FromAnsi(const char* data, qsizetype size);
 // Whether the text survives a round trip through code page 932 unchanged.

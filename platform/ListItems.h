@@ -4,6 +4,7 @@
 // the items themselves, so no lookup scans the list.
 
 #include <QAbstractTableModel>
+#include <QByteArray>
 #include <QHash>
 #include <QIcon>
 #include <QString>
@@ -37,6 +38,10 @@ public:
     void SetIcon(int index);
     void SetSmallIcon(int index);
     void SetPending(bool pending);
+    // What the entry file's reader keeps for the item until it is written again; the
+    // list neither shows nor reads it.
+    const QByteArray& StoredBytes() const { return stored_; }
+    void SetStoredBytes(QByteArray bytes) { stored_ = std::move(bytes); }
 
 private:
     friend class ListItems;
@@ -52,6 +57,7 @@ private:
     int smallIcon_ = 0;
     int row_ = 0;
     bool pending_ = false;
+    QByteArray stored_;
 };
 
 class ListItems : public QAbstractTableModel {

@@ -152,6 +152,16 @@ TEST_F(EditorTest, BlankTitleBecomesThePathAndBlanksAroundThePathStay) {
     EXPECT_EQ(EditBuffer.Title, QStringLiteral(" メモ "));
 }
 
+TEST_F(EditorTest, BlanksTypedAroundATitleAreDropped) {
+    const QString path = tmp.write(QStringLiteral("memo.txt"), "x");
+    svc.messageAnswers = {IDYES};
+    auto dlg = open(QStringLiteral(" メモ "), path);
+    type(dlg->txt_Name, QStringLiteral("  my memo  "));
+    QTest::mouseClick(dlg->cmd_OK, Qt::LeftButton);
+    EXPECT_EQ(EditBuffer.Result, 6);
+    EXPECT_EQ(EditBuffer.Title, QStringLiteral("my memo"));
+}
+
 TEST_F(EditorTest, OkThatCannotGoOnKeepsTheDialogOpen) {
     const QString file = tmp.write(QStringLiteral("memo.txt"), "x");
     struct Case {

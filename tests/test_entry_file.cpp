@@ -44,7 +44,10 @@ TEST(EntryFileFormat, WritesLinesByteForByte) {
         {{{QStringLiteral("メモ"), 2, QStringLiteral("C:\\memo.txt")}},
          QByteArray::fromHex("838183822C322C433A5C6D656D6F2E7478740D0A")},
         {{}, QByteArray()},
-        {{{QStringLiteral("  t  "), 1, QStringLiteral(" /p q ")}}, "t,1,/p q\r\n"},
+        {{{QStringLiteral("  t  "), 1, QStringLiteral(" /p q ")}}, "\"  t  \",1,\" /p q \"\r\n"},
+        {{{QStringLiteral("report.txt "), 2, QStringLiteral("/d/report.txt ")}},
+         "\"report.txt \",2,\"/d/report.txt \"\r\n"},
+        {{{QStringLiteral("two\r\nlines"), 2, QStringLiteral("/p\n")}}, "\"two\r\nlines\",2,\"/p\n\"\r\n"},
         {{{QStringLiteral("a,b"), 2, QStringLiteral("/x,y")}}, "\"a,b\",2,\"/x,y\"\r\n"},
         {{{QStringLiteral("say \"hi\""), -5, QStringLiteral("/p")}}, "say \"hi\",-5,/p\r\n"},
         {{{QStringLiteral("a"), 1, QStringLiteral("/a")}, {QString(), 0, QString()}},
@@ -62,14 +65,12 @@ TEST(EntryFileFormat, WhatIsWrittenReadsBack) {
         {QStringLiteral("tab\there"), -32768, QStringLiteral("\t/odd")},
         {QStringLiteral("  padded  "), 32767, QStringLiteral("  /padded/path  ")},
         {QString(), 0, QString()},
+        {QStringLiteral("   "), 2, QStringLiteral(" ")},
         {QStringLiteral("ｶﾀｶﾅ ①"), 5, QStringLiteral("C:\\Program Files\\x.exe")},
+        {QStringLiteral("line\r\nbreak, and comma"), 2, QStringLiteral("/a\rb\nc")},
+        {QStringLiteral("end \""), 2, QStringLiteral("/p\"q")},
     };
-    std::vector<Entry> expected = entries;
-    for (Entry& e : expected) {
-        e.title = TrimSpaces(e.title);
-        e.path = TrimSpaces(e.path);
-    }
-    EXPECT_EQ(show(ParseEntryFile(format(entries))), show(expected));
+    EXPECT_EQ(show(ParseEntryFile(format(entries))), show(entries));
 }
 
 TEST(EntryFileFormat, RefusesFieldsThatCannotReadBack) {
@@ -80,13 +81,16 @@ TEST(EntryFileFormat, RefusesFieldsThatCannotReadBack) {
         QStringLiteral("café"),
         QStringLiteral("yen ¥"),
         QStringLiteral("smile 😀"),
-        QStringLiteral("two\nlines"),
-        QStringLiteral("cr\r"),
+        QStringLiteral("two\nlines \"quoted\""),
+        QStringLiteral(" \"blank in front"),
+        QStringLiteral("blank behind \" "),
+        QStringLiteral("\uFFFD"),
     };
     for (const QString& field : unstorable)
         EXPECT_FALSE(FieldStoreProblem(field).isEmpty()) << field.toStdString();
     const QString storable[] = {QStringLiteral("a,b"), QStringLiteral("ab\"c"),
-                                QStringLiteral("メモ"), QString(), QStringLiteral("  x  ")};
+                                QStringLiteral("メモ"), QString(), QStringLiteral("  x  "),
+                                QStringLiteral("two\nlines"), QStringLiteral("\u0080\uF8F3")};
     for (const QString& field : storable)
         EXPECT_TRUE(FieldStoreProblem(field).isEmpty()) << field.toStdString();
 
@@ -111,6 +115,12 @@ TEST(EntryFileReader, ReadingRules) {
         {"quoted keeps spaces, drops what follows", "\" a \"x , 1,/p\r\n", {{" a ", 1, "/p"}}},
         {"quote inside a field", "ab\"c,2,/p\r\n", {{"ab\"c", 2, "/p"}}},
         {"unclosed quote ends at the line", "\"abc\r\n2,/p\r\n", {{"abc", 2, "/p"}}},
+        {"quoted field across line ends",
+         "\"a\r\nb\",2,/x\r\nc,2,/y\r\n",
+         {{"a\r\nb", 2, "/x"}, {"c", 2, "/y"}}},
+        {"quoted field runs to the next quote",
+         "\"a,2,/x\r\nb\",2,/y\r\n",
+         {{"a,2,/x\r\nb", 2, "/y"}}},
         {"kinds",
          "a,abc,/a\r\nb,2x,/b\r\nc,40000,/c\r\nd,-32768,/d\r\ne,+7,/e\r\nf,,/f\r\ng,\"9\",/g\r\n"
          "h,2.6,/h\r\ni,1.5,/i\r\nj,2.5,/j\r\n",

@@ -113,7 +113,7 @@ TEST_F(EntryList, LoadsEveryKindOfRecord) {
         {"List", 9, "TBXファイル", 5, list},
         {"Odd", 5, "ファイル", 7, odd},
         {"Paper", 2, "ファイル", 8, pdf},
-        {"Blank", 0, "リンク切れ", 3, QString()}, // written trimmed
+        {"Blank", 0, "リンク切れ", 3, "   "},
         {"Old folder", 0, "リンク切れ", 3, goneFolder},
         {"Back", 2, "ファイル", 9, back},
         {"Back folder", 1, "フォルダ", 1, backFolder},
