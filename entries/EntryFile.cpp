@@ -187,6 +187,10 @@ bool FormatEntryFile(const std::vector<Entry>& entries, QByteArray& out,
                 *problem = {qsizetype(i), inPath, reason};
             return false;
         }
+        // A title whose bytes begin like a byte-order mark must not be taken for one at
+        // the start of the file; the reader skips the blank in front of it.
+        if (out.isEmpty() && title.startsWith(Utf8Bom))
+            out.append(' ');
         appendField(out, title);
         out.append(',');
         out.append(QByteArray::number(e.kind));

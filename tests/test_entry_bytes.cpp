@@ -71,6 +71,7 @@ TEST(EntryBytes, UntouchedEntriesWriteBackByteForByte) {
         "Caf\x85\x40,2,/p/\x85\x40.txt\r\n",
         "\x81,2,/p\x82\r\nplain,1,/plain\r\n",
         "\xEF\xBB\xBFtitle,2,/x\r\nb,2,/y\r\n",
+        " \xEF\xBB\xBFnot a mark,2,/x\r\n",
         "\xEE\xF9,2,/a\r\n\xFA\x54,2,/b\r\n\x81\xCA,2,/c\r\n", // one character, three codes
         "\x80\xA0\xFD\xFE\xFF,2,/x\r\n",
         "\" a \",2,\" /report.txt \"\r\n",
