@@ -2,6 +2,7 @@
 // decode, characters it has two codes for, a byte-order mark, blanks at the ends of a
 // field, fields across lines.
 
+#include "entries/EntryChecks.h"
 #include "entries/EntryFile.h"
 #include "entries/EntryList.h"
 #include "entries/Presets.h"
@@ -178,6 +179,7 @@ TEST_F(EntryListBytes, ListWithUndecodableBytesSavesAfterAnEdit) {
                                 "\x83\x81\x83\x82\x81,0,/gone/\x80\r\n";
     const QString path = dir.write(QStringLiteral("list.tbx"), original);
     LoadEntryList(state, path);
+    ASSERT_TRUE(WaitForEntryChecks(items));
     ASSERT_EQ(items.Count(), 3);
     EXPECT_EQ(items.Item(1)->Text(), QStringLiteral("Caf\uF8F3\uFFFD@"));
     EXPECT_EQ(items.Item(3)->SubItems(2), QStringLiteral("/gone/\u0080"));
@@ -222,6 +224,7 @@ TEST_F(EntryListBytes, NamesWithBlanksAtTheirEndsComeBackExactly) {
     ASSERT_TRUE(WriteEntryList(made, list));
 
     LoadEntryList(state, list);
+    ASSERT_TRUE(WaitForEntryChecks(items));
     ASSERT_EQ(items.Count(), 2);
     for (int i = 1; i <= 2; ++i) {
         EXPECT_EQ(items.Item(i)->Text(), made.Item(i)->Text());
