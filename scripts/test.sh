@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --test
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)} # JOBS=n shares a busy machine
 export QT_QPA_PLATFORM=offscreen
 
 echo "== unit tests"
