@@ -3,6 +3,7 @@
 #include "platform/Services.h"
 
 #include "platform/DesktopOpen.h"
+#include "platform/DialogLocale.h"
 #include "platform/DialogPlaces.h"
 
 #include <QApplication>
@@ -97,6 +98,7 @@ void setPlaces(QFileDialog& dlg) {
 
 void prepareFileDialog(QFileDialog& dlg, const OpenFileName& ofn) {
     dlg.setOption(QFileDialog::DontUseNativeDialog);
+    UseProgramLocale(dlg);
     dlg.setWindowTitle(ofn.lpstrTitle);
     setPlaces(dlg);
     QStringList filters;
@@ -178,6 +180,7 @@ public:
     QString BrowseForFolder(const BrowseInfo& bi) override {
         QFileDialog dlg(bi.hwndOwner);
         dlg.setOption(QFileDialog::DontUseNativeDialog);
+        UseProgramLocale(dlg);
         dlg.setFileMode(QFileDialog::Directory);
         dlg.setOption(QFileDialog::ShowDirsOnly);
         dlg.setWindowTitle(bi.lpszTitle);

@@ -1,0 +1,13 @@
+#pragma once
+// Qt's file dialog writes sizes, dates and the folder type in the host's locale and
+// partly in English, whatever locale the program has chosen; this puts them in the
+// program's own (QLocale's default).
+
+class QFileDialog;
+
+namespace platform {
+
+// Call after the dialog is set to Qt's own (non-native) dialog.
+void UseProgramLocale(QFileDialog& dialog);
+
+} // namespace platform
