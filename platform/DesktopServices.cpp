@@ -5,6 +5,7 @@
 #include "platform/DesktopOpen.h"
 #include "platform/DialogLocale.h"
 #include "platform/DialogPlaces.h"
+#include "platform/HelpWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -211,7 +212,12 @@ public:
                                  QStringLiteral("ヘルプファイル %1 が見つかりません。").arg(helpFile));
             return false;
         }
-        return open(helpFile, {});
+        if (!ShowHelpWindow(owner, helpFile)) {
+            QMessageBox::warning(owner, QStringLiteral("ヘルプ"),
+                                 QStringLiteral("ヘルプファイル %1 を読めませんでした。").arg(helpFile));
+            return false;
+        }
+        return true;
     }
 
     void PopupMenu(QMenu* menu, const QPoint& globalPos) override { menu->exec(globalPos); }
@@ -226,11 +232,6 @@ public:
     double Rnd() override { return std::uniform_real_distribution<double>(0.0, 1.0)(engine_); }
 
 private:
-    // A path travels as one argument and never through a shell.
-    static bool open(const QString& path, const QString& directory) {
-        return DesktopOpen(path, directory);
-    }
-
     std::mt19937_64 engine_{std::uint64_t(std::chrono::system_clock::now().time_since_epoch().count())};
 };
 

@@ -1,0 +1,91 @@
+#pragma once
+// The help window: the pages of a help file with their contents, a keyword index and a
+// full-text search beside them.
+//
+// A help file is a compiled resource bundle holding, under help/:
+//   contents.txt  one topic a line: two blanks of indent per level, the title, a tab, the
+//                 page (with an optional #anchor); the first topic is the home page
+//   index.txt     one keyword a line: the keyword, a tab, the page#anchor it points at
+//   *.html        the pages
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QWidget>
+
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QTabWidget;
+class QTextBrowser;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace platform {
+
+class HelpWindow : public QWidget {
+    Q_OBJECT
+public:
+    // Tab indexes of the side pane.
+    enum Tab { ContentsTab = 0, IndexTab = 1, SearchTab = 2 };
+
+    explicit HelpWindow(QWidget* parent = nullptr);
+    ~HelpWindow() override;
+
+    // Reads the help file; false (and an empty window) when it is no help file.
+    bool Load(const QString& helpFile);
+    // Shows the page `target` ("page.html" or "page.html#anchor").
+    void ShowTopic(const QString& target);
+    // Runs a full-text search and lists the pages that hold every word of `words`.
+    void Search(const QString& words);
+
+    // Parts, for tests that drive the window with real input.
+    QTabWidget* Tabs() const { return tabs_; }
+    QTreeWidget* Contents() const { return contents_; }
+    QLineEdit* IndexField() const { return indexField_; }
+    QListWidget* IndexList() const { return indexList_; }
+    QLineEdit* SearchField() const { return searchField_; }
+    QListWidget* SearchResults() const { return searchResults_; }
+    QTextBrowser* Browser() const { return browser_; }
+
+    // Every page the contents and the index point at, as written in the help file.
+    QStringList Targets() const;
+
+private:
+    struct Page {
+        QString path;  // resource path of the page
+        QString title; // its <title>
+        QString text;  // its plain text, for the search
+    };
+    void clear();
+    void readContents(const QString& text);
+    void readIndex(const QString& text);
+    void readPages();
+    void filterIndex(const QString& typed);
+    void openIndexItem(QListWidgetItem* item);
+    void openSearchResult(QListWidgetItem* item);
+    void markWords(const QStringList& words);
+    QUrl urlOf(const QString& target) const;
+
+    QString root_;       // resource root the help file is registered under
+    QString registered_; // the file registered there
+    QList<Page> pages_;
+    QStringList targets_;
+    QString home_;
+    QStringList lastWords_;
+
+    QTabWidget* tabs_ = nullptr;
+    QTreeWidget* contents_ = nullptr;
+    QLineEdit* indexField_ = nullptr;
+    QListWidget* indexList_ = nullptr;
+    QLineEdit* searchField_ = nullptr;
+    QListWidget* searchResults_ = nullptr;
+    QTextBrowser* browser_ = nullptr;
+};
+
+// Opens the program's one help window on `helpFile` (created on first use, raised
+// afterwards) at its contents. False when the file cannot be read as a help file.
+bool ShowHelpWindow(QWidget* owner, const QString& helpFile);
+
+} // namespace platform
