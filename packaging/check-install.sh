@@ -23,11 +23,12 @@ if [ -f "$manifest" ]; then
 fi
 fail() { echo "install check FAILED: $*" >&2; exit 1; }
 
-cmake --build "$build" --target Tanabx >/dev/null
+cmake --build "$build" --target Tanabx tanabx_help >/dev/null
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 expected=(
     "opt/tanabx/Tanabx"
+    "opt/tanabx/Tanabx.hlp"
     "bin/tanabx"
     "share/applications/tanabx.desktop"
     "share/mime/packages/tanabx.xml"
