@@ -1,31 +1,88 @@
-// Loading and writing entry lists of 1,000 to 30,000 entries, against a baseline of the
-// least any loader must do: read the file, split it into fields and look up each path.
+// The entry list's costs, each against the least that the same work can cost, measured in
+// the same run:
 //
-// The lists point into a generated folder: 70 % existing files of mixed types, 20 %
-// folders, 10 % missing paths. After the runs a table gives the cost per entry and the
-// ratio to the baseline.
+//   load      loading a list until every path has been looked up and every entry shows its
+//             picture, against reading the file, splitting it into fields and stat()ing
+//             each path. Lists: a realistic mix (files of many types, names without a
+//             suffix, small pictures, launchers, folders, entry files, missing paths), and
+//             20,000 entries each of names without a suffix, small PNG pictures and .txt
+//             files.
+//   shown     loading until the list shows (the look-ups still running), same baseline.
+//   save      writing the list, against writing the same bytes with a plain QFile.
+//   views     switching among the four views with 100,000 entries, against a plain
+//             QListView with uniform item sizes switching between its two modes.
+//   sort      one column sort of 100,000 entries, against std::stable_sort of the same
+//             texts with the same collator.
+//
+// After the runs a table gives each case's median, its baseline's and the ratio.
 
+#include "entries/EntryChecks.h"
 #include "entries/EntryFile.h"
 #include "entries/EntryList.h"
 #include "entries/Presets.h"
 #include "platform/ListImages.h"
 #include "platform/ListItems.h"
+#include "platform/ListView.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QCollator>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QListView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <set>
 #include <sys/stat.h>
 
 namespace {
 
-constexpr int Sizes[] = {1000, 10000, 30000};
+QTemporaryDir& workDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes, bool executable = false) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        std::abort();
+    f.close();
+    if (executable)
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+const QByteArray& smallPng() {
+    static const QByteArray bytes = [] {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(QColor(40, 120, 200));
+        QByteArray b;
+        QBuffer buffer(&b);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return b;
+    }();
+    return bytes;
+}
+
+enum class Mix { Mixed, NoSuffix, Png, Txt };
+
+const char* mixName(Mix m) {
+    switch (m) {
+    case Mix::Mixed:
+        return "mixed";
+    case Mix::NoSuffix:
+        return "no-suffix";
+    case Mix::Png:
+        return "png";
+    default:
+        return "txt";
+    }
+}
 
 struct Dataset {
     QString listPath;
@@ -33,60 +90,106 @@ struct Dataset {
     QByteArray bytes;
 };
 
-QTemporaryDir& workDir() {
-    static QTemporaryDir dir;
-    return dir;
+// One entry of the list: its file or folder made on disk.
+Entry makeEntry(Mix mix, int i, const QString& folder) {
+    static const char* const suffixes[] = {".txt", ".pdf", ".html", ".cpp", ".odt",
+                                           ".tar.gz", ".mp3", ".json", ".sh", ".csv"};
+    const QString title = QStringLiteral("エントリ %1").arg(i);
+    const QString base = folder + QStringLiteral("/f%1").arg(i);
+    int slot = 0;
+    switch (mix) {
+    case Mix::NoSuffix:
+        slot = 8 + i % 2;
+        break;
+    case Mix::Png:
+        slot = 10;
+        break;
+    case Mix::Txt:
+        slot = 0;
+        break;
+    case Mix::Mixed:
+        slot = i % 20;
+        break;
+    }
+    if (slot < 8) {
+        const QString path = base + QLatin1String(suffixes[mix == Mix::Txt ? 0 : (i / 20 + slot) % 10]);
+        writeFile(path, "x");
+        return {title, KindFile, path};
+    }
+    if (slot == 8) { // a program
+        const QString path = folder + QStringLiteral("/prog%1").arg(i);
+        writeFile(path, "x", true);
+        return {title, KindFile, path};
+    }
+    if (slot == 9) { // a document without a suffix
+        const QString path = folder + QStringLiteral("/README%1").arg(i);
+        writeFile(path, "x");
+        return {title, KindFile, path};
+    }
+    if (slot <= 11) {
+        const QString path = base + QStringLiteral(".png");
+        writeFile(path, smallPng());
+        return {title, KindFile, path};
+    }
+    if (slot == 12) {
+        const QString path = base + QStringLiteral(".desktop");
+        writeFile(path, "[Desktop Entry]\nType=Application\nName=x\nExec=true\nIcon=text-editor\n");
+        return {title, KindFile, path};
+    }
+    if (slot <= 15) {
+        const QString path = base + QStringLiteral("-folder");
+        QDir().mkpath(path);
+        return {title, KindFolder, path};
+    }
+    if (slot <= 17)
+        return {title, KindFile, base + QStringLiteral("-missing.txt")};
+    if (slot == 18) {
+        const QString path = base + QStringLiteral(".tbx");
+        writeFile(path, "");
+        return {title, KindDataFile, path};
+    }
+    const QString path = base + QStringLiteral(".txt");
+    writeFile(path, "x");
+    return {title, KindFile, path};
 }
 
-// One generated folder and entry file per size, made on first use.
-const Dataset& dataset(int n) {
-    static std::map<int, Dataset> made;
-    const auto found = made.find(n);
-    if (found != made.end())
+const Dataset& dataset(Mix mix, int n) {
+    static std::map<std::pair<int, int>, Dataset> made;
+    const auto key = std::make_pair(int(mix), n);
+    if (const auto found = made.find(key); found != made.end())
         return found->second;
-
-    static const char* const suffixes[] = {".txt",    ".pdf", ".html", ".cpp", ".odt",
-                                           ".tar.gz", ".mp3", ".json", ".sh",  ""};
-    const QString root = workDir().filePath(QStringLiteral("set-%1").arg(n));
-    QDir().mkpath(root);
+    const QString root = workDir().filePath(QStringLiteral("%1-%2").arg(mixName(mix)).arg(n));
     std::vector<Entry> entries;
     entries.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
         const QString folder = root + QStringLiteral("/d%1").arg(i / 100);
-        QDir().mkpath(folder);
-        const int slot = i % 10;
-        const QString title = QStringLiteral("エントリ %1").arg(i);
-        if (slot < 7) {
-            const char* suffix = suffixes[(i / 10 + slot) % 10];
-            const QString path = folder + QStringLiteral("/file%1").arg(i) + QLatin1String(suffix);
-            QFile f(path);
-            f.open(QIODevice::WriteOnly);
-            f.write("x");
-            f.close();
-            if (*suffix == '\0' || qstrcmp(suffix, ".sh") == 0)
-                f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            entries.push_back({title, KindFile, path});
-        } else if (slot < 9) {
-            const QString path = folder + QStringLiteral("/folder%1").arg(i);
-            QDir().mkpath(path);
-            entries.push_back({title, KindFolder, path});
-        } else {
-            entries.push_back({title, KindFile, folder + QStringLiteral("/missing%1.txt").arg(i)});
-        }
+        if (i % 100 == 0)
+            QDir().mkpath(folder);
+        entries.push_back(makeEntry(mix, i, folder));
     }
     Dataset d;
     d.listPath = root + QStringLiteral("/list.tbx");
     d.outPath = root + QStringLiteral("/written.tbx");
     if (!FormatEntryFile(entries, d.bytes))
         std::abort();
-    QFile f(d.listPath);
-    if (!f.open(QIODevice::WriteOnly) || f.write(d.bytes) != d.bytes.size())
-        std::abort();
-    return made.emplace(n, std::move(d)).first->second;
+    writeFile(d.listPath, d.bytes);
+    return made.emplace(key, std::move(d)).first->second;
 }
 
-void BM_Baseline(benchmark::State& state) {
-    const Dataset& d = dataset(int(state.range(0)));
+struct ListState {
+    platform::ListItems items;
+    platform::ListImages icon32{QSize(32, 32)};
+    platform::ListImages icon16{QSize(16, 16)};
+    qint32 lastItemNo = 0;
+    EntryListState state{items, icon32, icon16, lastItemNo};
+    ListState() {
+        LoadPresetImages(icon32);
+        LoadPresetImages(icon16);
+    }
+};
+
+void Baseline(benchmark::State& state, Mix mix) {
+    const Dataset& d = dataset(mix, int(state.range(0)));
     for (auto _ : state) {
         QFile f(d.listPath);
         f.open(QIODevice::ReadOnly);
@@ -102,106 +205,215 @@ void BM_Baseline(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(present);
     }
-    state.counters["entries"] = double(state.range(0));
 }
 
-struct ListState {
-    platform::ListItems items;
-    platform::ListImages icon32{QSize(32, 32)};
-    platform::ListImages icon16{QSize(16, 16)};
-    qint32 lastItemNo = 0;
-    EntryListState state{items, icon32, icon16, lastItemNo};
-    ListState() {
-        LoadPresetImages(icon32);
-        LoadPresetImages(icon16);
-    }
-};
-
-void BM_LoadData(benchmark::State& state) {
-    const Dataset& d = dataset(int(state.range(0)));
+void Load(benchmark::State& state, Mix mix, bool untilAnswered) {
+    const Dataset& d = dataset(mix, int(state.range(0)));
     ListState list;
-    for (auto _ : state)
+    for (auto _ : state) {
         LoadEntryList(list.state, d.listPath);
+        if (untilAnswered && !WaitForEntryChecks(list.items, 600000))
+            state.SkipWithError("the look-ups did not answer");
+    }
+    WaitForEntryChecks(list.items, 600000);
     if (list.items.Count() != state.range(0))
         state.SkipWithError("the list did not load whole");
-    state.counters["entries"] = double(state.range(0));
 }
 
-void BM_PlainWrite(benchmark::State& state) {
-    const Dataset& d = dataset(int(state.range(0)));
+void PlainWrite(benchmark::State& state) {
+    const Dataset& d = dataset(Mix::Mixed, int(state.range(0)));
     for (auto _ : state) {
         QFile f(d.outPath);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         f.write(d.bytes);
         f.close();
     }
-    state.counters["entries"] = double(state.range(0));
 }
 
-void BM_WriteData(benchmark::State& state) {
-    const Dataset& d = dataset(int(state.range(0)));
+void WriteData(benchmark::State& state) {
+    const Dataset& d = dataset(Mix::Mixed, int(state.range(0)));
     ListState list;
     LoadEntryList(list.state, d.listPath);
+    WaitForEntryChecks(list.items, 600000);
     for (auto _ : state)
         if (!WriteEntryList(list.items, d.outPath))
             state.SkipWithError("writing failed");
-    state.counters["entries"] = double(state.range(0));
 }
 
-void sizes(benchmark::internal::Benchmark* b) {
-    for (int n : Sizes)
-        b->Arg(n);
-    b->Unit(benchmark::kMillisecond)->UseRealTime();
+// A list of n entries without touching the disk: titles of mixed scripts and lengths.
+void fillList(platform::ListItems& items, int n) {
+    items.BeginBulk();
+    for (int i = 0; i < n; ++i) {
+        const QString title = (i % 3 == 0   ? QStringLiteral("書類 %1")
+                               : i % 3 == 1 ? QStringLiteral("Report %1 final")
+                                            : QStringLiteral("ぷろじぇくと-%1"))
+                                  .arg((i * 7919) % n);
+        platform::ListItem* item = items.Add(QStringLiteral("KEY@%1").arg(i + 1), title);
+        item->SetSubItems(1, QStringLiteral("ファイル"));
+        item->SetSubItems(2, QStringLiteral("/home/user/%1/file%2.txt").arg(i % 97).arg(i));
+        item->SetIcon(2);
+        item->SetSmallIcon(2);
+    }
+    items.EndBulk();
 }
 
-BENCHMARK(BM_Baseline)->Apply(sizes);
-BENCHMARK(BM_LoadData)->Apply(sizes);
-BENCHMARK(BM_PlainWrite)->Apply(sizes);
-BENCHMARK(BM_WriteData)->Apply(sizes);
+struct ShownList {
+    platform::ListImages icon32{QSize(32, 32)};
+    platform::ListImages icon16{QSize(16, 16)};
+    platform::ListView view;
+    explicit ShownList(int n) {
+        LoadPresetImages(icon32);
+        LoadPresetImages(icon16);
+        view.SetIcons(&icon32);
+        view.SetSmallIcons(&icon16);
+        for (const char* header : {"タイトル", "ファイルの種類", "パス"})
+            view.AddColumnHeader(QString::fromUtf8(header));
+        fillList(view.ListItems(), n);
+        view.resize(800, 600);
+        view.show();
+        QApplication::processEvents();
+    }
+};
 
-// The console output, then a table of cost per entry and ratios.
+void ViewSwitch(benchmark::State& state) {
+    ShownList list(int(state.range(0)));
+    int v = 0;
+    for (auto _ : state) {
+        v = (v + 1) % 4;
+        list.view.SetView(v);
+        QApplication::processEvents();
+    }
+}
+
+void PlainListViewSwitch(benchmark::State& state) {
+    ShownList list(int(state.range(0)));
+    list.view.hide();
+    QListView plain;
+    plain.setModel(&list.view.ListItems());
+    plain.setUniformItemSizes(true);
+    plain.resize(800, 600);
+    plain.show();
+    QApplication::processEvents();
+    bool icons = false;
+    for (auto _ : state) {
+        icons = !icons;
+        plain.setViewMode(icons ? QListView::IconMode : QListView::ListMode);
+        plain.doItemsLayout();
+        QApplication::processEvents();
+    }
+}
+
+void SortList(benchmark::State& state) {
+    ShownList list(int(state.range(0)));
+    int order = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        order = 1 - order;
+        state.ResumeTiming();
+        list.view.SetSortKey(0);
+        list.view.SetSortOrder(order);
+        list.view.SetSorted(true);
+        list.view.SetSorted(false);
+        QApplication::processEvents();
+    }
+}
+
+void StableSortCollator(benchmark::State& state) {
+    platform::ListItems items;
+    fillList(items, int(state.range(0)));
+    std::vector<QString> texts;
+    for (int i = 1; i <= items.Count(); ++i)
+        texts.push_back(items.Item(i)->Text());
+    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    bool descending = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<QString> work = texts;
+        descending = !descending;
+        state.ResumeTiming();
+        std::stable_sort(work.begin(), work.end(), [&](const QString& a, const QString& b) {
+            const int c = collator.compare(a, b);
+            return descending ? c > 0 : c < 0;
+        });
+        benchmark::DoNotOptimize(work.data());
+    }
+}
+
+struct Pair {
+    std::string label;
+    std::string ours;
+    std::string baseline;
+};
+std::vector<Pair>& pairs() {
+    static std::vector<Pair> p;
+    return p;
+}
+
+void registerAll() {
+    auto ms = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    auto loadCase = [&](Mix mix, int n) {
+        const std::string tag = std::string(mixName(mix)) + "/" + std::to_string(n);
+        ms(benchmark::RegisterBenchmark(("baseline/" + tag).c_str(), Baseline, mix)->Arg(n));
+        ms(benchmark::RegisterBenchmark(("load/" + tag).c_str(), Load, mix, true)->Arg(n));
+        ms(benchmark::RegisterBenchmark(("shown/" + tag).c_str(), Load, mix, false)->Arg(n));
+        pairs().push_back({"load " + tag, "load/" + tag, "baseline/" + tag});
+        pairs().push_back({"shown " + tag, "shown/" + tag, "baseline/" + tag});
+    };
+    for (int n : {1000, 10000, 30000})
+        loadCase(Mix::Mixed, n);
+    loadCase(Mix::NoSuffix, 20000);
+    loadCase(Mix::Png, 20000);
+    loadCase(Mix::Txt, 20000);
+    for (int n : {1000, 30000}) {
+        const std::string tag = std::to_string(n);
+        ms(benchmark::RegisterBenchmark(("plain-write/" + tag).c_str(), PlainWrite)->Arg(n));
+        ms(benchmark::RegisterBenchmark(("save/" + tag).c_str(), WriteData)->Arg(n));
+        pairs().push_back({"save mixed/" + tag, "save/" + tag, "plain-write/" + tag});
+    }
+    ms(benchmark::RegisterBenchmark("plain-listview-switch/100000", PlainListViewSwitch)->Arg(100000));
+    ms(benchmark::RegisterBenchmark("view-switch/100000", ViewSwitch)->Arg(100000));
+    pairs().push_back({"view switch 100000", "view-switch/100000", "plain-listview-switch/100000"});
+    ms(benchmark::RegisterBenchmark("stable-sort-collator/100000", StableSortCollator)->Arg(100000));
+    ms(benchmark::RegisterBenchmark("sort/100000", SortList)->Arg(100000));
+    pairs().push_back({"sort 100000", "sort/100000", "stable-sort-collator/100000"});
+}
+
+// The console output, then a table of each case against its baseline.
 class TableReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            // With repetitions, the median stands for the size.
+            // With repetitions, the median stands for the case.
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (run.error_occurred || (!median && run.run_type != Run::RT_Iteration))
                 continue;
-            const std::string name = run.benchmark_name();
-            const auto slash = name.find('/');
-            const std::string base = name.substr(0, slash);
-            const int n = std::atoi(name.c_str() + slash + 1);
-            // Microseconds per entry.
-            const double seconds =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            if (median || !medians_.count(base + std::to_string(n)))
-                perEntry_[base][n] = seconds * 1e6 / n;
+            std::string name = run.run_name.function_name;
+            const double msTime = run.GetAdjustedRealTime() /
+                                  benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+            if (median || !medianSeen_[name])
+                ms_[name] = msTime;
             if (median)
-                medians_.insert(base + std::to_string(n));
+                medianSeen_[name] = true;
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%8s | %12s %12s %7s | %12s %12s %7s\n", "entries", "baseline", "LoadData",
-                    "ratio", "plain write", "WriteData", "ratio");
-        std::printf("%8s | %12s %12s %7s | %12s %12s %7s\n", "", "us/entry", "us/entry", "",
-                    "us/entry", "us/entry", "");
-        for (int n : Sizes) {
-            const double base = perEntry_["BM_Baseline"][n];
-            const double load = perEntry_["BM_LoadData"][n];
-            const double plain = perEntry_["BM_PlainWrite"][n];
-            const double write = perEntry_["BM_WriteData"][n];
-            std::printf("%8d | %12.3f %12.3f %7.2f | %12.3f %12.3f %7.2f\n", n, base, load,
-                        base > 0 ? load / base : 0.0, plain, write,
-                        plain > 0 ? write / plain : 0.0);
+        std::printf("\n%-26s %14s %14s %8s\n", "case", "ms", "baseline ms", "ratio");
+        for (const Pair& p : pairs()) {
+            if (!ms_.count(p.ours) || !ms_.count(p.baseline))
+                continue;
+            const double a = ms_[p.ours], b = ms_[p.baseline];
+            std::printf("%-26s %14.3f %14.3f %8.2f\n", p.label.c_str(), a, b, b > 0 ? a / b : 0.0);
         }
     }
 
 private:
-    std::map<std::string, std::map<int, double>> perEntry_;
-    std::set<std::string> medians_;
+    std::map<std::string, double> ms_;
+    std::map<std::string, bool> medianSeen_;
 };
 
 } // namespace
@@ -212,6 +424,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    registerAll();
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

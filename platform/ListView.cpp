@@ -19,6 +19,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 namespace platform {
 
 namespace {
@@ -37,6 +41,17 @@ public:
     ListViewDelegate(const ListView* owner)
         : QStyledItemDelegate(const_cast<ListView*>(owner)), owner_(owner) {}
     bool large = false;
+    // With uniform item sizes every item takes this size (the views then lay out
+    // without asking each item); invalid: each item's own.
+    QSize cell;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return cell.isValid() ? cell : QStyledItemDelegate::sizeHint(option, index);
+    }
+    // The size an item with this index's text wants.
+    QSize ownSizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -44,6 +59,8 @@ protected:
         if (large && index.column() == 0) {
             option->icon = qvariant_cast<QIcon>(index.data(ListItems::LargeIconRole));
             option->decorationSize = QSize(32, 32);
+            // The title starts under the picture, however tall the cell is.
+            option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
             if (!option->icon.isNull())
                 option->features |= QStyleOptionViewItem::HasDecoration;
         }
@@ -188,7 +205,34 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::List
     for (int c = 0; c < platform::ListItems::ColumnCount; ++c)
         header->resizeSection(c, 0);
     header->hide();
+
+    // The list view's column width follows the widest title; checked once per turn of the
+    // event loop, however many items change.
+    auto titlesChanged = [this] {
+        if (view_ != 2 || cellCheckPending_)
+            return;
+        cellCheckPending_ = true;
+        QMetaObject::invokeMethod(this, &ListView::refreshListCell, Qt::QueuedConnection);
+    };
+    connect(items_, &QAbstractItemModel::rowsInserted, this, titlesChanged);
+    connect(items_, &QAbstractItemModel::modelReset, this, titlesChanged);
+    connect(items_, &QAbstractItemModel::dataChanged, this,
+            [titlesChanged](const QModelIndex& first, const QModelIndex&, const QList<int>& roles) {
+                if (first.column() == 0 && (roles.isEmpty() || roles.contains(Qt::DisplayRole)))
+                    titlesChanged();
+            });
     applyView();
+}
+
+void ListView::refreshListCell() {
+    cellCheckPending_ = false;
+    if (view_ != 2)
+        return;
+    const QSize cell = listCell();
+    if (cell == delegate_->cell)
+        return;
+    delegate_->cell = cell;
+    iconView_->setGridSize(cell + QSize(0, 2));
 }
 
 ListView::~ListView() = default;
@@ -216,6 +260,7 @@ void ListView::SetView(int view) {
 void ListView::applyView() {
     const bool hadFocus = stack_->currentWidget() && stack_->currentWidget()->hasFocus();
     delegate_->large = view_ == 0;
+    delegate_->cell = QSize();
     if (view_ == 3) {
         stack_->setCurrentWidget(reportView_);
         setFocusProxy(reportView_);
@@ -227,6 +272,8 @@ void ListView::applyView() {
             iconView_->setFlow(QListView::LeftToRight);
             iconView_->setIconSize(QSize(32, 32));
             iconView_->setGridSize(QSize(88, 32 + 2 * line + 12));
+            // Room for the picture and two lines of the title: a longer one is cut short.
+            delegate_->cell = QSize(86, 32 + 2 * line + 4);
             iconView_->setWordWrap(true);
             iconView_->setTextElideMode(Qt::ElideRight);
             iconView_->setSpacing(0);
@@ -236,6 +283,7 @@ void ListView::applyView() {
             iconView_->setFlow(QListView::LeftToRight);
             iconView_->setIconSize(QSize(16, 16));
             iconView_->setGridSize(QSize(168, qMax(18, line + 4)));
+            delegate_->cell = iconView_->gridSize();
             iconView_->setWordWrap(false);
             iconView_->setTextElideMode(Qt::ElideRight);
             iconView_->setSpacing(0);
@@ -244,13 +292,16 @@ void ListView::applyView() {
             iconView_->setViewMode(QListView::ListMode);
             iconView_->setFlow(QListView::TopToBottom);
             iconView_->setIconSize(QSize(16, 16));
-            iconView_->setGridSize(QSize());
             iconView_->setWordWrap(false);
             iconView_->setTextElideMode(Qt::ElideRight);
             iconView_->setSpacing(1);
+            // Every column as wide as the widest item, as the list view's columns are.
+            delegate_->cell = listCell();
+            iconView_->setGridSize(delegate_->cell + QSize(0, 2));
             break;
         }
         // Setting the view mode resets these.
+        iconView_->setUniformItemSizes(true);
         iconView_->setMovement(QListView::Static);
         iconView_->setWrapping(true);
         iconView_->setResizeMode(QListView::Adjust);
@@ -262,6 +313,41 @@ void ListView::applyView() {
     }
     if (hadFocus)
         stack_->currentWidget()->setFocus();
+}
+
+QSize ListView::listCell() const {
+    // The widest title is among the longest ones: count wide characters twice and measure
+    // only the few longest, instead of laying out every title.
+    constexpr int Candidates = 24;
+    std::vector<std::pair<int, int>> longest; // weighted length, row
+    const int count = items_->Count();
+    for (int row = 0; row < count; ++row) {
+        const QString& text = items_->Item(row + 1)->Text();
+        int weight = 0;
+        for (QChar c : text)
+            weight += c.unicode() >= 0x1100 ? 2 : 1;
+        if (int(longest.size()) < Candidates) {
+            longest.emplace_back(weight, row);
+            std::push_heap(longest.begin(), longest.end(), std::greater<>());
+        } else if (weight > longest.front().first) {
+            std::pop_heap(longest.begin(), longest.end(), std::greater<>());
+            longest.back() = {weight, row};
+            std::push_heap(longest.begin(), longest.end(), std::greater<>());
+        }
+    }
+    QStyleOptionViewItem option;
+    option.initFrom(iconView_);
+    option.decorationSize = iconView_->iconSize();
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.textElideMode = Qt::ElideNone;
+    QSize size(0, qMax(18, iconView_->fontMetrics().height() + 2));
+    for (const auto& [weight, row] : longest)
+        size = size.expandedTo(delegate_->ownSizeHint(option, items_->index(row, 0)));
+    if (count == 0)
+        size.setWidth(120);
+    return size;
 }
 
 ListItem* ListView::SelectedItem() const {

@@ -96,6 +96,8 @@ private:
     template <class> friend class InputView;
     friend class ListViewDelegate;
     void applyView();
+    QSize listCell() const;
+    void refreshListCell();
     void sortNow();
     void columnResized(int logical, int newSize);
     void pointerPressed(QAbstractItemView* view, QMouseEvent* event);
@@ -116,6 +118,7 @@ private:
     double widthsTwips_[platform::ListItems::ColumnCount] = {};
     bool settingWidth_ = false;
     bool inDoubleClick_ = false;
+    bool cellCheckPending_ = false;
 };
 
 } // namespace platform
