@@ -68,16 +68,7 @@ void appendField(QByteArray& out, const QByteArray& bytes) {
 // The bytes of a field worth keeping beside its text: none where writing the text gives
 // them back anyway.
 QByteArray bytesToKeep(const QByteArray& raw, const QString& text) {
-    bool ascii = true;
-    for (char c : raw)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    QByteArray encoded;
-    if (ascii || (platform::ToAnsi(text, encoded) && encoded == raw))
-        return {};
-    return raw;
+    return platform::AnsiGivesBack(raw, text) ? QByteArray() : raw;
 }
 
 class FieldReader {

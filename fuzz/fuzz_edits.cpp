@@ -24,9 +24,9 @@ public:
 
     // Text from a few characters that matter to the file format and the code page.
     QString Text() {
-        static const char16_t pieces[] = {u'a',    u' ',    u',',    u'"',    u'\r',   u'\n',
-                                          u'メ',   u'\\',   u'é',    u'\uFFFD', u'\u0080',
-                                          u'\uF8F3', u'\u00A5', u'\uFFE2', u'\uE000', u'ｶ'};
+        static const char16_t pieces[] = {
+            u'a', u' ',      u',',      u'"',      u'\r',     u'\n',     u'メ',     u'\\',
+            u'é', u'\uFFFD', u'\u0080', u'\uF8F3', u'\u00A5', u'\uFFE2', u'\uE000', u'ｶ'};
         QString text;
         for (unsigned n = Next() % 8; n > 0; --n)
             text.append(QChar(pieces[Next() % std::size(pieces)]));
@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (int steps = 0; steps < 16 && !choose.Empty(); ++steps) {
         const unsigned what = choose.Next() % 6;
-        platform::ListItem* item = items.Count() ? items.Item(int(choose.Next() % unsigned(items.Count())) + 1) : nullptr;
+        platform::ListItem* item =
+            items.Count() ? items.Item(int(choose.Next() % unsigned(items.Count())) + 1) : nullptr;
         if (what == 0 && item) {
             item->SetText(choose.Text());
             originals[item->Key()].titleEdited = true;

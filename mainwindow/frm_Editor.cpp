@@ -20,6 +20,7 @@
 #include <QPushButton>
 
 #include <exception>
+#include <tuple>
 
 using namespace platform;
 
@@ -162,9 +163,13 @@ void frm_Editor::Cmd_OK_Click() {
         if (title.trimmed().isEmpty())
             title = DefaultTitle(path);
         // An entry the entry file could not give back is refused here, while the user
-        // can still mend it.
-        for (const auto& [field, name] : {std::pair{path, QStringLiteral("パス")},
-                                          std::pair{title, QStringLiteral("タイトル")}}) {
+        // can still mend it. What the entry came with is kept with the bytes it was read
+        // with, whatever they are.
+        for (const auto& [field, before, name] :
+             {std::tuple{path, EditBuffer.Path, QStringLiteral("パス")},
+              std::tuple{title, EditBuffer.Title, QStringLiteral("タイトル")}}) {
+            if (field == before)
+                continue;
             const QString problem = FieldStoreProblem(field);
             if (!problem.isEmpty()) {
                 MsgWarning(name + QStringLiteral("を登録できません。\r\n") + problem);

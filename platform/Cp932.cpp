@@ -1,10 +1,10 @@
 #include "platform/Cp932.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <iconv.h>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 namespace platform {
 namespace {
@@ -77,11 +77,8 @@ constexpr struct {
     unsigned char byte;
     const char* utf8;
 } SingleBytes[] = {
-    {0x80, "\xC2\x80"},
-    {0xA0, "\xEF\xA3\xB0"},
-    {0xFD, "\xEF\xA3\xB1"},
-    {0xFE, "\xEF\xA3\xB2"},
-    {0xFF, "\xEF\xA3\xB3"},
+    {0x80, "\xC2\x80"},     {0xA0, "\xEF\xA3\xB0"}, {0xFD, "\xEF\xA3\xB1"},
+    {0xFE, "\xEF\xA3\xB2"}, {0xFF, "\xEF\xA3\xB3"},
 };
 
 bool isAscii(const QString& text) {
@@ -91,6 +88,22 @@ bool isAscii(const QString& text) {
     return true;
 }
 
+// Text to code page 932 as iconv and the single bytes give it, unchecked.
+bool encode(const QString& text, QByteArray& out) {
+    const QByteArray utf8 = text.toUtf8();
+    return encoder().Run(utf8.constData(), size_t(utf8.size()), out,
+                         [](QByteArray& o, const char* at, size_t left) {
+                             for (const auto& s : SingleBytes) {
+                                 const size_t n = std::char_traits<char>::length(s.utf8);
+                                 if (left >= n && std::equal(s.utf8, s.utf8 + n, at)) {
+                                     o.append(char(s.byte));
+                                     return n;
+                                 }
+                             }
+                             return size_t(0);
+                         });
+}
+
 } // namespace
 
 bool ToAnsi(const QString& text, QByteArray& out) {
@@ -98,19 +111,7 @@ bool ToAnsi(const QString& text, QByteArray& out) {
         out = text.toLatin1();
         return true;
     }
-    const QByteArray utf8 = text.toUtf8();
-    const bool complete = encoder().Run(
-        utf8.constData(), size_t(utf8.size()), out, [](QByteArray& o, const char* at, size_t left) {
-            for (const auto& s : SingleBytes) {
-                const size_t n = std::char_traits<char>::length(s.utf8);
-                if (left >= n && std::equal(s.utf8, s.utf8 + n, at)) {
-                    o.append(char(s.byte));
-                    return n;
-                }
-            }
-            return size_t(0);
-        });
-    if (!complete)
+    if (!encode(text, out))
         return false;
     // glibc maps a few characters onto other ones without an error; only an exact
     // round trip proves the text is representable.
@@ -148,7 +149,17 @@ QString FromAnsi(const char* data, qsizetype size) {
     return QString::fromUtf8(utf8);
 }
 
-QString FromAnsi(const QByteArray& bytes) { return FromAnsi(bytes.constData(), bytes.size()); }
+QString FromAnsi(const QByteArray& bytes) {
+    return FromAnsi(bytes.constData(), bytes.size());
+}
+
+bool AnsiGivesBack(const QByteArray& bytes, const QString& decoded) {
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return true;
+    QByteArray out;
+    return encode(decoded, out) && out == bytes;
+}
 
 bool CanEncodeAnsi(const QString& text) {
     QByteArray out;

@@ -162,6 +162,18 @@ TEST_F(EditorTest, BlanksTypedAroundATitleAreDropped) {
     EXPECT_EQ(EditBuffer.Title, QStringLiteral("my memo"));
 }
 
+TEST_F(EditorTest, TitleReadWithUndecodableBytesIsKeptWhenOnlyThePathChanges) {
+    const QString path = tmp.write(QStringLiteral("new.txt"), "x");
+    svc.messageAnswers = {IDYES};
+    auto dlg = open(QStringLiteral("Caf\uFFFD"), tmp.file(QStringLiteral("gone.txt")));
+    type(dlg->txt_Path, path);
+    QTest::mouseClick(dlg->cmd_OK, Qt::LeftButton);
+    EXPECT_EQ(EditBuffer.Result, 6);
+    EXPECT_EQ(EditBuffer.Title, QStringLiteral("Caf\uFFFD"));
+    ASSERT_EQ(svc.messages().size(), 1u);
+    EXPECT_EQ(svc.messages()[0].text, Confirm);
+}
+
 TEST_F(EditorTest, OkThatCannotGoOnKeepsTheDialogOpen) {
     const QString file = tmp.write(QStringLiteral("memo.txt"), "x");
     struct Case {
@@ -193,7 +205,8 @@ TEST_F(EditorTest, OkThatCannotGoOnKeepsTheDialogOpen) {
 
 TEST_F(EditorTest, NameTheEntryFileCannotHoldIsRefusedWithAReason) {
     const QString path = tmp.write(QStringLiteral("a,\"b\".txt"), "x");
-    auto dlg = open(QStringLiteral("題"), path);
+    auto dlg = open(QStringLiteral("題"), {});
+    type(dlg->txt_Path, path);
     QTest::mouseClick(dlg->cmd_OK, Qt::LeftButton);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(EditBuffer.Result, 7);
@@ -204,7 +217,8 @@ TEST_F(EditorTest, NameTheEntryFileCannotHoldIsRefusedWithAReason) {
 
     // A storable path with a title that starts with a double quote.
     svc.clear();
-    dlg = open(QStringLiteral("\"題"), tmp.write(QStringLiteral("ok.txt"), "x"));
+    dlg = open(QStringLiteral("題"), tmp.write(QStringLiteral("ok.txt"), "x"));
+    type(dlg->txt_Name, QStringLiteral("\"quoted"));
     QTest::mouseClick(dlg->cmd_OK, Qt::LeftButton);
     EXPECT_TRUE(dlg->isVisible());
     ASSERT_EQ(svc.messages().size(), 1u);

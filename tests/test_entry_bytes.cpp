@@ -191,13 +191,11 @@ TEST_F(EntryListBytes, ListWithUndecodableBytesSavesAfterAnEdit) {
     // An unrelated edit touches only its own line.
     items.Item(2)->SetText(QStringLiteral("文書"));
     ASSERT_TRUE(WriteEntryList(items, path));
-    EXPECT_EQ(dir.read(QStringLiteral("list.tbx")),
-              "\xEF\xBB\xBF"
-              "Caf\xFF\x85\x40,0,/gone/\x81\r\n"
-              "\x95\xB6\x8F\x91,2," +
-                  docBytes +
-                  "\r\n"
-                  "\x83\x81\x83\x82\x81,0,/gone/\x80\r\n");
+    const QByteArray edited = "\xEF\xBB\xBF"
+                              "Caf\xFF\x85\x40,0,/gone/\x81\r\n"
+                              "\x95\xB6\x8F\x91,2," +
+                              docBytes + "\r\n\x83\x81\x83\x82\x81,0,/gone/\x80\r\n";
+    EXPECT_EQ(dir.read(QStringLiteral("list.tbx")), edited);
     EXPECT_TRUE(services.messages().empty());
 
     // Edited into text that cannot be stored: refused, the file left as it was.
@@ -215,7 +213,7 @@ TEST_F(EntryListBytes, NamesWithBlanksAtTheirEndsComeBackExactly) {
     const QString blankFront = dir.mkdir(QStringLiteral(" old"));
     ListItems made;
     for (const auto& [title, kind, path] : {std::tuple{QStringLiteral("report.txt "), 2, blankEnd},
-                                           std::tuple{QStringLiteral("  題  "), 1, blankFront}}) {
+                                            std::tuple{QStringLiteral("  題  "), 1, blankFront}}) {
         ListItem* item = made.Add(QStringLiteral("KEY@%1").arg(made.Count() + 1), title);
         item->SetTag(qint16(kind));
         item->SetSubItems(2, path);
