@@ -65,10 +65,13 @@ void appendField(QByteArray& out, const QByteArray& bytes) {
     }
 }
 
-// The bytes of a field worth keeping beside its text: none where writing the text gives
-// them back anyway.
-QByteArray bytesToKeep(const QByteArray& raw, const QString& text) {
-    return platform::AnsiGivesBack(raw, text) ? QByteArray() : raw;
+// The text of a field, with the bytes it was read with where writing the text would not
+// give them back.
+void decodeField(const QByteArray& raw, QString& text, QByteArray& kept) {
+    bool exact = true;
+    text = platform::FromAnsi(raw, exact);
+    if (!exact)
+        kept = raw;
 }
 
 class FieldReader {
@@ -210,11 +213,9 @@ std::vector<Entry> ParseEntryFile(const QByteArray& bytes) {
             break;
         reader.Field(path);
         Entry& e = entries.emplace_back();
-        e.title = platform::FromAnsi(title);
+        decodeField(title, e.title, e.titleBytes);
         e.kind = parseKind(kind);
-        e.path = platform::FromAnsi(path);
-        e.titleBytes = bytesToKeep(title, e.title);
-        e.pathBytes = bytesToKeep(path, e.path);
+        decodeField(path, e.path, e.pathBytes);
     }
     if (skip && !entries.empty())
         entries.front().lead = Utf8Bom;

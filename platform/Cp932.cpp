@@ -126,39 +126,63 @@ QByteArray ToAnsi(const QString& text, bool* ok) {
     return out;
 }
 
-QString FromAnsi(const char* data, qsizetype size) {
-    bool ascii = true;
-    for (qsizetype i = 0; i < size; ++i)
-        if (static_cast<unsigned char>(data[i]) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii)
+namespace {
+
+bool isAscii(const char* data, qsizetype size) {
+    return std::all_of(data, data + size,
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Decodes; `formless` is set when some byte formed no character.
+QString decode(const char* data, qsizetype size, bool& formless) {
+    formless = false;
+    if (isAscii(data, size))
         return QString::fromLatin1(data, size);
     QByteArray utf8;
-    decoder().Run(data, size_t(size), utf8, [](QByteArray& o, const char* at, size_t) {
+    decoder().Run(data, size_t(size), utf8, [&formless](QByteArray& o, const char* at, size_t) {
         for (const auto& s : SingleBytes)
             if (static_cast<unsigned char>(*at) == s.byte) {
                 o.append(s.utf8);
                 return size_t(1);
             }
         // Shown as the replacement character, one for each byte that forms no character.
+        formless = true;
         o.append("\xEF\xBF\xBD");
         return size_t(1);
     });
     return QString::fromUtf8(utf8);
 }
 
+// Lead bytes of the rows that hold second codes of characters that have several: the NEC
+// special characters (0x87), the NEC-selected (0xED, 0xEE) and the IBM extensions
+// (0xFA-0xFC). ToAnsi writes each other code as it was read.
+bool mayHoldSecondCodes(const char* data, qsizetype size) {
+    return std::any_of(data, data + size, [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b == 0x87 || b == 0xED || b == 0xEE || b >= 0xFA;
+    });
+}
+
+} // namespace
+
+QString FromAnsi(const char* data, qsizetype size) {
+    bool formless = false;
+    return decode(data, size, formless);
+}
+
 QString FromAnsi(const QByteArray& bytes) {
     return FromAnsi(bytes.constData(), bytes.size());
 }
 
-bool AnsiGivesBack(const QByteArray& bytes, const QString& decoded) {
-    if (std::all_of(bytes.begin(), bytes.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return true;
-    QByteArray out;
-    return encode(decoded, out) && out == bytes;
+QString FromAnsi(const QByteArray& bytes, bool& exact) {
+    bool formless = false;
+    QString text = decode(bytes.constData(), bytes.size(), formless);
+    exact = !formless;
+    if (exact && mayHoldSecondCodes(bytes.constData(), bytes.size())) {
+        QByteArray again;
+        exact = encode(text, again) && again == bytes;
+    }
+    return text;
 }
 
 bool CanEncodeAnsi(const QString& text) {

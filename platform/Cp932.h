@@ -18,10 +18,10 @@ QByteArray ToAnsi(const QString& text, bool* ok = nullptr);
 // which ToAnsi turns back into those bytes.
 QString FromAnsi(const QByteArray& bytes);
 QString FromAnsi(const char* data, qsizetype size);
-// Whether ToAnsi gives back `bytes` for `decoded`, the text FromAnsi made of them; false
-// where the bytes hold what is no character, or a character the code page has another
-// code for. Cheaper than ToAnsi.
-bool AnsiGivesBack(const QByteArray& bytes, const QString& decoded);
+// Code page 932 to text, as above; `exact` tells whether ToAnsi gives these very bytes
+// back for the text. It does not where bytes form no character, or where a character
+// the code page has several codes for is written with another one than ToAnsi's.
+QString FromAnsi(const QByteArray& bytes, bool& exact);
 // Whether the text survives a round trip through code page 932 unchanged.
 bool CanEncodeAnsi(const QString& text);
 

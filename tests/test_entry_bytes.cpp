@@ -65,6 +65,30 @@ TEST(Cp932, BytesThatFormNoCharacterShowAsReplacementCharacters) {
     }
 }
 
+// The cheap answer to "do these bytes come back from their text?" against the full round
+// trip, for every single byte and every pair of bytes a double-byte character can have.
+TEST(Cp932, ExactDecodingIsToldForEveryCode) {
+    std::vector<QByteArray> codes;
+    for (int b = 0x80; b <= 0xFF; ++b)
+        codes.push_back(QByteArray(1, char(b)));
+    for (int lead = 0x81; lead <= 0xFC; ++lead)
+        for (int trail = 0x40; trail <= 0xFC; ++trail)
+            codes.push_back(QByteArray{char(lead), char(trail)});
+    int inexact = 0;
+    for (const QByteArray& code : codes) {
+        bool exact = false;
+        const QString text = FromAnsi(code, exact);
+        QByteArray again;
+        const bool roundTrip = ToAnsi(text, again) && again == code;
+        EXPECT_EQ(exact, roundTrip) << code.toHex().constData();
+        inexact += exact ? 0 : 1;
+    }
+    EXPECT_GT(inexact, 0);
+    bool exact = true;
+    FromAnsi(QByteArray("\xFA\x54"), exact); // ¬, written 0x81CA
+    EXPECT_FALSE(exact);
+}
+
 // Every list that reads writes back to the bytes it was read from, as long as they are in
 // the writer's own form.
 TEST(EntryBytes, UntouchedEntriesWriteBackByteForByte) {
