@@ -285,6 +285,7 @@ void frm_Main::LoadData() {
     }
     EntryListState state{lvView->ListItems(), *img_Icon32, *img_Icon16, LastItemNo, lvView};
     LoadEntryList(state, DataPath);
+    ListLoaded();
 }
 
 bool frm_Main::WriteData() {

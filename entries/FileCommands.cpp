@@ -110,6 +110,7 @@ void frm_Main::SaveData() {
             return;
         }
         DataChanged = false;
+        ListSaved();
         status = QStringLiteral("保存されました。");
     }
     StatusMessage(status);

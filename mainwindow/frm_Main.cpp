@@ -135,6 +135,8 @@ frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
 
+    createExtraCommands();
+
     Timer1 = new QTimer(this);
     Timer1->setInterval(60000);
     Timer1->stop();
@@ -199,6 +201,7 @@ void frm_Main::LoadResData() {
         lvView->SetColumnWidth(c, DefaultColumnWidths[c - 1]);
     // The popup menu is shown from the list only, never in the menu bar.
     mnu_600x->Menu()->menuAction()->setVisible(false);
+    loadExtraCaptions();
 }
 
 // Shows view `view` in the list, on its toolbar button and in the View menu.

@@ -8,7 +8,11 @@
 #include <QString>
 #include <memory>
 
+class QAction;
+class QLabel;
+class QLineEdit;
 class QTimer;
+class QUndoStack;
 class cls_Dialog;
 
 namespace platform {
@@ -119,6 +123,31 @@ public:
     // The window's one file dialog object, created on first use.
     cls_Dialog& Dialog();
 
+    // Commands beyond the menus' arrays: they come after the arrays' items of their menu.
+    QAction* mnu_EditUndo = nullptr;
+    QAction* mnu_EditRedo = nullptr;
+    QAction* mnu_EditLocation = nullptr;
+    QAction* mnu_EditFilter = nullptr;
+    QAction* mnu_PopupLocation = nullptr;
+    // The filter field in the toolbar and the count of shown entries beside the panels.
+    QLineEdit* txt_Filter = nullptr;
+    QLabel* lbl_FilterCount = nullptr;
+    // The list's changes, for undo and redo; clean where the list equals its file.
+    QUndoStack* UndoStack = nullptr;
+
+    // Opens the folder that holds the selected entry's file or folder.
+    void Menu_Edit_Location();
+    void Menu_Edit_Undo();
+    void Menu_Edit_Redo();
+    // Moves the keyboard to the filter field.
+    void Menu_Edit_Filter();
+    // Shows only the entries whose title or path holds `text`; the empty text shows all.
+    void FilterList(const QString& text);
+    // After the list was loaded from DataPath, and after it was written there: undo can
+    // come back to this state, and the file goes to the top of the recent shelves.
+    void ListLoaded();
+    void ListSaved();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -134,6 +163,13 @@ private:
     void showListPopup(const QPoint& globalPos);
     // The popup opened from the keyboard: at the selected item, or at the list's corner.
     void showListPopupAtSelection();
+    // Creates the commands beyond the arrays; their captions come with LoadResData.
+    void createExtraCommands();
+    void loadExtraCaptions();
+    void updateUndoCaptions();
+    void updateFilterCount();
+    // The key of the list's last item: the one AppendEntry has just added.
+    QString LastItemKey() const;
 
     std::unique_ptr<cls_Dialog> dialog_;
     // The size a minimum-size correction asked for, until the window reports it.

@@ -6,6 +6,7 @@
 #include "common/VBM_Message.h"
 #include "entries/Entry.h"
 #include "entries/EntryList.h"
+#include "entries/EntryUndo.h"
 #include "mainwindow/frm_Editor.h"
 #include "platform/ListImages.h"
 #include "platform/ListView.h"
@@ -13,6 +14,7 @@
 #include "platform/Window.h"
 #include "startup/Globals.h"
 
+#include <QUndoStack>
 #include <exception>
 
 using namespace platform;
@@ -33,6 +35,7 @@ void frm_Main::Menu_Edit_New() {
     if (EditBuffer.Result == IDYES) {
         try {
             AppendEntry(EditBuffer.Title, EditBuffer.Kind, EditBuffer.Path);
+            UndoStack->push(new AddEntriesCommand(lvView->ListItems(), {LastItemKey()}));
             DataChanged = true;
             status = QStringLiteral("追加されました。");
         } catch (const std::exception&) {
@@ -74,6 +77,7 @@ void frm_Main::Menu_Edit_Edit() {
                 return;
             }
         }
+        UndoStack->push(new EditEntryCommand(lvView->ListItems(), lvView->ListItems().Copy(*item)));
         item->SetText(EditBuffer.Title);
         SetEntryLook(*item, kind, n, *img_Icon32, *img_Icon16);
         item->SetSubItems(2, EditBuffer.Path);
@@ -92,8 +96,11 @@ void frm_Main::Menu_Edit_Delete() {
     if (MsgConfirm(QStringLiteral("削除しますか？")) == IDNO) {
         status = QStringLiteral("削除はキャンセルされました。");
     } else {
-        // The item's images stay in the image lists.
-        lvView->ListItems().Remove(key);
+        // The item's images stay in the image lists, and the item itself with its undo
+        // step.
+        const int index = item->Index();
+        UndoStack->push(
+            new DeleteEntryCommand(lvView->ListItems(), lvView->ListItems().Take(index), index));
         DataChanged = true;
         status = QStringLiteral("削除しました。");
     }

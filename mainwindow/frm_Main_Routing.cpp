@@ -115,6 +115,9 @@ void frm_Main::Menu_Action6000(qint16 Index) {
     case 7:
         Menu_Edit_CopyPath();
         break;
+    case 12:
+        Menu_Edit_Location();
+        break;
     default:
         break;
     }
@@ -204,6 +207,7 @@ void frm_Main::showListPopup(const QPoint& globalPos) {
         lvView->SetDropHighlight(nullptr);
     for (int i : {1, 4, 5, 7})
         mnu_600x->Item(i)->setEnabled(selected);
+    mnu_PopupLocation->setEnabled(selected);
 
     PopupChoice = -1;
     services().PopupMenu(mnu_600x->Menu(), globalPos);

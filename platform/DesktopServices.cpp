@@ -5,6 +5,7 @@
 #include "platform/DesktopOpen.h"
 #include "platform/DialogLocale.h"
 #include "platform/DialogPlaces.h"
+#include "platform/FileManager.h"
 #include "platform/HelpWindow.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -204,6 +206,14 @@ public:
         }
         // Failures are the opener's to report, as the platform's shell does.
         return DesktopOpen(target, directory) ? 42 : 2; // 2: file not found
+    }
+
+    bool ShowItem(QWidget* owner, const QString& path) override {
+        QPointer<QWidget> guard(owner);
+        return ShowItemInFileManager(path, [this, guard](const QString& folder) {
+            return ShellExecute(guard, QStringLiteral("open"), ExplorerProgram,
+                                QStringLiteral("/n,/e,") + folder, QString(), SW_SHOWNORMAL) > 32;
+        });
     }
 
     bool WinHelp(QWidget* owner, const QString& helpFile, std::uint32_t, std::uintptr_t) override {

@@ -105,6 +105,64 @@ void ListItems::Remove(int index) {
         endRemoveRows();
 }
 
+std::unique_ptr<ListItem> ListItems::Take(int index) {
+    if (index < 1 || index > Count())
+        throw RuntimeError("Index out of bounds");
+    const int row = index - 1;
+    if (!bulk_)
+        beginRemoveRows({}, row, row);
+    std::unique_ptr<ListItem> item = std::move(items_[size_t(row)]);
+    byKey_.remove(item->key_);
+    items_.erase(items_.begin() + row);
+    renumberFrom(row);
+    item->owner_ = nullptr;
+    if (!bulk_)
+        endRemoveRows();
+    return item;
+}
+
+ListItem* ListItems::Insert(std::unique_ptr<ListItem> item, int index) {
+    if (!item)
+        throw RuntimeError("Invalid item");
+    if (!item->key_.isEmpty() && byKey_.contains(item->key_))
+        throw RuntimeError("Key is not unique in collection");
+    if (index < 0 || index > Count() + 1)
+        throw RuntimeError("Index out of bounds");
+    const int row = index == 0 ? Count() : index - 1;
+    if (!bulk_)
+        beginInsertRows({}, row, row);
+    ListItem* raw = item.get();
+    raw->owner_ = this;
+    items_.insert(items_.begin() + row, std::move(item));
+    if (!raw->key_.isEmpty())
+        byKey_.insert(raw->key_, raw);
+    renumberFrom(row);
+    if (!bulk_)
+        endInsertRows();
+    return raw;
+}
+
+std::unique_ptr<ListItem> ListItems::Copy(const ListItem& item) const {
+    auto copy = std::unique_ptr<ListItem>(new ListItem(item));
+    copy->owner_ = nullptr;
+    return copy;
+}
+
+std::unique_ptr<ListItem> ListItems::Replace(std::unique_ptr<ListItem> item) {
+    ListItem* old = item ? Find(item->key_) : nullptr;
+    if (!old)
+        throw RuntimeError("Element not found");
+    const int row = old->row_;
+    item->owner_ = this;
+    item->row_ = row;
+    byKey_.insert(item->key_, item.get());
+    std::swap(items_[size_t(row)], item);
+    item->owner_ = nullptr;
+    if (!bulk_)
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    return item;
+}
+
 void ListItems::Clear() {
     if (!bulk_)
         beginResetModel();

@@ -81,6 +81,17 @@ public:
     // Throws RuntimeError when no item has that key.
     void Remove(const QString& key);
     void Remove(int index);
+    // Takes the item at 1-based `index` out of the list, whole, for putting it back later
+    // with Insert. Throws RuntimeError when out of range.
+    std::unique_ptr<ListItem> Take(int index);
+    // Puts an item made by Take or Copy back at 1-based `index` (0 for the end). Throws
+    // RuntimeError when its key is taken or the index is out of range.
+    ListItem* Insert(std::unique_ptr<ListItem> item, int index = 0);
+    // A detached copy of `item`, every field included.
+    std::unique_ptr<ListItem> Copy(const ListItem& item) const;
+    // Puts `item` in the place of the item with the same key and returns that one.
+    // Throws RuntimeError when no item has that key.
+    std::unique_ptr<ListItem> Replace(std::unique_ptr<ListItem> item);
     void Clear();
     // Between BeginBulk and EndBulk the views are told of the changes once, at the end,
     // instead of item by item: for filling the whole list at once.

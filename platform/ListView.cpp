@@ -5,8 +5,10 @@
 #include "platform/ListImages.h"
 #include "platform/Screen.h"
 
+#include <QApplication>
 #include <QCollator>
 #include <QDir>
+#include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -100,9 +102,37 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
+        dragFrom_ = QPersistentModelIndex();
+        if (event->button() == Qt::LeftButton && event->buttons() == Qt::LeftButton) {
+            dragFrom_ = this->indexAt(event->position().toPoint());
+            dragStart_ = event->position().toPoint();
+        }
         Base::mousePressEvent(event);
         if (!owner_->inDoubleClick_)
             owner_->pointerPressed(this, event);
+    }
+
+    // A press on an item that moves far enough with the left button held drags the
+    // entry out; anywhere else the view handles the move as before.
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (dragFrom_.isValid() && event->buttons() == Qt::LeftButton &&
+            (event->position().toPoint() - dragStart_).manhattanLength() >=
+                QApplication::startDragDistance()) {
+            const QModelIndex from = dragFrom_;
+            dragFrom_ = QPersistentModelIndex();
+            if (owner_->startDragOut(this, from)) {
+                // The drag took the button's release: the view is not selecting any more.
+                this->setState(QAbstractItemView::NoState);
+                this->stopAutoScroll();
+                return;
+            }
+        }
+        Base::mouseMoveEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        dragFrom_ = QPersistentModelIndex();
+        Base::mouseReleaseEvent(event);
     }
 
     void mouseDoubleClickEvent(QMouseEvent* event) override {
@@ -124,8 +154,9 @@ protected:
 
 private:
     // File names are only ever copied or linked: a move would let the source delete them.
-    static bool accept(QDropEvent* event) {
-        if (!event->mimeData()->hasUrls()) {
+    bool accept(QDropEvent* event) {
+        // Our own entry dragged back onto the list is not a new one.
+        if (owner_->dragging_ || !event->mimeData()->hasUrls()) {
             event->ignore();
             return false;
         }
@@ -142,6 +173,8 @@ private:
     }
 
     ListView* owner_;
+    QPersistentModelIndex dragFrom_;
+    QPoint dragStart_;
 };
 
 ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::ListItems(this)) {
@@ -198,6 +231,26 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::List
     connect(header, &QHeaderView::sectionClicked, this,
             [this](int logical) { emit ColumnClick(logical + 1); });
     connect(header, &QHeaderView::sectionResized, this, &ListView::columnResized);
+
+    // The filter follows the items: new ones, changed texts, a reload and a sort.
+    connect(items_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                if (filter_)
+                    filterRows(first, last);
+            });
+    connect(items_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                if (filter_ && (roles.isEmpty() || roles.contains(Qt::DisplayRole)))
+                    filterRows(from.row(), to.row());
+            });
+    connect(items_, &QAbstractItemModel::modelReset, this, [this] {
+        if (filter_)
+            filterRows(0, items_->Count() - 1);
+    });
+    connect(items_, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (filter_)
+            filterRows(0, items_->Count() - 1);
+    });
 
     // Until the columns are added the details view shows none. (Hidden sections would
     // lose the widths given before the list is first shown.)
@@ -482,6 +535,75 @@ void ListView::dropped(QDropEvent* event) {
             files << QDir::toNativeSeparators(QDir::cleanPath(url.toLocalFile()));
     const bool hasFiles = !files.isEmpty();
     emit OLEDragDrop(DataObject(files, hasFiles));
+}
+
+void ListView::SetRowFilter(std::function<bool(const ListItem&)> shown) {
+    const bool had = bool(filter_);
+    filter_ = std::move(shown);
+    if (filter_ || had)
+        filterRows(0, items_->Count() - 1);
+}
+
+void ListView::filterRows(int first, int last) {
+    last = qMin(last, items_->Count() - 1);
+    for (int row = qMax(first, 0); row <= last; ++row) {
+        const ListItem* item = items_->Item(row + 1);
+        const bool hide = filter_ && item && !filter_(*item);
+        if (reportView_->isRowHidden(row, QModelIndex()) != hide) {
+            reportView_->setRowHidden(row, QModelIndex(), hide);
+            iconView_->setRowHidden(row, hide);
+        }
+    }
+    // Commands act on the selected item: never on one the user cannot see.
+    if (ListItem* item = SelectedItem(); item && RowHidden(*item))
+        SetSelectedItem(nullptr);
+    if (ListItem* item = DropHighlight(); item && RowHidden(*item))
+        SetDropHighlight(nullptr);
+}
+
+bool ListView::RowHidden(const ListItem& item) const {
+    return reportView_->isRowHidden(item.Index() - 1, QModelIndex());
+}
+
+int ListView::ShownCount() const {
+    if (!filter_)
+        return items_->Count();
+    int shown = 0;
+    for (int row = 0; row < items_->Count(); ++row)
+        if (!reportView_->isRowHidden(row, QModelIndex()))
+            ++shown;
+    return shown;
+}
+
+void ListView::SetDragFile(std::function<QString(const ListItem&)> fileOf) {
+    dragFile_ = std::move(fileOf);
+}
+
+QMimeData* ListView::DragData(const ListItem& item) const {
+    const QString file = dragFile_ ? dragFile_(item) : QString();
+    if (file.isEmpty())
+        return nullptr;
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(file)});
+    data->setText(file);
+    return data;
+}
+
+bool ListView::startDragOut(QAbstractItemView* view, const QModelIndex& index) {
+    const ListItem* item = items_->ItemAt(index);
+    QMimeData* data = item ? DragData(*item) : nullptr;
+    if (!data)
+        return false;
+    auto* drag = new QDrag(view);
+    drag->setMimeData(data);
+    const QIcon icon = qvariant_cast<QIcon>(items_->data(items_->IndexOf(item), ListItems::LargeIconRole));
+    if (!icon.isNull())
+        drag->setPixmap(icon.pixmap(32, 32));
+    dragging_ = true;
+    // Never a move: the entry and its file stay where they are.
+    drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
+    dragging_ = false;
+    return true;
 }
 
 bool ListView::eventFilter(QObject* watched, QEvent* event) {

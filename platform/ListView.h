@@ -8,6 +8,7 @@
 #include <QPersistentModelIndex>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 class QAbstractItemView;
 class QDropEvent;
@@ -78,6 +79,23 @@ public:
     double ColumnWidth(int index) const;
     void SetColumnWidth(int index, double twips);
 
+    // Rows whose item `shown` rejects are hidden in every view, and follow the rule as
+    // items come, go and change; an empty function shows every row. Hidden rows stay in
+    // ListItems. A selected or highlighted item that gets hidden loses that state.
+    void SetRowFilter(std::function<bool(const ListItem&)> shown);
+    bool RowHidden(const ListItem& item) const;
+    // The number of rows the filter lets through (all of them without a filter).
+    int ShownCount() const;
+
+    // Items can be dragged out to other programs, as their file: `fileOf` gives the path
+    // to hand over, or the empty text for an item that cannot be dragged. Only copy and
+    // link are offered, and a drag that ends on this list adds nothing.
+    void SetDragFile(std::function<QString(const ListItem&)> fileOf);
+    // The data a drag of `item` carries (a file URI and the path as plain text), or
+    // nullptr when it cannot be dragged.
+    class QMimeData* DragData(const ListItem& item) const;
+    bool Dragging() const { return dragging_; }
+
     // The views themselves, for tests that drive them with real input events.
     QAbstractItemView* CurrentView() const;
 
@@ -102,6 +120,8 @@ private:
     void columnResized(int logical, int newSize);
     void pointerPressed(QAbstractItemView* view, QMouseEvent* event);
     void dropped(QDropEvent* event);
+    void filterRows(int first, int last);
+    bool startDragOut(QAbstractItemView* view, const QModelIndex& index);
 
     platform::ListItems* items_;
     QStackedWidget* stack_ = nullptr;
@@ -119,6 +139,9 @@ private:
     bool settingWidth_ = false;
     bool inDoubleClick_ = false;
     bool cellCheckPending_ = false;
+    std::function<bool(const ListItem&)> filter_;
+    std::function<QString(const ListItem&)> dragFile_;
+    bool dragging_ = false;
 };
 
 } // namespace platform

@@ -71,6 +71,10 @@ public:
     virtual int ShellExecute(QWidget* owner, const QString& verb, const QString& file,
                              const QString& parameters, const QString& directory,
                              int showCmd) = 0;
+    // Shows the folder that holds `path` in the file manager, with `path` selected where
+    // the file manager can do that. Returns false, after telling the user, when nothing
+    // could be shown.
+    virtual bool ShowItem(QWidget* owner, const QString& path) = 0;
     virtual bool WinHelp(QWidget* owner, const QString& helpFile, std::uint32_t command,
                          std::uintptr_t data) = 0;
     // Shows `menu` at the screen point and returns only after it has closed, and after

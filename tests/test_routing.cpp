@@ -337,7 +337,8 @@ TEST_F(RoutingTest, PopupOnEmptySpaceDisablesTheItemCommands) {
     EXPECT_EQ(main->lvView->SelectedItem(), nullptr);
     EXPECT_EQ(main->lvView->DropHighlight(), nullptr);
     EXPECT_EQ(shownPopupItems(), (QStringList{"開く (off)", "-", "登録(&A)", "変更(&U) (off)",
-                                              "削除(&D) (off)", "-", "キャンセル"}));
+                                              "削除(&D) (off)", "-", "キャンセル", "-",
+                                              "ファイルの場所を開く(&I) (off)"}));
     EXPECT_TRUE(got.contains(QStringLiteral("modal:frm_Editor"))) << got.toStdString();
 }
 
@@ -352,7 +353,8 @@ TEST_F(RoutingTest, PopupOnAnItemSelectsItFirstAndActsOnIt) {
     EXPECT_EQ(main->lvView->ListItems().Find(second), nullptr);
     // The hidden option is on: the copy command and its separator are shown and enabled.
     EXPECT_EQ(shownPopupItems(), (QStringList{"開く", "-", "登録(&A)", "変更(&U)", "削除(&D)", "-",
-                                              "パスをクリップボードにコピー", "-", "キャンセル"}));
+                                              "パスをクリップボードにコピー", "-", "キャンセル", "-",
+                                              "ファイルの場所を開く(&I)"}));
 }
 
 TEST_F(RoutingTest, PopupKeepsTheDropHighlightAndRunsNothingWhenDismissed) {

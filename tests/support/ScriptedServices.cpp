@@ -82,6 +82,15 @@ int ScriptedServices::ShellExecute(QWidget* owner, const QString& verb, const QS
     return shellResult;
 }
 
+bool ScriptedServices::ShowItem(QWidget* owner, const QString& path) {
+    ServiceCall c;
+    c.what = QStringLiteral("ShowItem");
+    c.owner = owner;
+    c.text = path;
+    calls.push_back(c);
+    return showItemResult;
+}
+
 bool ScriptedServices::WinHelp(QWidget* owner, const QString& helpFile, std::uint32_t command,
                                std::uintptr_t data) {
     ServiceCall c;

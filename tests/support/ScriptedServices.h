@@ -38,6 +38,7 @@ public:
     // 0 (or an empty queue) dismisses the menu. A disabled or hidden item is not clicked.
     std::deque<int> popupAnswers;
     int shellResult = 42;
+    bool showItemResult = true;
 
     std::vector<ServiceCall> calls;
     QString clipboard;
@@ -53,6 +54,8 @@ public:
     QString BrowseForFolder(const platform::BrowseInfo& bi) override;
     int ShellExecute(QWidget* owner, const QString& verb, const QString& file,
                      const QString& parameters, const QString& directory, int showCmd) override;
+    // Recorded with text = the path.
+    bool ShowItem(QWidget* owner, const QString& path) override;
     bool WinHelp(QWidget* owner, const QString& helpFile, std::uint32_t command,
                  std::uintptr_t data) override;
     // Recorded with args = one entry per action: "<text>|<visible 0/1>|<enabled 0/1>".

@@ -1,0 +1,240 @@
+// Commands beyond the menus' arrays: undo and redo of the list's changes, the folder
+// that holds an entry, and the filter that shows only the entries matching a text.
+// Their items come after the arrays' items of each menu.
+
+#include "mainwindow/frm_Main.h"
+
+#include "common/VBM_Message.h"
+#include "entries/Entry.h"
+#include "entries/EntryFilter.h"
+#include "mainwindow/frm_Editor.h"
+#include "platform/FileSystem.h"
+#include "platform/ListView.h"
+#include "platform/MenuArray.h"
+#include "platform/Services.h"
+#include "platform/StatusBar.h"
+#include "platform/StringTable.h"
+#include "platform/Toolbar.h"
+#include "startup/Globals.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QUndoStack>
+
+using namespace platform;
+
+namespace {
+
+// Captions of the extra items, by their string numbers: the menu's own number plus the
+// item's place after the array.
+constexpr int EditUndoCaption = 2009;
+constexpr int EditRedoCaption = 2010;
+constexpr int EditLocationCaption = 2012;
+constexpr int EditFilterCaption = 2013;
+constexpr int PopupLocationCaption = 6012;
+// The popup's extra item stands for this choice (its place in the popup menu).
+constexpr qint16 PopupLocationChoice = 12;
+
+QAction* addCaptioned(QMenu* menu, int number) {
+    return menu->addAction(QString::number(number));
+}
+
+void addSeparator(QMenu* menu, int number) {
+    QAction* line = menu->addAction(QString::number(number));
+    line->setSeparator(true);
+}
+
+bool exists(const QString& path) {
+    try {
+        GetAttr(path);
+        return true;
+    } catch (const RuntimeError&) {
+        return false;
+    }
+}
+
+} // namespace
+
+void frm_Main::createExtraCommands() {
+    UndoStack = new QUndoStack(this);
+
+    QMenu* edit = mnu_200x->Menu();
+    addSeparator(edit, 2008);
+    mnu_EditUndo = addCaptioned(edit, EditUndoCaption);
+    mnu_EditUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnu_EditRedo = addCaptioned(edit, EditRedoCaption);
+    mnu_EditRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    addSeparator(edit, 2011);
+    mnu_EditLocation = addCaptioned(edit, EditLocationCaption);
+    mnu_EditFilter = addCaptioned(edit, EditFilterCaption);
+    mnu_EditFilter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(mnu_EditUndo, &QAction::triggered, this, &frm_Main::Menu_Edit_Undo);
+    connect(mnu_EditRedo, &QAction::triggered, this, &frm_Main::Menu_Edit_Redo);
+    connect(mnu_EditLocation, &QAction::triggered, this, &frm_Main::Menu_Edit_Location);
+    connect(mnu_EditFilter, &QAction::triggered, this, &frm_Main::Menu_Edit_Filter);
+    // The menu as the receiver: the stack, going last, must not reach the gone items.
+    connect(UndoStack, &QUndoStack::indexChanged, edit, [this] { updateUndoCaptions(); });
+
+    QMenu* popup = mnu_600x->Menu();
+    addSeparator(popup, 6011);
+    mnu_PopupLocation = addCaptioned(popup, PopupLocationCaption);
+    // Like the array's items, the choice is acted on once the popup has closed.
+    connect(mnu_PopupLocation, &QAction::triggered, this,
+            [this] { mnu_600x_Click(PopupLocationChoice); });
+
+    txt_Filter = new QLineEdit(Toolbar1);
+    txt_Filter->setObjectName(QStringLiteral("txt_Filter"));
+    txt_Filter->setPlaceholderText(QStringLiteral("絞り込み (Ctrl+F)"));
+    txt_Filter->setToolTip(QStringLiteral("タイトルかパスにこの文字を含む登録データだけを表示します"));
+    txt_Filter->setClearButtonEnabled(true);
+    txt_Filter->setMaximumWidth(txt_Filter->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
+    Toolbar1->addWidget(txt_Filter);
+    connect(txt_Filter, &QLineEdit::textChanged, this, &frm_Main::FilterList);
+    auto* clear = new QAction(txt_Filter);
+    clear->setShortcut(QKeySequence(Qt::Key_Escape));
+    clear->setShortcutContext(Qt::WidgetShortcut);
+    txt_Filter->addAction(clear);
+    connect(clear, &QAction::triggered, this, [this] {
+        txt_Filter->clear();
+        lvView->setFocus();
+    });
+    // Esc in the list ends the filter too.
+    connect(lvView, &ListView::KeyDown, this, [this](int keyCode, int shift) {
+        if (keyCode == 27 && shift == 0 && !txt_Filter->text().isEmpty())
+            txt_Filter->clear();
+    });
+
+    lbl_FilterCount = new QLabel(StatusBar1);
+    lbl_FilterCount->setObjectName(QStringLiteral("lbl_FilterCount"));
+    lbl_FilterCount->setFrameShape(QFrame::Panel);
+    lbl_FilterCount->setFrameShadow(QFrame::Sunken);
+    lbl_FilterCount->setContentsMargins(3, 0, 3, 0);
+    StatusBar1->insertPermanentWidget(1, lbl_FilterCount);
+    lbl_FilterCount->hide();
+    const ListItems* items = &lvView->ListItems();
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(items, signal, this, &frm_Main::updateFilterCount);
+    connect(items, &QAbstractItemModel::modelReset, this, &frm_Main::updateFilterCount);
+    connect(items, &QAbstractItemModel::dataChanged, this, &frm_Main::updateFilterCount);
+
+    // Broken links have no file to hand over.
+    lvView->SetDragFile([](const ListItem& item) {
+        const QString path = item.SubItems(2);
+        return item.Tag() != KindBroken && exists(path) ? path : QString();
+    });
+}
+
+void frm_Main::loadExtraCaptions() {
+    for (QMenu* menu : {mnu_200x->Menu(), mnu_600x->Menu()})
+        for (QAction* item : menu->actions()) {
+            const auto number = item->text().toInt();
+            if (number <= 2007 || (number >= 6000 && number <= 6010))
+                continue;
+            if (item->isSeparator())
+                item->setText(QString());
+            else
+                item->setText(LoadResString(number));
+        }
+    updateUndoCaptions();
+}
+
+void frm_Main::updateUndoCaptions() {
+    if (!mnu_EditUndo)
+        return;
+    // "削除を元に戻す(&Z)": the caption says what would be undone.
+    const QString undo = LoadResString(EditUndoCaption);
+    const QString redo = LoadResString(EditRedoCaption);
+    mnu_EditUndo->setEnabled(UndoStack->canUndo());
+    mnu_EditUndo->setText(UndoStack->canUndo() ? UndoStack->undoText() + QStringLiteral("を") + undo
+                                               : undo);
+    mnu_EditRedo->setEnabled(UndoStack->canRedo());
+    mnu_EditRedo->setText(UndoStack->canRedo() ? UndoStack->redoText() + QStringLiteral("を") + redo
+                                               : redo);
+}
+
+void frm_Main::Menu_Edit_Undo() {
+    if (!UndoStack->canUndo())
+        return;
+    UndoStack->undo();
+    // Back where the list was loaded or saved, it equals its file again.
+    DataChanged = !UndoStack->isClean();
+    StatusMessage(QStringLiteral("元に戻しました。"));
+}
+
+void frm_Main::Menu_Edit_Redo() {
+    if (!UndoStack->canRedo())
+        return;
+    UndoStack->redo();
+    DataChanged = !UndoStack->isClean();
+    StatusMessage(QStringLiteral("やり直しました。"));
+}
+
+QString frm_Main::LastItemKey() const {
+    const ListItems& items = lvView->ListItems();
+    const ListItem* last = items.Item(items.Count());
+    return last ? last->Key() : QString();
+}
+
+void frm_Main::ListLoaded() {
+    // The steps name items that are gone now.
+    UndoStack->clear();
+}
+
+void frm_Main::ListSaved() {
+    UndoStack->setClean();
+}
+
+void frm_Main::Menu_Edit_Location() {
+    const ListItem* item = lvView->SelectedItem();
+    if (!item)
+        return;
+    const QString path = item->SubItems(2);
+    if (exists(path)) {
+        services().ShowItem(this, path);
+        return;
+    }
+    // A broken link: its folder, when that is still there.
+    const QString folder = ParentPath(path);
+    if (!folder.isEmpty() && exists(folder) && (GetAttr(folder) & vbDirectory)) {
+        services().ShellExecute(this, QStringLiteral("open"), ExplorerProgram,
+                                QStringLiteral("/n,/e,") + folder, QString(), SW_SHOWNORMAL);
+        return;
+    }
+    MsgWarning((folder.isEmpty() ? path : folder) + QStringLiteral("\r\nこのフォルダは存在していません。"));
+}
+
+void frm_Main::Menu_Edit_Filter() {
+    if (Toolbar1->isHidden())
+        Menu_View_ToolBar();
+    txt_Filter->setFocus(Qt::ShortcutFocusReason);
+    txt_Filter->selectAll();
+}
+
+void frm_Main::FilterList(const QString& text) {
+    if (txt_Filter->text() != text) {
+        txt_Filter->setText(text); // comes back here through textChanged
+        return;
+    }
+    const QString needle = FoldForFilter(text);
+    if (needle.isEmpty())
+        lvView->SetRowFilter({});
+    else
+        lvView->SetRowFilter([needle](const ListItem& item) {
+            return EntryMatchesFilter(item.Text(), item.SubItems(2), needle);
+        });
+    updateFilterCount();
+}
+
+void frm_Main::updateFilterCount() {
+    if (!lbl_FilterCount)
+        return;
+    const bool filtered = txt_Filter && !txt_Filter->text().isEmpty();
+    if (filtered)
+        lbl_FilterCount->setText(QStringLiteral("全 %1 件中 %2 件を表示")
+                                     .arg(lvView->ListItems().Count())
+                                     .arg(lvView->ShownCount()));
+    lbl_FilterCount->setVisible(filtered);
+}

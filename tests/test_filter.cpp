@@ -1,0 +1,165 @@
+// The filter as you type: which entries a text finds, how the window hides the others
+// (and only hides them), the count in the status bar and the keys that reach it.
+
+#include "entries/EntryFilter.h"
+#include "mainwindow/frm_Main.h"
+#include "platform/ListView.h"
+#include "platform/Services.h"
+#include "startup/Globals.h"
+#include "startup/Main.h"
+#include "support/ScriptedServices.h"
+#include "support/TempDir.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+struct MatchCase {
+    const char* typed;
+    const char* title;
+    const char* path;
+    bool found;
+};
+
+const MatchCase matchCases[] = {
+    {"ﾒﾓ", "メモ", "/home/me/a.txt", true},          // half-width kana finds full-width
+    {"メモ", "ﾒﾓ帳", "/x", true},                     // and the other way round
+    {"ｶﾞｲﾄﾞ", "ガイド", "/x", true},                  // voiced marks compose
+    {"ﾊﾟｽ", "パス", "/x", true},                      // semi-voiced too
+    {"ＭＥＭＯ", "memo", "/x", true},                 // full-width Latin, any case
+    {"Memo", "ＭＥＭＯ帳", "/x", true},
+    {"１２３", "No.123", "/x", true},                 // full-width digits
+    {"doc", "資料", "/home/me/Documents", true},     // the path counts as well
+    {"ÄBC", "äbc", "/x", true},                       // case beyond ASCII
+    {"めも", "メモ", "/x", false},                    // hiragana is not katakana
+    {"メモ ", "メモ", "/x", false},                   // a blank is a character
+    {"資料", "メモ", "/home/me/memo.txt", false},
+};
+
+TEST(FilterMatch, FullAndHalfWidthKanaAndLatinMatchEachOther) {
+    for (const MatchCase& c : matchCases) {
+        const QString needle = FoldForFilter(QString::fromUtf8(c.typed));
+        EXPECT_EQ(EntryMatchesFilter(QString::fromUtf8(c.title), QString::fromUtf8(c.path), needle),
+                  c.found)
+            << c.typed << " / " << c.title;
+    }
+    EXPECT_TRUE(EntryMatchesFilter(QStringLiteral("any"), QStringLiteral("/x"), QString()));
+}
+
+class FilterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        IniPath = tmp.file(QStringLiteral("Tanabx.ini"));
+        MakeIniFile();
+        memo = tmp.write(QStringLiteral("memo.txt"), "memo");
+        DataPath = tmp.write(QStringLiteral("list.tbx"), listBytes());
+        main = std::make_unique<frm_Main>();
+        main->Form_Load();
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+    void TearDown() override {
+        main->DataChanged = false;
+        main.reset();
+        DataPath.clear();
+    }
+
+    // メモ, 資料, ﾒﾓ帳 (code page 932), all on the same file.
+    QByteArray listBytes() const {
+        const QByteArray p = memo.toUtf8();
+        return QByteArray("\x83\x81\x83\x82,2,") + p + "\r\n\x8E\x91\x97\xBF,2," + p +
+               "\r\n\xD2\xD3\x92\xA0,2," + p + "\r\n";
+    }
+    QStringList shownTitles() const {
+        QStringList shown;
+        const ListItems& items = main->lvView->ListItems();
+        for (int i = 1; i <= items.Count(); ++i)
+            if (!main->lvView->RowHidden(*items.Item(i)))
+                shown << items.Item(i)->Text();
+        return shown;
+    }
+    QString count() const {
+        return main->lbl_FilterCount->isVisible() ? main->lbl_FilterCount->text() : QString();
+    }
+
+    TempDir tmp;
+    ScriptedServices svc;
+    std::unique_ptr<frm_Main> main;
+    QString memo;
+};
+
+TEST_F(FilterTest, TypingFiltersEveryViewAndEscShowsAllAgain) {
+    QTest::keyClick(main->lvView->CurrentView(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(main->txt_Filter->hasFocus());
+    // Kana arrive as key events carrying their text, one character each.
+    for (QChar c : QStringLiteral("ﾒﾓ"))
+        QTest::sendKeyEvent(QTest::Click, main->txt_Filter, Qt::Key_unknown, QString(c),
+                            Qt::NoModifier);
+    EXPECT_EQ(shownTitles(), (QStringList{"メモ", "ﾒﾓ帳"}));
+    EXPECT_EQ(count(), QStringLiteral("全 3 件中 2 件を表示"));
+    // The other views hide the same rows: the icon view has one row index per item.
+    for (int view : {0, 1, 2, 3}) {
+        main->Menu_View_lvView(qint16(view + 4));
+        auto* shown = main->lvView->CurrentView();
+        int visible = 0;
+        for (int row = 0; row < 3; ++row)
+            if (shown->visualRect(shown->model()->index(row, 0)).isValid())
+                ++visible;
+        EXPECT_EQ(visible, 2) << view;
+    }
+
+    QTest::keyClick(main->txt_Filter, Qt::Key_Escape);
+    EXPECT_EQ(main->txt_Filter->text(), QString());
+    EXPECT_EQ(shownTitles(), (QStringList{"メモ", "資料", "ﾒﾓ帳"}));
+    EXPECT_EQ(count(), QString());
+
+    // Esc in the list ends a filter too.
+    main->FilterList(QStringLiteral("資"));
+    EXPECT_EQ(shownTitles(), QStringList{"資料"});
+    QTest::keyClick(main->lvView->CurrentView(), Qt::Key_Escape);
+    EXPECT_EQ(shownTitles().size(), 3);
+}
+
+TEST_F(FilterTest, HiddenEntriesStaySavedNumberedAndUnselectable) {
+    main->lvView->SetSelectedItem(main->lvView->ListItems().Item(2)); // 資料
+    main->FilterList(QStringLiteral("メモ"));
+    // A hidden entry cannot stay the target of the commands.
+    EXPECT_EQ(main->lvView->SelectedItem(), nullptr);
+    svc.messageAnswers = {IDYES};
+    main->Menu_Edit_Delete();
+    EXPECT_EQ(main->lvView->ListItems().Count(), 3);
+
+    // A new entry goes to the end, numbered after every entry, and the filter decides
+    // whether it shows.
+    main->lvView_OLEDragDrop(DataObject({memo}));
+    const ListItems& items = main->lvView->ListItems();
+    ASSERT_EQ(items.Count(), 4);
+    EXPECT_EQ(items.Item(4)->Key(), QStringLiteral("KEY@4"));
+    EXPECT_EQ(main->LastItemNo, 4);
+    EXPECT_TRUE(main->lvView->RowHidden(*items.Item(4))); // its title is the path
+    EXPECT_EQ(count(), QStringLiteral("全 4 件中 2 件を表示"));
+    main->FilterList(QStringLiteral("MEMO"));
+    EXPECT_EQ(shownTitles(), (QStringList{"メモ", "資料", "ﾒﾓ帳", memo})); // all by path
+
+    // Saving while filtered writes every entry.
+    main->FilterList(QStringLiteral("資料"));
+    main->SaveData();
+    EXPECT_FALSE(main->DataChanged);
+    const QByteArray p = memo.toUtf8();
+    EXPECT_EQ(tmp.read(QStringLiteral("list.tbx")), listBytes() + p + ",2," + p + "\r\n");
+
+    // Reloading keeps the filter on the new items.
+    main->LoadData();
+    EXPECT_EQ(shownTitles(), QStringList{"資料"});
+    EXPECT_EQ(count(), QStringLiteral("全 4 件中 1 件を表示"));
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+// ファイルの場所を開く: the file manager is asked to show the entry in its folder, a broken
+// link's folder opens on its own, and a folder that is gone is reported.
+
+#include "entries/Entry.h"
+#include "mainwindow/frm_Main.h"
+#include "platform/ListView.h"
+#include "platform/Services.h"
+#include "startup/Globals.h"
+#include "startup/Main.h"
+#include "support/ScriptedServices.h"
+#include "support/TempDir.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class LocationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        IniPath = tmp.file(QStringLiteral("Tanabx.ini"));
+        MakeIniFile();
+        DataPath.clear();
+        main = std::make_unique<frm_Main>();
+        main->Form_Load();
+    }
+    void TearDown() override {
+        main->DataChanged = false;
+        main.reset();
+    }
+    // Adds an entry and selects it; a path that does not exist makes a broken link.
+    void addSelected(const QString& path) {
+        const QString file = tmp.write(QStringLiteral("stand-in.txt"), "x");
+        main->AppendEntry(QStringLiteral("項目"), KindFile, file);
+        ListItem* item = main->lvView->ListItems().Item(main->lvView->ListItems().Count());
+        item->SetSubItems(2, path);
+        if (path != file)
+            item->SetTag(KindBroken);
+        main->lvView->SetSelectedItem(item);
+    }
+
+    TempDir tmp;
+    ScriptedServices svc;
+    std::unique_ptr<frm_Main> main;
+};
+
+TEST_F(LocationTest, ShowsTheFileOrTheFolderOrSaysItIsGone) {
+    const QString docs = tmp.mkdir(QStringLiteral("資料 1"));
+    const QString file = tmp.write(QStringLiteral("資料 1/メモ.txt"), "x");
+    struct Case {
+        QString path;
+        QString call; // ShowItem, ShellExecute or MessageBox
+        QString what; // its path, parameters or prompt
+    };
+    const QString gone = tmp.file(QStringLiteral("消えた"));
+    const Case cases[] = {
+        {file, QStringLiteral("ShowItem"), file},
+        {docs, QStringLiteral("ShowItem"), docs}, // a folder entry: shown in its parent
+        {docs + QStringLiteral("/無い.txt"), QStringLiteral("ShellExecute"),
+         QStringLiteral("/n,/e,") + docs},
+        {gone + QStringLiteral("/無い.txt"), QStringLiteral("MessageBox"),
+         gone + QStringLiteral("\r\nこのフォルダは存在していません。")},
+    };
+    for (const Case& c : cases) {
+        addSelected(c.path);
+        svc.clear();
+        main->Menu_Edit_Location();
+        ASSERT_EQ(svc.calls.size(), 1u) << c.path.toStdString();
+        const ServiceCall& call = svc.calls.front();
+        EXPECT_EQ(call.what, c.call);
+        if (c.call == QLatin1String("ShellExecute")) {
+            EXPECT_EQ(call.args, (QStringList{"open", ExplorerProgram, c.what, QString()}));
+        } else {
+            EXPECT_EQ(call.text, c.what);
+        }
+        if (c.call == QLatin1String("MessageBox")) {
+            EXPECT_EQ(call.style, MB_ICONWARNING);
+        }
+    }
+    EXPECT_FALSE(main->DataChanged);
+
+    main->lvView->SetSelectedItem(nullptr);
+    svc.clear();
+    main->Menu_Edit_Location();
+    EXPECT_TRUE(svc.calls.empty());
+}
+
+TEST_F(LocationTest, ThePopupOffersItAfterItsLastItem) {
+    const QString file = tmp.write(QStringLiteral("memo.txt"), "x");
+    main->AppendEntry(QStringLiteral("メモ"), KindFile, file);
+    main->show();
+    QCoreApplication::processEvents();
+    QAbstractItemView* view = main->lvView->CurrentView();
+    const QRect row = view->visualRect(view->model()->index(0, 0));
+    svc.popupAnswers = {12};
+    QTest::mousePress(view->viewport(), Qt::RightButton, Qt::NoModifier, row.center());
+    const auto shows = svc.callsOf(QStringLiteral("ShowItem"));
+    ASSERT_EQ(shows.size(), 1u);
+    EXPECT_EQ(shows.front().text, file);
+    const auto popups = svc.callsOf(QStringLiteral("PopupMenu"));
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups.front().args.mid(10), (QStringList{"-|1|1", "ファイルの場所を開く(&I)|1|1"}));
+}
+
+} // namespace

@@ -1,0 +1,220 @@
+// Undo and redo of the list's changes: each command is one step, the keys reach them,
+// the Edit menu names them, and undoing back to the file's state clears DataChanged.
+
+#include "mainwindow/frm_Editor.h"
+#include "mainwindow/frm_Main.h"
+#include "platform/ListView.h"
+#include "platform/MenuArray.h"
+#include "platform/Services.h"
+#include "startup/Globals.h"
+#include "startup/Main.h"
+#include "support/ScriptedServices.h"
+#include "support/TempDir.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QUndoStack>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+QByteArray cp932(const char* utf8) {
+    // Only the few characters these fixtures use.
+    QByteArray out;
+    const QString s = QString::fromUtf8(utf8);
+    for (QChar c : s) {
+        if (c == QChar(0x30E1)) // メ
+            out += "\x83\x81";
+        else if (c == QChar(0x30E2)) // モ
+            out += "\x83\x82";
+        else
+            out += char(c.unicode());
+    }
+    return out;
+}
+
+class UndoTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        IniPath = tmp.file(QStringLiteral("Tanabx.ini"));
+        MakeIniFile();
+        memo = tmp.write(QStringLiteral("memo.txt"), "memo");
+        other = tmp.write(QStringLiteral("other.txt"), "other");
+        folder = tmp.mkdir(QStringLiteral("docs"));
+        // A Japanese title, a quoted one and a folder.
+        original = cp932("メモ,2,") + memo.toUtf8() + "\r\n\"a, b\",2," + other.toUtf8() +
+                   "\r\ndocs,1," + folder.toUtf8() + "\r\n";
+        DataPath = tmp.write(QStringLiteral("list.tbx"), original);
+        main = std::make_unique<frm_Main>();
+        main->Form_Load();
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        ASSERT_EQ(items().Count(), 3);
+    }
+    void TearDown() override {
+        main->DataChanged = false;
+        main.reset();
+        DataPath.clear();
+    }
+
+    ListItems& items() { return main->lvView->ListItems(); }
+    void select(int index) { main->lvView->SetSelectedItem(items().Item(index)); }
+    QByteArray onDisk() const { return tmp.read(QStringLiteral("list.tbx")); }
+    // Real key presses on the window, as the user gives them.
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::ControlModifier) {
+        // Without a window manager nothing gives the window back its focus after a dialog.
+        QApplication::setActiveWindow(main.get());
+        main->lvView->setFocus();
+        QTest::keyClick(main->lvView->CurrentView(), k, mods);
+    }
+
+    // Runs `command` and accepts the editor it opens with `path`.
+    void withEditor(const std::function<void()>& command, const QString& path,
+                    const QString& title) {
+        QTimer::singleShot(0, main.get(), [&] {
+            auto* editor = qobject_cast<frm_Editor*>(QApplication::activeModalWidget());
+            ASSERT_NE(editor, nullptr);
+            editor->txt_Path->setText(path);
+            editor->txt_Name->setText(title);
+            svc.messageAnswers = {IDYES}; // 更新しますか？
+            QTest::mouseClick(editor->cmd_OK, Qt::LeftButton);
+        });
+        command();
+    }
+
+    TempDir tmp;
+    ScriptedServices svc;
+    std::unique_ptr<frm_Main> main;
+    QString memo, other, folder;
+    QByteArray original;
+};
+
+struct Step {
+    const char* name;
+    const char* undoCaption;
+    std::function<void(UndoTest&)> change;
+    int countAfter;
+};
+
+TEST_F(UndoTest, EachCommandIsOneStepAndUndoingItSavesTheBytesOfBefore) {
+    const Step steps[] = {
+        {"add through the editor", "登録を元に戻す(&Z)",
+         [](UndoTest& t) { t.withEditor([&] { t.main->Menu_Edit_New(); }, t.memo, "新規"); }, 4},
+        {"a drop of two names", "登録を元に戻す(&Z)",
+         [](UndoTest& t) { t.main->lvView_OLEDragDrop(DataObject({t.memo, t.folder})); }, 5},
+        {"edit through the editor", "変更を元に戻す(&Z)",
+         [](UndoTest& t) {
+             t.select(2);
+             t.withEditor([&] { t.main->Menu_Edit_Edit(); }, t.memo, "変えた");
+         },
+         3},
+        {"delete", "削除を元に戻す(&Z)",
+         [](UndoTest& t) {
+             t.select(2);
+             t.svc.messageAnswers = {IDYES}; // 削除しますか？
+             t.main->Menu_Edit_Delete();
+         },
+         2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        TearDown();
+        SetUp();
+        EXPECT_FALSE(main->mnu_EditUndo->isEnabled());
+        step.change(*this);
+        ASSERT_EQ(items().Count(), step.countAfter);
+        EXPECT_TRUE(main->DataChanged);
+        EXPECT_EQ(main->mnu_EditUndo->text(), QString::fromUtf8(step.undoCaption));
+
+        // Saved with the change, then undone: the list differs from its file again.
+        main->SaveData();
+        const QByteArray changed = onDisk();
+        ASSERT_NE(changed, original);
+        key(Qt::Key_Z);
+        EXPECT_EQ(items().Count(), 3);
+        EXPECT_TRUE(main->DataChanged);
+        main->SaveData();
+        EXPECT_EQ(onDisk(), original);
+
+        // Redo by either key brings the change back, byte for byte.
+        key(step.countAfter % 2 ? Qt::Key_Y : Qt::Key_Z,
+            step.countAfter % 2 ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(items().Count(), step.countAfter);
+        EXPECT_TRUE(main->DataChanged);
+        main->SaveData();
+        EXPECT_EQ(onDisk(), changed);
+    }
+}
+
+TEST_F(UndoTest, UndoingBackToTheLoadedListClearsDataChangedAndTheQuestion) {
+    select(1);
+    svc.messageAnswers = {IDYES};
+    main->Menu_Edit_Delete();
+    main->lvView_OLEDragDrop(DataObject({other}));
+    EXPECT_EQ(main->mnu_EditUndo->text(), QStringLiteral("登録を元に戻す(&Z)"));
+    key(Qt::Key_Z);
+    EXPECT_TRUE(main->DataChanged); // the delete is still there
+    EXPECT_EQ(main->mnu_EditUndo->text(), QStringLiteral("削除を元に戻す(&Z)"));
+    EXPECT_EQ(main->mnu_EditRedo->text(), QStringLiteral("登録をやり直し(&Y)"));
+    key(Qt::Key_Z);
+    EXPECT_FALSE(main->DataChanged);
+    EXPECT_FALSE(main->mnu_EditUndo->isEnabled());
+    EXPECT_EQ(main->mnu_EditUndo->text(), QStringLiteral("元に戻す(&Z)"));
+    // The deleted entry is back where it was, under its own key.
+    EXPECT_EQ(items().Item(1)->Key(), QStringLiteral("KEY@1"));
+    EXPECT_EQ(items().Item(1)->Text(), QStringLiteral("メモ"));
+
+    svc.clear();
+    bool cancel = false;
+    main->Form_Unload(cancel);
+    EXPECT_FALSE(cancel);
+    EXPECT_TRUE(svc.messages().empty()); // nothing to ask about
+    EXPECT_EQ(onDisk(), original);
+
+    // Redone, the list differs from its file again and closing asks.
+    key(Qt::Key_Y);
+    EXPECT_TRUE(main->DataChanged);
+    svc.messageAnswers = {IDNO};
+    main->Form_Unload(cancel);
+    ASSERT_EQ(svc.messages().size(), 1u);
+}
+
+TEST_F(UndoTest, LoadingAnotherListForgetsTheSteps) {
+    select(1);
+    svc.messageAnswers = {IDYES};
+    main->Menu_Edit_Delete();
+    ASSERT_TRUE(main->UndoStack->canUndo());
+    main->LoadData();
+    EXPECT_FALSE(main->UndoStack->canUndo());
+    EXPECT_FALSE(main->mnu_EditUndo->isEnabled());
+    // LoadData leaves DataChanged alone: the reloaded list still counts as changed.
+    EXPECT_TRUE(main->DataChanged);
+    key(Qt::Key_Z);
+    EXPECT_EQ(items().Count(), 3);
+}
+
+TEST_F(UndoTest, TheEditMenuListsTheNewItemsAfterItsOwn) {
+    QStringList captions;
+    for (QAction* a : main->mnu_200x->Menu()->actions())
+        if (a->isVisible())
+            captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(captions, (QStringList{"登録(&A)", "変更(&U)", "削除(&D)", "-", "開く", "-",
+                                     "元に戻す(&Z)", "やり直し(&Y)", "-",
+                                     "ファイルの場所を開く(&I)", "絞り込み(&L)"}));
+    EXPECT_EQ(main->mnu_EditUndo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    EXPECT_EQ(main->mnu_EditRedo->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y")),
+                                   QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}));
+}
+
+} // namespace
