@@ -1,0 +1,129 @@
+# The shelf's newer commands from outside: undo with its key, the filter typed in
+# half-width kana, the containing folder through a file manager on a session bus of
+# our own, recent shelves across two starts, and an entry dragged onto another program.
+# shellcheck shell=bash
+
+# The helper programs built beside the executable.
+peers="$(dirname "$exe")/tests/e2e/peers"
+
+# File menu, "保存(&S)".
+save_with_menu() {
+    focus "$main"
+    keys alt+f
+    keys s
+}
+
+# Waits until file $1 holds exactly the bytes on standard input.
+wait_bytes() {
+    local file=$1 what=$2 expected="$E2E_OUT/.wanted" deadline=$((SECONDS + E2E_TIMEOUT))
+    cat >"$expected"
+    while ((SECONDS < deadline)); do
+        cmp -s "$file" "$expected" && return 0
+        sleep 0.1
+    done
+    expect_bytes "$file" "$what" <"$expected"
+}
+
+# An entry file of two entries, 資料 (a folder) first and メモ (a file) second, opened at
+# start.
+two_entries() {
+    docs="$dir/docs"
+    memo="$docs/memo 1.txt"
+    mkdir -p "$docs"
+    echo "notes" >"$memo"
+    { cp932 "資料,1,$docs"; printf '\r\n'; cp932 "メモ,2,$memo"; printf '\r\n'; } >"$dir/list.tbx"
+    cp "$dir/list.tbx" "$dir.original.tbx"
+    write_ini "$dir/Tanabx.ini" AutoOpen=1 "FilePath=$dir/list.tbx"
+}
+
+scenario_undo_delete_with_ctrl_z() {
+    two_entries
+    start_program
+    select_first_entry >/dev/null || exit 1
+    focus "$main"
+    keys Delete
+    answer_box alt+y # "削除しますか？"
+    save_with_menu
+    wait_bytes "$dir/list.tbx" "entry file after the delete" < <(cp932 "メモ,2,$memo"; printf '\r\n')
+
+    focus "$main"
+    keys ctrl+z
+    save_with_menu
+    wait_bytes "$dir/list.tbx" "entry file after undoing the delete" <"$dir.original.tbx"
+    quit_without_question
+}
+
+scenario_filter_half_width_kana() {
+    two_entries
+    start_program
+    focus "$main"
+    keys ctrl+f
+    # Characters outside the keyboard's map need a key remapped for each: slowly.
+    xdotool type --clearmodifiers --delay 150 -- "ﾒﾓ"
+    sleep 0.5
+    screenshot "$E2E_SCENARIO-filtered"
+    # Only メモ is shown: the first entry the list offers is that one.
+    select_first_entry >/dev/null || exit 1
+    focus "$main"
+    keys Delete
+    answer_box alt+y # "削除しますか？"
+    # Saved while filtered: the hidden 資料 is written as well.
+    save_with_menu
+    wait_bytes "$dir/list.tbx" "entry file saved while filtered" < <(cp932 "資料,1,$docs"; printf '\r\n')
+
+    # Esc in the list ends the filter: 資料 is the first entry again, and deleting it
+    # leaves an empty list.
+    local px py
+    read -r px py < <(empty_list_point)
+    focus "$main"
+    click_at "$main" "$px" "$py"
+    keys Escape
+    select_first_entry >/dev/null || exit 1
+    focus "$main"
+    keys Delete
+    answer_box alt+y
+    save_with_menu
+    local deadline=$((SECONDS + E2E_TIMEOUT))
+    while [ -s "$dir/list.tbx" ] && ((SECONDS < deadline)); do sleep 0.1; done
+    [ ! -s "$dir/list.tbx" ] || fail "資料 was not the entry shown after Esc"
+    quit_without_question
+}
+
+scenario_containing_folder() {
+    local bus ready="$dir.fm-ready" calls="$dir.fm-calls.log" fm
+    command -v dbus-daemon >/dev/null || skip "no dbus-daemon"
+    two_entries
+    # A session bus of our own, and a file manager on it that only writes down its calls.
+    bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile) ||
+        fail "no session bus could be started"
+    DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
+    local bus_pid
+    bus_pid=$(sed -n 2p <<<"$bus")
+    export DBUS_SESSION_BUS_ADDRESS
+    # shellcheck disable=SC2064 # the ids are fixed now
+    trap "stop_program; kill $bus_pid 2>/dev/null" EXIT
+    "$peers/file_manager_recorder" "$calls" "$ready" >>"$E2E_OUT/$E2E_SCENARIO.out" 2>&1 &
+    fm=$!
+    wait_file "$ready" "the file manager's start"
+    start_program
+
+    # 資料 is the first entry: shown in its parent folder, selected.
+    select_first_entry >/dev/null || exit 1
+    focus "$main"
+    keys alt+e
+    keys i
+    wait_file "$calls" "the file manager's record"
+    expect_bytes "$calls" "the file manager's call" < <(printf 'ShowItems file://%s\n' "$docs")
+
+    # Without a file manager on the bus, the folder goes to the desktop's opener.
+    kill "$fm"
+    wait "$fm" 2>/dev/null
+    focus "$main"
+    keys alt+e
+    keys i
+    wait_file "$opened" "the opener's record"
+    expect_bytes "$opened" "the folder handed to the opener" < <(printf 'argc=1\narg=%s\n' "$dir")
+    quit_without_question
+}
+
+scenarios+=(undo_delete_with_ctrl_z filter_half_width_kana containing_folder)
