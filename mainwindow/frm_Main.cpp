@@ -266,6 +266,7 @@ void frm_Main::Form_Load() {
     LoadData();
     LastSortKey = -1;
     DataChanged = false;
+    rememberLoads_ = true;
 }
 
 void frm_Main::Form_Activate() {

@@ -3,6 +3,7 @@
 // operations are spread over several files by subject (lifecycle, routing, entry files,
 // opening, presentation, editing, dropping, chatter, dialogs); this header names them all.
 
+#include <QList>
 #include <QMainWindow>
 #include <QSize>
 #include <QString>
@@ -129,6 +130,9 @@ public:
     QAction* mnu_EditLocation = nullptr;
     QAction* mnu_EditFilter = nullptr;
     QAction* mnu_PopupLocation = nullptr;
+    // The recent shelves at the end of the File menu, numbered from 1; rebuilt whenever
+    // the menu opens.
+    QList<QAction*> mnu_Recent;
     // The filter field in the toolbar and the count of shown entries beside the panels.
     QLineEdit* txt_Filter = nullptr;
     QLabel* lbl_FilterCount = nullptr;
@@ -139,6 +143,10 @@ public:
     void Menu_Edit_Location();
     void Menu_Edit_Undo();
     void Menu_Edit_Redo();
+    // Opens recent shelf `n` (1-based) in place of the list, after the question about
+    // unsaved changes; a file that is gone is reported and taken off the list.
+    void Menu_File_Recent(int n);
+    void UpdateRecentMenu();
     // Moves the keyboard to the filter field.
     void Menu_Edit_Filter();
     // Shows only the entries whose title or path holds `text`; the empty text shows all.
@@ -168,6 +176,10 @@ private:
     void loadExtraCaptions();
     void updateUndoCaptions();
     void updateFilterCount();
+    // Set once the window has loaded: only files the user opens are remembered, not the
+    // one opened at start.
+    bool rememberLoads_ = false;
+    QAction* recentLine_ = nullptr;
     // The key of the list's last item: the one AppendEntry has just added.
     QString LastItemKey() const;
 

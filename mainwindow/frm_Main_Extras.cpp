@@ -7,6 +7,7 @@
 #include "common/VBM_Message.h"
 #include "entries/Entry.h"
 #include "entries/EntryFilter.h"
+#include "mainwindow/RecentShelves.h"
 #include "mainwindow/frm_Editor.h"
 #include "platform/FileSystem.h"
 #include "platform/ListView.h"
@@ -77,6 +78,8 @@ void frm_Main::createExtraCommands() {
     connect(mnu_EditFilter, &QAction::triggered, this, &frm_Main::Menu_Edit_Filter);
     // The menu as the receiver: the stack, going last, must not reach the gone items.
     connect(UndoStack, &QUndoStack::indexChanged, edit, [this] { updateUndoCaptions(); });
+
+    connect(mnu_100x->Menu(), &QMenu::aboutToShow, this, &frm_Main::UpdateRecentMenu);
 
     QMenu* popup = mnu_600x->Menu();
     addSeparator(popup, 6011);
@@ -181,10 +184,61 @@ QString frm_Main::LastItemKey() const {
 void frm_Main::ListLoaded() {
     // The steps name items that are gone now.
     UndoStack->clear();
+    if (rememberLoads_ && !DataPath.isEmpty() && exists(DataPath)) {
+        RememberShelf(DataPath);
+        UpdateRecentMenu();
+    }
 }
 
 void frm_Main::ListSaved() {
     UndoStack->setClean();
+    RememberShelf(DataPath);
+    UpdateRecentMenu();
+}
+
+void frm_Main::UpdateRecentMenu() {
+    QMenu* file = mnu_100x->Menu();
+    for (QAction* old : std::as_const(mnu_Recent))
+        delete old;
+    mnu_Recent.clear();
+    delete recentLine_;
+    recentLine_ = nullptr;
+    const QStringList files = RecentShelves();
+    if (files.isEmpty())
+        return;
+    recentLine_ = file->addSeparator();
+    for (int n = 1; n <= files.size(); ++n) {
+        QAction* item = file->addAction(RecentCaption(n, files[n - 1]));
+        item->setStatusTip(files[n - 1]);
+        item->setToolTip(files[n - 1]);
+        connect(item, &QAction::triggered, this, [this, n] { Menu_File_Recent(n); });
+        mnu_Recent << item;
+    }
+}
+
+void frm_Main::Menu_File_Recent(int n) {
+    const QStringList files = RecentShelves();
+    if (n < 1 || n > files.size())
+        return;
+    const QString path = files[n - 1];
+    // As before opening another file: the changes first.
+    if (DataChanged &&
+        MsgAsk(QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？")) == IDYES) {
+        SaveData();
+        if (DataChanged)
+            return;
+    }
+    // A name the lookup would take as a pattern names no file.
+    const QString name = path.mid(path.lastIndexOf(PathSeparator()) + 1);
+    if (name.isEmpty() || name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')) ||
+        DirLookup(path, AnyFileMask).isEmpty()) {
+        MsgWarning(QStringLiteral("ファイルが見つかりませんでした。"));
+        ForgetShelf(path);
+        UpdateRecentMenu();
+        return;
+    }
+    DataPath = path;
+    LoadData();
 }
 
 void frm_Main::Menu_Edit_Location() {

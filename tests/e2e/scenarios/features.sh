@@ -126,4 +126,38 @@ scenario_containing_folder() {
     quit_without_question
 }
 
-scenarios+=(undo_delete_with_ctrl_z filter_half_width_kana containing_folder)
+scenario_recent_shelf_next_start() {
+    local dialog
+    two_entries
+    write_ini "$dir/Tanabx.ini"
+    start_program
+    # File menu, "開く(&O)", the list typed into the dialog.
+    focus "$main"
+    keys alt+f
+    keys o
+    dialog=$(wait_window "$app" "登録データを開く") || exit 1
+    focus "$dialog"
+    keys ctrl+a
+    type_text "$dir/list.tbx"
+    keys Return
+    wait_gone "$dialog" "登録データを開く"
+    select_first_entry >/dev/null || exit 1
+    quit_without_question
+    [ "$(tr -d '\r' <"$dir/Tanabx.ini" | sed -n '/^\[Recent\]$/,$p')" = "$(printf '[Recent]\nFile1=%s' "$dir/list.tbx")" ] ||
+        fail "the settings file does not end with the recent shelf: $(tr -d '\r' <"$dir/Tanabx.ini")"
+
+    # The next start opens nothing by itself; the File menu's "1" opens the shelf.
+    start_program
+    local px py before="$dir.empty.png" after="$dir.recent.png"
+    read -r px py < <(empty_list_point)
+    focus "$main"
+    keys alt+f
+    sleep 0.3
+    screenshot "$E2E_SCENARIO-file-menu"
+    keys 1
+    sleep 0.5
+    select_first_entry >/dev/null || exit 1
+    quit_without_question
+}
+
+scenarios+=(undo_delete_with_ctrl_z filter_half_width_kana containing_folder recent_shelf_next_start)

@@ -1,0 +1,141 @@
+// Recent shelves: which files the File menu offers, in which order, what the settings
+// file holds for them, and what choosing one does.
+
+#include "mainwindow/RecentShelves.h"
+#include "mainwindow/frm_Main.h"
+#include "platform/ListView.h"
+#include "platform/MenuArray.h"
+#include "platform/Services.h"
+#include "startup/Globals.h"
+#include "startup/Main.h"
+#include "support/ScriptedServices.h"
+#include "support/TempDir.h"
+
+#include <QAction>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class RecentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        IniPath = tmp.file(QStringLiteral("Tanabx.ini"));
+        MakeIniFile();
+        defaults = tmp.read(QStringLiteral("Tanabx.ini"));
+        DataPath.clear();
+        main = std::make_unique<frm_Main>();
+        main->Form_Load();
+    }
+    void TearDown() override {
+        main->DataChanged = false;
+        main.reset();
+        DataPath.clear();
+    }
+    // A one-entry list named `name`.
+    QString list(const QString& name) {
+        const QString memo = tmp.write(QStringLiteral("memo.txt"), "memo");
+        return tmp.write(name, "memo,2," + memo.toUtf8() + "\r\n");
+    }
+    void open(const QString& path) {
+        svc.fileAnswers = {path};
+        main->OpenData();
+    }
+    // The File menu's items after its own seven, as shown.
+    QStringList recentItems() {
+        emit main->mnu_100x->Menu()->aboutToShow();
+        QStringList shown;
+        const QList<QAction*> all = main->mnu_100x->Menu()->actions();
+        for (qsizetype i = 7; i < all.size(); ++i)
+            shown << (all[i]->isSeparator() ? QStringLiteral("-") : all[i]->text());
+        return shown;
+    }
+
+    TempDir tmp;
+    ScriptedServices svc;
+    std::unique_ptr<frm_Main> main;
+    QByteArray defaults;
+};
+
+TEST_F(RecentTest, OpenedAndSavedFilesComeFirstUpToEight) {
+    EXPECT_EQ(recentItems(), QStringList());
+    const QString a = list(QStringLiteral("a.tbx"));
+    open(a);
+    // The section comes after the fourteen keys, which stay as they were.
+    EXPECT_EQ(tmp.read(QStringLiteral("Tanabx.ini")),
+              defaults + "[Recent]\r\nFile1=" + a.toUtf8() + "\r\n");
+    EXPECT_EQ(recentItems(), (QStringList{"-", "&1 " + a}));
+
+    // Saved under a new name: that one is first now.
+    const QString b = tmp.file(QStringLiteral("b & c.tbx"));
+    svc.fileAnswers = {b};
+    main->RenData();
+    EXPECT_EQ(RecentShelves(), (QStringList{b, a}));
+    EXPECT_EQ(recentItems(), (QStringList{"-", "&1 " + tmp.file(QStringLiteral("b && c.tbx")),
+                                          "&2 " + a}));
+
+    QStringList opened{b, a};
+    for (int i = 1; i <= 8; ++i) {
+        const QString next = list(QStringLiteral("%1.tbx").arg(i));
+        open(next);
+        opened.prepend(next);
+    }
+    EXPECT_EQ(RecentShelves(), opened.mid(0, 8));
+    // Opening one again moves it to the front without a second mention.
+    open(opened[5]);
+    const QStringList now = RecentShelves();
+    EXPECT_EQ(now.size(), 8);
+    EXPECT_EQ(now.first(), opened[5]);
+    EXPECT_EQ(now.count(opened[5]), 1);
+    EXPECT_EQ(recentItems().size(), 9);
+    EXPECT_EQ(recentItems().at(8).left(3), QStringLiteral("&8 "));
+}
+
+TEST_F(RecentTest, TheFileOpenedAtStartIsNotWritten) {
+    const QString a = list(QStringLiteral("a.tbx"));
+    main.reset();
+    DataPath = a;
+    main = std::make_unique<frm_Main>();
+    main->Form_Load();
+    EXPECT_EQ(main->lvView->ListItems().Count(), 1);
+    EXPECT_EQ(tmp.read(QStringLiteral("Tanabx.ini")), defaults);
+    // Nothing changed, so the refresh writes nothing, but it reads the file again.
+    main->Menu_Action3000(15);
+    EXPECT_EQ(RecentShelves(), QStringList{a});
+}
+
+TEST_F(RecentTest, ChoosingOneAsksAboutChangesAndDropsAFileThatIsGone) {
+    const QString a = list(QStringLiteral("a.tbx"));
+    const QString b = list(QStringLiteral("b.tbx"));
+    open(a);
+    open(b);
+    ASSERT_EQ(RecentShelves(), (QStringList{b, a}));
+
+    // A changed list: the question first; No opens the file without saving.
+    main->lvView_OLEDragDrop(DataObject({a}));
+    ASSERT_EQ(main->lvView->ListItems().Count(), 2);
+    svc.clear();
+    svc.messageAnswers = {IDNO};
+    main->Menu_File_Recent(2);
+    ASSERT_EQ(svc.messages().size(), 1u);
+    EXPECT_EQ(svc.messages()[0].text, QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？"));
+    EXPECT_EQ(DataPath, a);
+    EXPECT_EQ(main->lvView->ListItems().Count(), 1);
+    EXPECT_EQ(RecentShelves(), (QStringList{a, b}));
+
+    // Gone since: reported like a failed open, taken off, the list kept.
+    QFile::remove(b);
+    main->DataChanged = false;
+    svc.clear();
+    main->Menu_File_Recent(2);
+    ASSERT_EQ(svc.messages().size(), 1u);
+    EXPECT_EQ(svc.messages()[0].text, QStringLiteral("ファイルが見つかりませんでした。"));
+    EXPECT_EQ(svc.messages()[0].style, MB_ICONWARNING);
+    EXPECT_EQ(DataPath, a);
+    EXPECT_EQ(RecentShelves(), QStringList{a});
+    EXPECT_EQ(recentItems(), (QStringList{"-", "&1 " + a}));
+}
+
+} // namespace
