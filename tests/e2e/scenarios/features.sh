@@ -160,4 +160,63 @@ scenario_recent_shelf_next_start() {
     quit_without_question
 }
 
-scenarios+=(undo_delete_with_ctrl_z filter_half_width_kana containing_folder recent_shelf_next_start)
+# Drags with the left button held from ($1, $2) in window $3 to the screen point ($4, $5),
+# in small steps, as a hand would.
+drag_to() {
+    local wx wy x y tx=$4 ty=$5 i
+    read -r wx wy _ _ < <(geometry "$3")
+    x=$((wx + $1))
+    y=$((wy + $2))
+    xdotool mousemove "$x" "$y"
+    sleep 0.2
+    xdotool mousedown 1
+    sleep 0.2
+    for i in 1 2 3 4 5 6 7 8 9 10; do
+        xdotool mousemove $((x + (tx - x) * i / 10)) $((y + (ty - y) * i / 10))
+        sleep 0.1
+    done
+    sleep 0.3
+    xdotool mouseup 1
+    sleep 0.5
+}
+
+scenario_drag_entry_out() {
+    local point x y received="$dir.received.log" target tx ty tw th sum
+    two_entries
+    sum=$(cksum <"$memo")
+    start_program
+    "$peers/drop_recorder" "$received" 0 0 >>"$E2E_OUT/$E2E_SCENARIO.out" 2>&1 &
+    local recorder=$!
+    # shellcheck disable=SC2064 # the id is fixed now
+    trap "stop_program; kill $recorder 2>/dev/null" EXIT
+    target=$(wait_window "$recorder" "drop-recorder") || exit 1
+    read -r tx ty tw th < <(geometry "$target")
+
+    # メモ, the second entry: one row below the first.
+    point=$(select_first_entry) || exit 1
+    read -r x y <<<"$point"
+    focus "$main"
+    keys Down
+    drag_to "$x" "$((y + 18))" "$main" "$((tx + tw / 2))" "$((ty + th / 2))"
+    wait_file "$received" "what the other program received"
+    expect_bytes "$received" "the drop the other program received" < <(
+        printf 'proposed=copy
+possible=copy,link
+'
+        printf 'text/uri-list=file://%s
+' "$(sed 's/ /%20/g' <<<"$memo")"
+        printf 'text/plain=%s
+' "$memo")
+    [ "$(cksum <"$memo")" = "$sum" ] || fail "the dragged file changed"
+    [ -f "$memo" ] || fail "the dragged file is gone"
+
+    # Dragged back onto the list itself: nothing is added, so closing asks nothing.
+    read -r _ _ w h < <(geometry "$main")
+    drag_to "$x" "$((y + 18))" "$main" "$(($(geometry "$main" | cut -d' ' -f1) + w / 2))" \
+        "$(($(geometry "$main" | cut -d' ' -f2) + h * 3 / 4))"
+    quit_without_question
+    expect_bytes "$dir/list.tbx" "the entry file after the drags" <"$dir.original.tbx"
+}
+
+scenarios+=(undo_delete_with_ctrl_z filter_half_width_kana containing_folder recent_shelf_next_start
+    drag_entry_out)
