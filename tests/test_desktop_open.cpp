@@ -213,6 +213,33 @@ TEST_F(OpenerTest, HiddenAndBrokenLaunchersGiveAnErrorBox) {
     EXPECT_TRUE(recorded().isEmpty());
 }
 
+TEST_F(OpenerTest, ATerminalLauncherRunsInATerminalOrSaysThereIsNone) {
+    // PATH holds only what this test puts there: sh, and then a stand-in terminal.
+    TempDir tools;
+    ASSERT_TRUE(QFile::link(QStringLiteral("/bin/sh"), tools.file(QStringLiteral("sh"))));
+    const QByteArray saved = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(tools.path()));
+    const QString work = files.mkdir(QStringLiteral("work"));
+    const QString app = files.write(QStringLiteral("term.desktop"), launcher(work, "Terminal=true\n"));
+
+    EXPECT_FALSE(DesktopOpen(app, QString()));
+    ASSERT_EQ(svc.messages().size(), 1u);
+    EXPECT_TRUE(svc.messages().front().text.contains(QStringLiteral("terminal"))) << svc.messages().front().text.toStdString();
+
+    svc.clear();
+    const QString args = tools.file(QStringLiteral("terminal-args"));
+    executable(tools, QStringLiteral("xterm"),
+               QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\nshift\nexec \"$@\"\n").arg(args).toUtf8());
+    const bool started = DesktopOpen(app, QString());
+    qputenv("PATH", saved);
+    EXPECT_TRUE(started);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile(work + QStringLiteral("/ran")).size() > 0, Patience);
+    QFile recordedArgs(args);
+    ASSERT_TRUE(recordedArgs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(recordedArgs.readAll().trimmed(), QByteArray("-e sh -c pwd > ran"));
+    EXPECT_TRUE(svc.messages().empty());
+}
+
 TEST(DesktopLaunch, TheLaunchersNameJapaneseFirstIsTheProposedTitle) {
     TempDir dir;
     struct Case {
