@@ -28,14 +28,14 @@ using KeyFile = std::unique_ptr<GKeyFile, KeyFileFree>;
 struct GFree {
     void operator()(void* p) const { g_free(p); }
 };
-using GString_ = std::unique_ptr<char, GFree>;
+using OwnedText = std::unique_ptr<char, GFree>;
 
 struct Unref {
     void operator()(void* p) const { g_object_unref(p); }
 };
 
 QString take(char* s) {
-    GString_ owned(s);
+    OwnedText owned(s);
     return s ? QString::fromUtf8(s) : QString();
 }
 
