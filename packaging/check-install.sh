@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a built tree into a temporary prefix (one with a blank in its name), checks
-# what arrived, checks that the menu entry validates and names the installed program,
-# runs the uninstall target and checks that exactly those files are gone again.
+# what arrived, checks that the menu entry validates, names the installed program and opens
+# entry files, that the type database knows the entry-file type, runs the uninstall target
+# and checks that exactly those files are gone again.
 #
 #   bash packaging/check-install.sh [build-folder]      (default: build)
 set -euo pipefail
