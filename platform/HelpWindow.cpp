@@ -21,6 +21,7 @@
 #include <QTextDocument>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -99,6 +100,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     forward->setEnabled(false);
     connect(browser_, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
     connect(browser_, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
+    connect(browser_, &QTextBrowser::sourceChanged, this, &HelpWindow::followInContents);
     Q_UNUSED(home);
 
     // Contents.
@@ -292,6 +294,29 @@ void HelpWindow::ShowTopic(const QString& target) {
     const QString title = browser_->documentTitle();
     if (!title.isEmpty() && windowTitle().isEmpty())
         setWindowTitle(title);
+}
+
+// The contents mark the topic of the page shown, however it was reached.
+void HelpWindow::followInContents(const QUrl& url) {
+    QString target = url.fileName();
+    if (!url.fragment().isEmpty())
+        target += QLatin1Char('#') + url.fragment();
+    QTreeWidgetItemIterator it(contents_);
+    QTreeWidgetItem* page = nullptr;
+    for (; *it; ++it) {
+        const QString t = (*it)->data(0, TargetRole).toString();
+        if (t == target) {
+            page = *it;
+            break;
+        }
+        if (!page && t == url.fileName())
+            page = *it;
+    }
+    if (page && page != contents_->currentItem()) {
+        const QSignalBlocker quiet(contents_);
+        contents_->setCurrentItem(page);
+        contents_->scrollToItem(page);
+    }
 }
 
 QStringList HelpWindow::Targets() const {

@@ -66,6 +66,7 @@ private:
     void openIndexItem(QListWidgetItem* item);
     void openSearchResult(QListWidgetItem* item);
     void markWords(const QStringList& words);
+    void followInContents(const QUrl& url);
     QUrl urlOf(const QString& target) const;
 
     QString root_;       // resource root the help file is registered under

@@ -96,6 +96,9 @@ TEST_F(HelpTest, IndexNarrowsToTheTypedKeywordAndOpensIt) {
     QTest::keyClick(help.IndexField(), Qt::Key_Return);
     EXPECT_EQ(help.Browser()->source().fileName(), QStringLiteral("files.html"));
     EXPECT_EQ(help.Browser()->source().fragment(), QStringLiteral("saveas"));
+    // The contents follow to that topic.
+    ASSERT_NE(help.Contents()->currentItem(), nullptr);
+    EXPECT_EQ(help.Contents()->currentItem()->text(0), QStringLiteral("名前を付けて保存"));
 }
 
 // Every topic of the contents and every keyword leads to a page of the file, and to an
