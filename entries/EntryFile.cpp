@@ -294,6 +294,14 @@ bool ReadEntryFile(const QString& path, std::vector<Entry>& entries, QString* er
                                   : QStringLiteral("通常のファイルではありません。");
         return false;
     }
+    // No shelf comes near this; reading one would take seconds and gigabytes first.
+    if (info.size() > MaxEntryFileBytes) {
+        if (error)
+            *error = QStringLiteral("ファイルが大きすぎます（%1 MB）。エントリファイルは %2 MB までです。")
+                         .arg(info.size() / (1024 * 1024))
+                         .arg(MaxEntryFileBytes / (1024 * 1024));
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)

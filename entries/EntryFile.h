@@ -75,6 +75,9 @@ struct EntryFileRecord {
 // The record of `path` (unknown and complete when this program never touched it).
 EntryFileRecord LastSeenEntryFile(const QString& path);
 
+// The largest entry file that is read at all.
+inline constexpr qint64 MaxEntryFileBytes = 256LL * 1024 * 1024;
+
 // Reads the entry file `path`. On failure returns false with the reason in `error`;
 // `entries` then holds the whole records read before the failure. Either way the
 // outcome is what LastSeenEntryFile gives for `path` from then on.

@@ -286,8 +286,10 @@ QVariant ListItems::data(const QModelIndex& index, int role) const {
     if (!item)
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return index.column() == 0 ? item->Text() : item->SubItems(index.column());
+    case Qt::DisplayRole: {
+        const QString& text = index.column() == 0 ? item->Text() : item->sub_[index.column() - 1];
+        return text.size() > DisplayLimit ? text.left(DisplayLimit) : text;
+    }
     case Qt::DecorationRole:
     case LargeIconRole: {
         const bool large = role == LargeIconRole;

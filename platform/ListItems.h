@@ -66,6 +66,9 @@ public:
     // The picture of an item in the large-icon view (Qt::DecorationRole gives the small one).
     static constexpr int LargeIconRole = Qt::UserRole + 1;
     static constexpr int ColumnCount = 3;
+    // Texts are shown no longer than this: no cell shows more, and laying out a text of
+    // megabytes would stall every repaint. The items keep their texts whole.
+    static constexpr qsizetype DisplayLimit = 2048;
 
     explicit ListItems(QObject* parent = nullptr);
     ~ListItems() override;

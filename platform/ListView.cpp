@@ -377,7 +377,7 @@ QSize ListView::listCell() const {
     for (int row = 0; row < count; ++row) {
         const QString& text = items_->Item(row + 1)->Text();
         int weight = 0;
-        for (QChar c : text)
+        for (QChar c : QStringView(text).left(ListItems::DisplayLimit))
             weight += c.unicode() >= 0x1100 ? 2 : 1;
         if (int(longest.size()) < Candidates) {
             longest.emplace_back(weight, row);

@@ -149,6 +149,7 @@ protected:
     ListItems& items() { return view.ListItems(); }
 
     TempDir dir;
+    ScriptedServices services;
     HeldChecks held;
     ListImages icon32{QSize(32, 32)};
     ListImages icon16{QSize(16, 16)};
@@ -268,6 +269,30 @@ TEST_F(EntryChecksTest, AnswersToAnEarlierLoadOrAnEditedEntryAreDropped) {
     ASSERT_TRUE(WaitForEntryChecks(items()));
     EXPECT_EQ(items().Item(1)->Tag(), KindFolder);
     EXPECT_EQ(icon16.Count(), 5);
+}
+
+TEST_F(EntryChecksTest, HugeInputCostsWhatItShows) {
+    // A file far too large to be a shelf (sparse: it takes no room) is refused at once.
+    const QString huge = dir.file("huge.tbx");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(4LL * MaxEntryFileBytes));
+    }
+    LoadEntryList(state, huge);
+    EXPECT_EQ(items().Count(), 0);
+    ASSERT_EQ(services.messages().size(), 1u);
+    EXPECT_TRUE(services.messages()[0].text.contains(huge));
+    EXPECT_FALSE(LastSeenEntryFile(huge).complete); // a save asks before replacing it
+
+    // A title of megabytes stays whole in its entry; the views get what a cell can show.
+    const QString title(1 << 20, QChar(0x3042));
+    load({{title, 1, dir.path()}});
+    ASSERT_TRUE(WaitForEntryChecks(items()));
+    EXPECT_EQ(items().Item(1)->Text(), title);
+    const QString shown = items().data(items().index(0, 0), Qt::DisplayRole).toString();
+    EXPECT_EQ(shown.size(), ListItems::DisplayLimit);
+    EXPECT_TRUE(title.startsWith(shown));
 }
 
 TEST(PathProbe, OneLookUpGivesExistenceKindAndPicture) {
