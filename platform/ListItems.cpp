@@ -3,6 +3,9 @@
 #include "platform/FileSystem.h"
 #include "platform/ListImages.h"
 
+#include <QImage>
+#include <QPixmap>
+
 #include <algorithm>
 
 namespace platform {
@@ -53,6 +56,24 @@ void ListItem::changed(int firstColumn, int lastColumn) {
     }
     emit owner_->dataChanged(owner_->index(row_, firstColumn), owner_->index(row_, lastColumn));
 }
+
+namespace {
+
+// A picture in pale grey, half transparent: what an entry shows while it is checked.
+QIcon greyedIcon(const QPixmap& pixmap) {
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = qGray(line[x]);
+            const int pale = grey + (255 - grey) / 2;
+            line[x] = qRgba(pale, pale, pale, qAlpha(line[x]) / 2);
+        }
+    }
+    return QIcon(QPixmap::fromImage(image));
+}
+
+} // namespace
 
 ListItems::ListItems(QObject* parent) : QAbstractTableModel(parent) {}
 ListItems::~ListItems() = default;
@@ -302,8 +323,7 @@ QVariant ListItems::data(const QModelIndex& index, int role) const {
         const int cacheKey = large ? -image : image;
         auto found = greyed_.constFind(cacheKey);
         if (found == greyed_.constEnd())
-            found = greyed_.insert(
-                cacheKey, QIcon(images->Picture(image).pixmap(images->ImageSize(), QIcon::Disabled)));
+            found = greyed_.insert(cacheKey, greyedIcon(images->Pixmap(image)));
         return *found;
     }
     case Qt::ToolTipRole:

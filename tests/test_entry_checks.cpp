@@ -173,6 +173,11 @@ TEST_F(EntryChecksTest, AHangingLookUpHoldsUpNothingElse) {
         EXPECT_TRUE(items().Item(i)->Pending()) << i;
     EXPECT_EQ(items().Item(4)->Tag(), KindFile); // as read, until its look-up answers
     EXPECT_FALSE(items().data(items().index(0, 0), Qt::ToolTipRole).toString().isEmpty());
+    // Pending entries are drawn greyed.
+    const QImage drawn =
+        qvariant_cast<QIcon>(items().data(items().index(2, 0), Qt::DecorationRole)).pixmap(16).toImage();
+    EXPECT_NE(drawn.convertToFormat(QImage::Format_ARGB32),
+              icon16.Pixmap(PresetFolder).toImage().convertToFormat(QImage::Format_ARGB32));
 
     ASSERT_TRUE(waitFor(&items(), &QAbstractItemModel::dataChanged, [&] {
         return !byTitle("text")->Pending() && !byTitle("folder")->Pending() &&
