@@ -50,8 +50,10 @@ public:
         memo = tmp.write(QStringLiteral("memo.txt"), "memo");
         other = tmp.write(QStringLiteral("other.txt"), "other");
         folder = tmp.mkdir(QStringLiteral("docs"));
-        // A Japanese title, a quoted one and a folder.
-        original = cp932("メモ,2,") + memo.toUtf8() + "\r\n\"a, b\",2," + other.toUtf8() +
+        // A Japanese title, one with bytes code page 932 cannot decode and a character
+        // it has two codes for (kept as they came), and a folder.
+        original = cp932("メモ,2,") + memo.toUtf8() + "\r\n\"Caf\x85\x40, \xFA\x54\",2," +
+                   other.toUtf8() +
                    "\r\ndocs,1," + folder.toUtf8() + "\r\n";
         DataPath = tmp.write(QStringLiteral("list.tbx"), original);
         main = std::make_unique<frm_Main>();
