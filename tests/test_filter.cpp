@@ -2,6 +2,7 @@
 // (and only hides them), the count in the status bar and the keys that reach it.
 
 #include "entries/EntryFilter.h"
+#include "entries/EntryChecks.h"
 #include "mainwindow/frm_Main.h"
 #include "platform/ListView.h"
 #include "platform/Services.h"
@@ -67,6 +68,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     }
     void TearDown() override {
+        // No look-up may outlive the list it answers.
+        EXPECT_TRUE(WaitForEntryChecks(main->lvView->ListItems()));
         main->DataChanged = false;
         main.reset();
         DataPath.clear();

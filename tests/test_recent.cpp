@@ -2,6 +2,7 @@
 // file holds for them, and what choosing one does.
 
 #include "mainwindow/RecentShelves.h"
+#include "entries/EntryChecks.h"
 #include "mainwindow/frm_Main.h"
 #include "platform/ListView.h"
 #include "platform/MenuArray.h"
@@ -30,6 +31,8 @@ protected:
         main->Form_Load();
     }
     void TearDown() override {
+        // No look-up may outlive the list it answers.
+        EXPECT_TRUE(WaitForEntryChecks(main->lvView->ListItems()));
         main->DataChanged = false;
         main.reset();
         DataPath.clear();

@@ -2,6 +2,7 @@
 // the Edit menu names them, and undoing back to the file's state clears DataChanged.
 
 #include "mainwindow/frm_Editor.h"
+#include "entries/EntryChecks.h"
 #include "mainwindow/frm_Main.h"
 #include "platform/ListView.h"
 #include "platform/MenuArray.h"
@@ -64,6 +65,8 @@ public:
         ASSERT_EQ(items().Count(), 3);
     }
     void TearDown() override {
+        // No look-up may outlive the list it answers.
+        EXPECT_TRUE(WaitForEntryChecks(main->lvView->ListItems()));
         main->DataChanged = false;
         main.reset();
         DataPath.clear();
