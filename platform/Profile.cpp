@@ -2,10 +2,10 @@
 
 #include "platform/Convert.h"
 #include "platform/Cp932.h"
+#include "platform/SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -269,28 +269,28 @@ QString GetPrivateProfileStringA(const QString& section, const QString& key,
 }
 
 bool WritePrivateProfileStringA(const QString& section, const QString& key, const QString& value,
-                                const QString& file) {
-    if (file.isEmpty())
+                                const QString& file, QString* error) {
+    auto refuse = [error](const QString& why) {
+        if (error)
+            *error = why;
         return false;
+    };
+    if (file.isEmpty())
+        return refuse(SystemErrorText(ENOENT));
+    // Held from reading the old content to the end of the write, so that two processes
+    // writing different keys at once never lose each other's values.
+    const FileLock lock(file);
     QByteArray content;
     const ProfileRead read = ReadProfileFile(file, content);
-    // A file that cannot be read, or may not be written, is never replaced.
-    if (read == ProfileRead::Refused ||
-        (read == ProfileRead::Read && !QFileInfo(file).isWritable()))
-        return false;
+    // A file that cannot be read is never replaced.
+    if (read == ProfileRead::Refused)
+        return refuse(QStringLiteral("設定ファイルとして読めないファイルです。"));
     const std::optional<QByteArray> updated = ProfileWithValue(content, section, key, value);
     if (!updated)
-        return false;
+        return refuse(QStringLiteral("この値は設定ファイルに保存できません。"));
     if (read == ProfileRead::Read && *updated == content)
         return true;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(*updated) != updated->size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return WriteFileAtomically(file, *updated, error);
 }
 
 } // namespace platform

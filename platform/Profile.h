@@ -21,10 +21,12 @@ ProfileRead ReadProfileFile(const QString& file, QByteArray& content);
 // blanks when the section or the key is missing or the file is missing or refused.
 QString GetPrivateProfileStringA(const QString& section, const QString& key,
                                  const QString& defaultValue, const QString& file);
-// Writes one value, creating the file, section and key as needed. Returns false when
-// the file could not be written or was refused (it is then left as it was).
+// Writes one value, creating the file, section and key as needed, atomically and under
+// a lock beside the file (so concurrent writers of other keys lose nothing). Returns
+// false when the file could not be written or was refused; it is then left as it was,
+// and `error` says why.
 bool WritePrivateProfileStringA(const QString& section, const QString& key, const QString& value,
-                                const QString& file);
+                                const QString& file, QString* error = nullptr);
 
 // The file-free core of the two functions above, over a profile's bytes (code page 932;
 // CR LF, LF or CR line ends; a UTF-8 BOM in front is skipped and kept). Section and key

@@ -2,8 +2,7 @@
 
 #include "platform/Profile.h"
 
-void PutIniValue(const QString& file, const QString& section, const QString& key,
-                 const QString& value) {
-    // A failed write is silent: the old value, or none, stays in the file.
-    platform::WritePrivateProfileStringA(section, key, value, file);
+bool PutIniValue(const QString& file, const QString& section, const QString& key,
+                 const QString& value, QString* error) {
+    return platform::WritePrivateProfileStringA(section, key, value, file, error);
 }

@@ -1,11 +1,15 @@
 #include "platform/Cp932.h"
 #include "platform/Profile.h"
+#include "platform/SafeFile.h"
+#include "support/FullDisk.h"
 #include "support/TempDir.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 using namespace platform;
 
@@ -243,4 +247,57 @@ TEST(Profile, ByteOrderMarkEmptyKeyNameAndDefaultBlanks) {
     EXPECT_EQ(GetPrivateProfileStringA("Option", "Missing", "  a b \t ", f), "  a b");
     EXPECT_EQ(GetPrivateProfileStringA("Option", "Missing", " ", f), "");
     EXPECT_EQ(GetPrivateProfileStringA("Option", "Top", " ", dir.file("none.ini")), "");
+}
+
+const QByteArray SmallSettings = "[Option]\r\nTop=1\r\nFilePath=\r\n";
+
+TEST(Profile, FullDiskLeavesTheOldFileByteForByte) {
+    FullDisk disk;
+    if (!disk.available())
+        GTEST_SKIP() << disk.reason().toStdString();
+    const QString f = disk.file(QStringLiteral("Tanabx.ini"));
+    disk.put(QStringLiteral("Tanabx.ini"), SmallSettings);
+    disk.fill();
+    QString error;
+    EXPECT_FALSE(WritePrivateProfileStringA("Option", "FilePath",
+                                            "/" + QString(8000, QLatin1Char('p')), f, &error));
+    EXPECT_EQ(error, QStringLiteral("No space left on device"));
+    QFile file(f);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), SmallSettings);
+}
+
+TEST(Profile, FailingSaveStepLeavesTheOldFileByteForByte) {
+    TempDir dir;
+    const QString f = dir.write(QStringLiteral("Tanabx.ini"), SmallSettings);
+    for (SafeFileStep step : {SafeFileStep::Create, SafeFileStep::Write, SafeFileStep::Sync,
+                              SafeFileStep::Close, SafeFileStep::Rename}) {
+        SCOPED_TRACE(int(step));
+        SetSafeFileFault([step](SafeFileStep s, const QString&) { return s == step ? EIO : 0; });
+        QString error;
+        EXPECT_FALSE(WritePrivateProfileStringA("Option", "Top", "2", f, &error));
+        SetSafeFileFault({});
+        EXPECT_EQ(error, SystemErrorText(EIO));
+        EXPECT_EQ(dir.read(QStringLiteral("Tanabx.ini")), SmallSettings);
+    }
+}
+
+TEST(Profile, ConcurrentWritersOfOtherKeysLoseNothing) {
+    TempDir dir;
+    const QString f = dir.write(QStringLiteral("Tanabx.ini"), "[Option]\r\n");
+    constexpr int writers = 4;
+    constexpr int keysEach = 40;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back([w, f] {
+            for (int k = 0; k < keysEach; ++k)
+                WritePrivateProfileStringA("Option", QStringLiteral("K%1_%2").arg(w).arg(k),
+                                           QString::number(k), f);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (int w = 0; w < writers; ++w)
+        for (int k = 0; k < keysEach; ++k)
+            EXPECT_EQ(get(f, "Option", QStringLiteral("K%1_%2").arg(w).arg(k)), QString::number(k))
+                << w << "/" << k;
 }
