@@ -7,6 +7,7 @@
 #include "platform/DialogPlaces.h"
 #include "platform/FileManager.h"
 #include "platform/HelpWindow.h"
+#include "platform/MessageBox.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -26,21 +27,6 @@
 
 namespace platform {
 namespace {
-
-QMessageBox::Icon iconOf(int style) {
-    switch (style & 0xF0) {
-    case MB_ICONERROR:
-        return QMessageBox::Critical;
-    case MB_ICONQUESTION:
-        return QMessageBox::Question;
-    case MB_ICONWARNING:
-        return QMessageBox::Warning;
-    case MB_ICONINFORMATION:
-        return QMessageBox::Information;
-    default:
-        return QMessageBox::NoIcon;
-    }
-}
 
 // The pattern of a filter text such as "登録データ(*.tbx)", or of a wildcard file name.
 bool isWildcard(const QString& s) {
@@ -140,25 +126,7 @@ bool runFileDialog(QFileDialog& dlg, OpenFileName& ofn) {
 class DesktopServices final : public Services {
 public:
     int MessageBox(const QString& prompt, int style, const QString& title) override {
-        QMessageBox box(iconOf(style), title, prompt, QMessageBox::NoButton,
-                        QApplication::activeWindow());
-        box.setWindowModality(Qt::ApplicationModal);
-        if ((style & 0xF) == MB_YESNO) {
-            QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
-            QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
-            box.setDefaultButton((style & MB_DEFBUTTON2) ? no : yes);
-            box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
-            // A yes/no box has no cancel: closing it is not an answer.
-            do {
-                box.exec();
-            } while (box.clickedButton() != yes && box.clickedButton() != no);
-            return box.clickedButton() == yes ? IDYES : IDNO;
-        }
-        QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-        box.setDefaultButton(ok);
-        box.setEscapeButton(ok);
-        box.exec();
-        return IDOK;
+        return ShowMessageBox(prompt, style, title, QApplication::activeWindow());
     }
 
     bool GetOpenFileName(OpenFileName& ofn) override {
