@@ -27,6 +27,7 @@ namespace {
 
 const QString NotFound = QStringLiteral("ファイルが見つかりませんでした。");
 const QString CannotStore = QStringLiteral("このファイル名は設定ファイルに保存できません。");
+const QString NotStored = QStringLiteral("設定を保存できませんでした。");
 
 // A settings value as a check-box value; anything the box cannot take reads as unchecked,
 // the key's default.
@@ -200,12 +201,22 @@ void frm_Options::cmdApply_Click() {
         return;
     }
     const bool autoOpen = ckb_Option[1]->Value() != 0;
-    PutIniValue(IniPath, IniSection, QStringLiteral("SaveWinLocate"),
-                StrInt(ckb_Option[0]->Value()));
-    PutIniValue(IniPath, IniSection, QStringLiteral("Top"), QStringLiteral("0"));
-    PutIniValue(IniPath, IniSection, QStringLiteral("Left"), QStringLiteral("0"));
-    PutIniValue(IniPath, IniSection, QStringLiteral("AutoOpen"), StrInt(ckb_Option[1]->Value()));
-    PutIniValue(IniPath, IniSection, QStringLiteral("FilePath"), autoOpen ? path : QString());
+    const std::pair<QString, QString> values[] = {
+        {QStringLiteral("SaveWinLocate"), StrInt(ckb_Option[0]->Value())},
+        {QStringLiteral("Top"), QStringLiteral("0")},
+        {QStringLiteral("Left"), QStringLiteral("0")},
+        {QStringLiteral("AutoOpen"), StrInt(ckb_Option[1]->Value())},
+        {QStringLiteral("FilePath"), autoOpen ? path : QString()},
+    };
+    // The first value that cannot be stored ends the apply, so that no later key is
+    // stored without the ones before it, and the user is told.
+    for (const auto& [key, value] : values) {
+        QString error;
+        if (!PutIniValue(IniPath, IniSection, key, value, &error)) {
+            MsgError(QStringLiteral("%1\r\n\r\n%2\r\n%3").arg(IniPath, NotStored, error));
+            return;
+        }
+    }
 }
 
 void frm_Options::Cmd_OK_Click() {

@@ -5,12 +5,16 @@
 #include "platform/Convert.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
+#include "platform/SafeFile.h"
 #include "platform/StringTable.h"
 #include "startup/Globals.h"
 #include "startup/VBM_Profile.h"
 
+#include <QDir>
 #include <QPointer>
-#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <unistd.h>
 
 using namespace platform;
 
@@ -37,6 +41,42 @@ constexpr std::array<IniKey, 14> keys{{
 
 QString iniText(const QString& key) {
     return GetIniValue(IniPath, IniSection, key);
+}
+
+QString settingsName() {
+    return AppEXEName() + QStringLiteral(".ini");
+}
+
+// A settings file this user can read and write. One in a folder closed to the user is
+// written in place by the file writer, so the file itself decides.
+bool usableSettings(const QString& path) {
+    QByteArray content;
+    return ReadProfileFile(path, content) == ProfileRead::Read &&
+           ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
+// The per-user settings file that stands in for `beside` when that one cannot be
+// created or written (a read-only install). On its first use it starts from the values
+// of `beside` when that can be read, otherwise from the defaults. Empty when there is
+// no per-user folder either.
+QString perUserSettings(const QString& beside) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (folder.isEmpty())
+        return {};
+    const QString user = QDir(folder).filePath(settingsName());
+    QByteArray content;
+    if (ReadProfileFile(user, content) != ProfileRead::Missing)
+        return user;
+    QDir().mkpath(folder);
+    if (ReadProfileFile(beside, content) == ProfileRead::Read && !content.isEmpty()) {
+        WriteFileAtomically(user, content);
+    } else {
+        const QString saved = IniPath;
+        IniPath = user;
+        MakeIniFile();
+        IniPath = saved;
+    }
+    return user;
 }
 
 } // namespace
@@ -83,9 +123,15 @@ float GetIniSingle(const QString& key) {
 void StartUp(const QString& startFile) {
     AppTitle = LoadResString(8000);
     AppVersion = VersionText(AppMajor(), AppMinor(), AppRevision());
-    IniPath = AppPath() + PathSeparator() + AppEXEName() + QStringLiteral(".ini");
+    IniPath = AppPath() + PathSeparator() + settingsName();
     if (DirLookup(IniPath, vbNormal).isEmpty())
         MakeIniFile();
+    if (!usableSettings(IniPath)) {
+        // Where none of this works either, the program runs on the defaults.
+        const QString user = perUserSettings(IniPath);
+        if (!user.isEmpty())
+            IniPath = user;
+    }
     HiddenOption = false;
     // A file named at start stands in for the auto-open file; an unreadable or
     // unconvertible "AutoOpen" reads as its default, off.
@@ -115,11 +161,7 @@ void Main(const QString& startFile) {
 
 void MakeIniFile() {
     // Empty the file first; when it cannot be created the program runs on the defaults.
-    {
-        QSaveFile empty(IniPath);
-        if (empty.open(QIODevice::WriteOnly))
-            empty.commit();
-    }
+    WriteFileAtomically(IniPath, QByteArray());
     for (const IniKey& k : keys)
         PutIniValue(IniPath, IniSection, QString::fromLatin1(k.name),
                     QString::fromLatin1(k.defaultValue));

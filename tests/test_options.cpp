@@ -7,6 +7,7 @@
 #include "platform/Window.h"
 #include "startup/Globals.h"
 #include "support/ScriptedServices.h"
+#include "support/FullDisk.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
@@ -269,3 +270,38 @@ TEST_F(OptionsTest, MenuOpensItCentredOnTheMainWindowAndClearsTheStatus) {
 }
 
 } // namespace
+
+TEST_F(OptionsTest, ApplyThatCannotBeStoredSaysSo) {
+    FullDisk disk;
+    const QString missingFolder = dir.file(QStringLiteral("gone/Tanabx.ini"));
+    const QString onFullDisk = disk.file(QStringLiteral("Tanabx.ini"));
+    const QByteArray stored = "[Option]\r\nSaveWinLocate=0\r\n";
+    struct Case {
+        QString path;
+        QString cause;
+    };
+    std::vector<Case> cases{{missingFolder, QStringLiteral("No such file or directory")}};
+    if (disk.available()) {
+        disk.put(QStringLiteral("Tanabx.ini"), stored);
+        disk.fill();
+        cases.push_back({onFullDisk, QStringLiteral("No space left on device")});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        services.clear();
+        IniPath = c.path;
+        auto dlg = open();
+        click(dlg->ckb_Option[0]);
+        click(dlg->Cmd_OK);
+        EXPECT_FALSE(dlg->isVisible());
+        ASSERT_EQ(services.messages().size(), 1u);
+        const ServiceCall m = services.messages().front();
+        EXPECT_EQ(m.style, platform::MB_ICONERROR);
+        EXPECT_EQ(m.text, c.path + QStringLiteral("\r\n\r\n設定を保存できませんでした。\r\n") + c.cause);
+    }
+    if (disk.available()) {
+        QFile f(onFullDisk);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), stored);
+    }
+}

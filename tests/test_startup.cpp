@@ -5,8 +5,11 @@
 #include "startup/VBM_Profile.h"
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -34,10 +37,18 @@ protected:
     void SetUp() override {
         saved_ = {AppTitle, AppVersion, IniPath, DataPath};
         savedHidden_ = HiddenOption;
+        savedConfig_ = qgetenv("XDG_CONFIG_HOME");
+        hadConfig_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        // The per-user settings folder, kept out of the real home.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.file(QStringLiteral("config"))));
         OverrideAppLocationForTesting(dir.path(), QStringLiteral("Tanabx"));
     }
     void TearDown() override {
         OverrideAppLocationForTesting({}, {});
+        if (hadConfig_)
+            qputenv("XDG_CONFIG_HOME", savedConfig_);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
         AppTitle = saved_[0];
         AppVersion = saved_[1];
         IniPath = saved_[2];
@@ -45,6 +56,11 @@ protected:
         HiddenOption = savedHidden_;
     }
     QString ini() const { return dir.file(QStringLiteral("Tanabx.ini")); }
+    // Where the settings live when they cannot live beside the executable.
+    static QString userIni() {
+        return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+            .filePath(QStringLiteral("Tanabx.ini"));
+    }
     void writeIni(const QByteArray& bytes) const { dir.write(QStringLiteral("Tanabx.ini"), bytes); }
 
     TempDir dir;
@@ -52,6 +68,8 @@ protected:
 private:
     QStringList saved_;
     bool savedHidden_ = false;
+    QByteArray savedConfig_;
+    bool hadConfig_ = false;
 };
 
 } // namespace
@@ -178,33 +196,65 @@ TEST_F(StartUpTest, AFileNamedAtStartTakesTheAutoOpenFilesPlace) {
     }
 }
 
-TEST_F(StartUpTest, SettingsFileThatCannotBeCreatedRunsOnDefaults) {
+TEST_F(StartUpTest, SettingsThatCannotLiveBesideTheExecutableLivePerUser) {
     // The executable's "folder" is a plain file: nothing can be created under it.
     const QString notAFolder = dir.write(QStringLiteral("file"), "x");
     OverrideAppLocationForTesting(notAFolder, QStringLiteral("Tanabx"));
+    ASSERT_TRUE(userIni().startsWith(dir.file(QStringLiteral("config/"))));
     StartUp();
-    EXPECT_EQ(IniPath, notAFolder + QStringLiteral("/Tanabx.ini"));
-    EXPECT_FALSE(QFileInfo::exists(IniPath));
-    EXPECT_TRUE(DataPath.isEmpty());
-    EXPECT_TRUE(GetIniBool(QStringLiteral("StatusBar")));
-    EXPECT_EQ(GetIniLong(QStringLiteral("ViewMode")), 3);
-    EXPECT_EQ(GetIniInt(QStringLiteral("WindowState")), 0);
-    PutIniValue(IniPath, IniSection, QStringLiteral("Top"), QStringLiteral("1")); // silent
+    EXPECT_EQ(IniPath, userIni());
+    EXPECT_EQ(dir.read(userIni().mid(dir.path().size() + 1)), defaultIni);
+    EXPECT_TRUE(PutIniValue(IniPath, IniSection, QStringLiteral("ViewMode"), QStringLiteral("1")));
     EXPECT_EQ(dir.read(QStringLiteral("file")), QByteArray("x"));
+
+    // The next start finds the per-user file and keeps it.
+    StartUp();
+    EXPECT_EQ(IniPath, userIni());
+    EXPECT_EQ(GetIniLong(QStringLiteral("ViewMode")), 1);
 }
 
-TEST_F(StartUpTest, ReadOnlyFolderRunsOnDefaults) {
+TEST_F(StartUpTest, OddSettingsFileIsLeftAloneAndTheUserGetsTheDefaults) {
+    const QString fifo = ini();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    StartUp();
+    EXPECT_EQ(IniPath, userIni());
+    EXPECT_EQ(dir.read(userIni().mid(dir.path().size() + 1)), defaultIni);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// Runs only where permissions bind (not as root): the test command runs it as an
+// ordinary user.
+TEST_F(StartUpTest, ReadOnlyInstallKeepsSettingsPerUser) {
     const QString folder = dir.mkdir(QStringLiteral("ro"));
+    const QByteArray installed = "[Option]\r\nViewMode=1\r\nToolBar=False\r\n";
+    dir.write(QStringLiteral("ro/Tanabx.ini"), installed);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    QFile::setPermissions(folder + QStringLiteral("/Tanabx.ini"), QFile::ReadOwner);
     if (QFile(folder + QStringLiteral("/probe")).open(QIODevice::WriteOnly)) {
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         GTEST_SKIP() << "running with rights that ignore folder permissions";
     }
     OverrideAppLocationForTesting(folder, QStringLiteral("Tanabx"));
     StartUp();
-    EXPECT_FALSE(QFileInfo::exists(IniPath));
-    EXPECT_TRUE(DataPath.isEmpty());
-    EXPECT_TRUE(GetIniBool(QStringLiteral("ToolBar")));
+    // The per-user file starts from the installed values.
+    EXPECT_EQ(IniPath, userIni());
+    EXPECT_EQ(dir.read(userIni().mid(dir.path().size() + 1)), installed);
+    EXPECT_EQ(GetIniLong(QStringLiteral("ViewMode")), 1);
+    EXPECT_TRUE(PutIniValue(IniPath, IniSection, QStringLiteral("ViewMode"), QStringLiteral("2")));
+    EXPECT_EQ(GetIniLong(QStringLiteral("ViewMode")), 2);
+    EXPECT_EQ(dir.read(QStringLiteral("ro/Tanabx.ini")), installed);
+
+    // Without a file beside the executable, the per-user one starts from the defaults.
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::remove(folder + QStringLiteral("/Tanabx.ini"));
+    QFile::remove(userIni());
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    StartUp();
+    EXPECT_EQ(IniPath, userIni());
+    EXPECT_EQ(dir.read(userIni().mid(dir.path().size() + 1)), defaultIni);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Tanabx.ini")));
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
