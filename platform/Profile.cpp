@@ -146,6 +146,9 @@ QString storedForm(const QString& value) {
 
 const QByteArray crlf("\r\n");
 
+const QString NotASettingsFile =
+    QStringLiteral("通常のファイルでないか、設定ファイルとしては大きすぎます。");
+
 } // namespace
 
 std::optional<QString> ProfileValue(const QByteArray& content, const QString& section,
@@ -213,18 +216,26 @@ std::optional<QByteArray> ProfileWithValue(const QByteArray& content, const QStr
     return out;
 }
 
-ProfileRead ReadProfileFile(const QString& file, QByteArray& content) {
+ProfileRead ReadProfileFile(const QString& file, QByteArray& content, QString* why) {
     content.clear();
     const QByteArray native = QFile::encodeName(file);
-    if (native.isEmpty() || native.contains('\0'))
+    if (native.isEmpty() || native.contains('\0')) {
+        if (why)
+            *why = SystemErrorText(ENOENT);
         return ProfileRead::Refused;
+    }
     // Non-blocking, so that a FIFO in the file's place cannot hold the program up; it
     // is refused below like every other file that is not a plain one.
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? ProfileRead::Missing : ProfileRead::Refused;
+    if (fd < 0) {
+        const int e = errno;
+        if (why)
+            *why = SystemErrorText(e);
+        return e == ENOENT ? ProfileRead::Missing : ProfileRead::Refused;
+    }
     struct stat st {};
     ProfileRead result = ProfileRead::Refused;
+    int readError = 0;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= MaxProfileSize) {
         // The size is checked again while reading: the file may grow meanwhile.
         content.resize(qsizetype(st.st_size) + 1);
@@ -233,8 +244,10 @@ ProfileRead ReadProfileFile(const QString& file, QByteArray& content) {
             const ssize_t n = ::read(fd, content.data() + got, size_t(content.size() - got));
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n < 0)
+            if (n < 0) {
+                readError = errno;
                 break;
+            }
             got += n;
             if (n == 0) {
                 result = ProfileRead::Read;
@@ -248,8 +261,11 @@ ProfileRead ReadProfileFile(const QString& file, QByteArray& content) {
         content.truncate(got);
     }
     ::close(fd);
-    if (result != ProfileRead::Read)
+    if (result != ProfileRead::Read) {
         content.clear();
+        if (why)
+            *why = readError ? SystemErrorText(readError) : NotASettingsFile;
+    }
     return result;
 }
 
@@ -281,10 +297,11 @@ bool WritePrivateProfileStringA(const QString& section, const QString& key, cons
     // writing different keys at once never lose each other's values.
     const FileLock lock(file);
     QByteArray content;
-    const ProfileRead read = ReadProfileFile(file, content);
+    QString why;
+    const ProfileRead read = ReadProfileFile(file, content, &why);
     // A file that cannot be read is never replaced.
     if (read == ProfileRead::Refused)
-        return refuse(QStringLiteral("設定ファイルとして読めないファイルです。"));
+        return refuse(why);
     const std::optional<QByteArray> updated = ProfileWithValue(content, section, key, value);
     if (!updated)
         return refuse(QStringLiteral("この値は設定ファイルに保存できません。"));

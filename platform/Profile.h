@@ -14,8 +14,9 @@ inline constexpr qsizetype MaxProfileSize = 1 << 20;
 enum class ProfileRead { Read, Missing, Refused };
 // Reads the whole of `file` into `content`. Missing: there is no such file. Refused:
 // it is not a plain file (a FIFO, a device, a folder), is larger than MaxProfileSize,
-// or cannot be read; `content` is then empty. Never blocks on what is not a plain file.
-ProfileRead ReadProfileFile(const QString& file, QByteArray& content);
+// or cannot be read; `content` is then empty and `why` says which. Never blocks on what
+// is not a plain file.
+ProfileRead ReadProfileFile(const QString& file, QByteArray& content, QString* why = nullptr);
 
 // The value of `key` in `section` of `file`, or `defaultValue` without its trailing
 // blanks when the section or the key is missing or the file is missing or refused.

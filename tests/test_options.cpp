@@ -6,8 +6,8 @@
 #include "platform/TabStrip.h"
 #include "platform/Window.h"
 #include "startup/Globals.h"
-#include "support/ScriptedServices.h"
 #include "support/FullDisk.h"
+#include "support/ScriptedServices.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
@@ -297,7 +297,8 @@ TEST_F(OptionsTest, ApplyThatCannotBeStoredSaysSo) {
         ASSERT_EQ(services.messages().size(), 1u);
         const ServiceCall m = services.messages().front();
         EXPECT_EQ(m.style, platform::MB_ICONERROR);
-        EXPECT_EQ(m.text, c.path + QStringLiteral("\r\n\r\n設定を保存できませんでした。\r\n") + c.cause);
+        EXPECT_EQ(m.text,
+                  c.path + QStringLiteral("\r\n\r\n設定を保存できませんでした。\r\n") + c.cause);
     }
     if (disk.available()) {
         QFile f(onFullDisk);

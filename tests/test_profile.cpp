@@ -211,7 +211,10 @@ TEST(Profile, RefusesWhatIsNotAPlainFileOrTooLarge) {
         EXPECT_EQ(ReadProfileFile(f, content), ProfileRead::Refused);
         EXPECT_TRUE(content.isEmpty());
         EXPECT_EQ(get(f, "Option", "Top"), "<none>");
-        EXPECT_FALSE(WritePrivateProfileStringA("Option", "Top", "2", f));
+        QString error;
+        EXPECT_FALSE(WritePrivateProfileStringA("Option", "Top", "2", f, &error));
+        EXPECT_EQ(error,
+                  QStringLiteral("通常のファイルでないか、設定ファイルとしては大きすぎます。"));
     }
     // Each is left as it was.
     struct stat st {};
