@@ -173,6 +173,9 @@ done
 failed=()
 skipped=0
 runs=0
+# The test command runs the unit suite offscreen; every Qt program started here (the
+# program and the peers of the drag and file-manager scenarios) talks to our X server.
+export QT_QPA_PLATFORM=xcb
 for E2E_WM in $E2E_WMS; do
     E2E_SCENARIO="setup@$E2E_WM"
     start_xserver || exit 1
