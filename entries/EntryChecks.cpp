@@ -47,6 +47,7 @@ void EntryChecks::Start(ListImages& icon32, ListImages& icon16, std::vector<Job>
 }
 
 void EntryChecks::Forget() {
+    checker_.CancelQueued();
     jobs_.clear();
     held_.clear();
     nextToApply_ = nextTicket_;

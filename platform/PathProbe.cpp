@@ -334,6 +334,12 @@ void PathChecker::Submit(quint64 ticket, const QString& path) {
     pool().start([channel = channel_] { channel->work(); });
 }
 
+void PathChecker::CancelQueued() {
+    QMutexLocker lock(&channel_->mutex);
+    outstanding_ -= int(channel_->queue.size());
+    channel_->queue.clear();
+}
+
 void PathChecker::drain() {
     std::vector<std::pair<quint64, PathFacts>> answers;
     {

@@ -68,6 +68,8 @@ public:
     // Looks `path` up; Answered(ticket, facts) follows on this object's thread. Paths are
     // looked up in the order they were submitted, several at a time.
     void Submit(quint64 ticket, const QString& path);
+    // Drops the look-ups that have not started; those running finish unheard.
+    void CancelQueued();
     // Answers that have not come yet.
     int Outstanding() const { return outstanding_; }
     // The path of the look-up that has been running longest, and for how many

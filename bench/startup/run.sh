@@ -29,6 +29,10 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tanabx-startup.XXXXXX")
 xvfb_pid=""
 cleanup() {
     [ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null
+    if [ -n "${slowfs_pid:-}" ]; then
+        kill -9 "$slowfs_pid" 2>/dev/null
+        fusermount -u -z "$work/slow/mnt" 2>/dev/null || fusermount3 -u -z "$work/slow/mnt" 2>/dev/null
+    fi
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }
@@ -95,6 +99,29 @@ xargs -a "$work/big/folders" mkdir -p
 rm -f "$work/big/files" "$work/big/folders"
 ini 1 "$work/big/list.tbx" >"$work/big/Tanabx.ini"
 
+# The program with ten entries on a file system whose every look-up takes 2 s, when FUSE
+# can be used here (python3-fusepy, fuse3); the window should come as fast as without them.
+slow=""
+if [ -c /dev/fuse ] && /usr/bin/python3 -c 'import fusepy' 2>/dev/null &&
+    { command -v fusermount3 || command -v fusermount; } >/dev/null; then
+    mkdir -p "$work/slow/mnt"
+    /usr/bin/python3 "$root/bench/slowfs.py" "$work/slow/mnt" 2 >"$work/slowfs.log" 2>&1 &
+    slowfs_pid=$!
+    for ((i = 0; i < 100; i++)); do [ -f "$work/slow/READY" ] && break; sleep 0.1; done
+    if [ -f "$work/slow/READY" ]; then
+        slow=yes
+        cp "$build/Tanabx" "$work/slow/Tanabx"
+        for ((i = 1; i <= 10; i++)); do
+            printf 'slow %d,2,%s/mnt/file%d.txt\r\n' "$i" "$work/slow" "$i"
+        done >"$work/slow/list.tbx"
+        ini 1 "$work/slow/list.tbx" >"$work/slow/Tanabx.ini"
+    else
+        slow_reason="the slow file system did not mount"
+    fi
+else
+    slow_reason="FUSE cannot be used here (needs /dev/fuse, fuse3 and python3-fusepy)"
+fi
+
 measure() { # prints one time in ms
     "$probe" -t 60000 "$@"
 }
@@ -110,11 +137,13 @@ echo "== measuring: $repeat runs of each, interleaved"
 : >"$work/menu.ms"
 : >"$work/empty.ms"
 : >"$work/big.ms"
+: >"$work/slow.ms"
 for ((run = 1; run <= repeat; run++)); do
     measure "$bare" >>"$work/bare.ms"
     measure "$bare" --menu >>"$work/menu.ms"
     measure "$work/empty/Tanabx" >>"$work/empty.ms"
     measure "$work/big/Tanabx" >>"$work/big.ms"
+    [ -n "$slow" ] && measure "$work/slow/Tanabx" >>"$work/slow.ms"
 done
 
 median() { sort -n "$1" | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
@@ -134,6 +163,13 @@ printf '%-36s %10s %16s %10s\n' "Tanabx, empty list" "$e" "$(range "$work/empty.
     "$(awk -v a="$e" -v b="$b" 'BEGIN {printf "%.2f", a / b}')"
 printf '%-36s %10s %16s %10s\n' "Tanabx, $entries entries (auto-open)" "$g" "$(range "$work/big.ms")" \
     "$(awk -v a="$g" -v b="$b" 'BEGIN {printf "%.2f", a / b}')"
+if [ -n "$slow" ]; then
+    f=$(median "$work/slow.ms")
+    printf '%-36s %10s %16s %10s\n' "Tanabx, 10 entries on a 2 s mount" "$f" "$(range "$work/slow.ms")" \
+        "$(awk -v a="$f" -v b="$b" 'BEGIN {printf "%.2f", a / b}')"
+else
+    echo "slow file system case skipped: $slow_reason"
+fi
 awk -v e="$e" -v b="$b" 'BEGIN {
     r = e / b
     printf "empty list against the bare window: %.2f (target 1.5 or less): %s\n", r, (r <= 1.5) ? "met" : "NOT met" }'
