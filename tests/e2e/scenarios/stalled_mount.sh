@@ -21,6 +21,7 @@ scenario_stalled_mount() {
     trap 'kill -9 $slowfs_pid 2>/dev/null; fusermount -u -z "$slowfs_mnt" 2>/dev/null || fusermount3 -u -z "$slowfs_mnt" 2>/dev/null' EXIT
     local deadline=$((SECONDS + E2E_TIMEOUT))
     until [ -f "$dir/READY" ]; do
+        kill -0 "$slowfs_pid" 2>/dev/null || skip "FUSE cannot mount here (see $E2E_SCENARIO.out)"
         ((SECONDS < deadline)) || fail "the stalling file system did not mount"
         sleep 0.1
     done
