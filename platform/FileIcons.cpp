@@ -1,5 +1,6 @@
 #include "platform/FileIcons.h"
 
+#include "platform/DesktopLaunch.h"
 #include "platform/IconTheme.h"
 
 #include <QByteArray>
@@ -88,14 +89,6 @@ FileState lookUp(const QString& path) {
     s.directory = S_ISDIR(st.st_mode);
     s.executable = s.regular && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
     return s;
-}
-
-QString suffixOf(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot <= slash + 1)
-        return {};
-    return path.mid(dot + 1).toLower();
 }
 
 // The picture of the known path, made into one icon that every extraction shares.
@@ -247,7 +240,7 @@ void EnsureIconTheme() {
 
 HICON ExtractIconA(HINSTANCE, const QString& exeFileName, quint32 iconIndex) {
     ++extractCalls;
-    const bool launcher = suffixOf(exeFileName) == QLatin1String("desktop");
+    const bool launcher = IsLauncherName(exeFileName);
     if (!launcher && !IsPictureName(exeFileName))
         return 1;
     if (iconIndex != 0)

@@ -250,7 +250,7 @@ PathFacts ProbePath(const QString& path) {
         f.typeName = MimeTypeNameOf(path);
     if (!f.regular)
         return f;
-    if (suffixOf(path) == QLatin1String("desktop")) {
+    if (IsLauncherName(path)) {
         const QString value = LauncherIcon(path);
         if (QDir::isAbsolutePath(value))
             f.picture = ReadIconPicture(value);
