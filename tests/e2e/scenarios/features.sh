@@ -185,7 +185,7 @@ scenario_drag_entry_out() {
     two_entries
     sum=$(cksum <"$memo")
     start_program
-    "$peers/drop_recorder" "$received" 0 0 >>"$E2E_OUT/$E2E_SCENARIO.out" 2>&1 &
+    QT_QPA_PLATFORM=xcb "$peers/drop_recorder" "$received" 0 0 >>"$E2E_OUT/$E2E_SCENARIO.out" 2>&1 &
     local recorder=$!
     # shellcheck disable=SC2064 # the id is fixed now
     trap "stop_program; kill $recorder 2>/dev/null" EXIT
