@@ -124,7 +124,9 @@ void StartUp(const QString& startFile) {
     AppTitle = LoadResString(8000);
     AppVersion = VersionText(AppMajor(), AppMinor(), AppRevision());
     IniPath = AppPath() + PathSeparator() + settingsName();
-    if (DirLookup(IniPath, vbNormal).isEmpty())
+    // The lookup passes over hidden files, so a copy of the program whose name starts
+    // with "." would find its own settings file missing and empty it at every start.
+    if (DirLookup(IniPath, vbNormal).isEmpty() && !QFileInfo::exists(IniPath))
         MakeIniFile();
     if (!usableSettings(IniPath)) {
         // Where none of this works either, the program runs on the defaults.

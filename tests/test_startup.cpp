@@ -111,6 +111,17 @@ TEST_F(StartUpTest, ExistingSettingsFileIsKept) {
     EXPECT_EQ(GetIniLong(QStringLiteral("ViewMode")), 1);
 }
 
+TEST_F(StartUpTest, HiddenSettingsFileIsKept) {
+    // A copy named ".Tanabx" has a settings file the directory lookup does not see.
+    OverrideAppLocationForTesting(dir.path(), QStringLiteral(".Tanabx"));
+    const QByteArray mine = "[Option]\r\nViewMode=1\r\n";
+    dir.write(QStringLiteral(".Tanabx.ini"), mine);
+    StartUp();
+    EXPECT_EQ(IniPath, dir.file(QStringLiteral(".Tanabx.ini")));
+    EXPECT_EQ(dir.read(QStringLiteral(".Tanabx.ini")), mine);
+    EXPECT_EQ(GetIniLong(QStringLiteral("ViewMode")), 1);
+}
+
 TEST_F(StartUpTest, MakeIniFileEmptiesAnExistingFile) {
     writeIni("[Other]\nx=1\n[Option]\nTop=99\n");
     IniPath = ini();
