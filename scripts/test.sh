@@ -9,9 +9,10 @@ jobs=${JOBS:-$(nproc)} # JOBS=n shares a busy machine
 export QT_QPA_PLATFORM=offscreen
 
 echo "== unit tests"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+  -DTANABX_WERROR=ON
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" -LE e2e
 # Root may write anywhere, so the read-only cases skip above; run them as an ordinary user
 # (from a copy of the suite, since the checkout's folder may be closed to other users).
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
@@ -32,16 +33,14 @@ fi
 
 echo "== unit tests with sanitizers"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
-  -DTANABX_SANITIZE=ON -DTANABX_BENCH=OFF
+  -DTANABX_SANITIZE=ON -DTANABX_BENCH=OFF -DTANABX_WERROR=ON
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE e2e
 
 echo "== install and uninstall"
 bash packaging/check-install.sh build
 
-if [ -f tests/e2e/run.sh ]; then
-  echo "== end-to-end"
-  bash tests/e2e/run.sh build/Tanabx
-fi
+echo "== end-to-end"
+ctest --test-dir build --output-on-failure --no-tests=error -L e2e
 echo "All tests passed."
