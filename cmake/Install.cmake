@@ -14,59 +14,22 @@ set(TANABX_INSTALL_APPDIR "opt/tanabx" CACHE STRING
 
 install(TARGETS Tanabx RUNTIME DESTINATION ${TANABX_INSTALL_APPDIR})
 
-# The application icon at every size drawn; the size is read from the picture itself.
-function(tanabx_image_size file out_width out_height)
-  get_filename_component(ext "${file}" LAST_EXT)
-  string(TOLOWER "${ext}" ext)
-  set(w "")
-  set(h "")
-  if(ext STREQUAL ".png")
-    # Width and height are the big-endian words at bytes 16 and 20 (the IHDR chunk).
-    file(READ "${file}" header OFFSET 16 LIMIT 8 HEX)
-    string(SUBSTRING "${header}" 0 8 w)
-    string(SUBSTRING "${header}" 8 8 h)
-    math(EXPR w "0x${w}")
-    math(EXPR h "0x${h}")
-  elseif(ext STREQUAL ".xpm")
-    # The first string of the picture: "width height colours chars-per-pixel".
-    file(STRINGS "${file}" values REGEX "^\"[0-9]+ [0-9]+ [0-9]+ [0-9]+" LIMIT_COUNT 1)
-    if(values MATCHES "^\"([0-9]+) ([0-9]+) ")
-      set(w "${CMAKE_MATCH_1}")
-      set(h "${CMAKE_MATCH_2}")
-    endif()
-  endif()
-  set(${out_width} "${w}" PARENT_SCOPE)
-  set(${out_height} "${h}" PARENT_SCOPE)
-endfunction()
-
-file(GLOB tanabx_app_icons CONFIGURE_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/resources/app/*.png
-  ${CMAKE_CURRENT_SOURCE_DIR}/resources/app/*.xpm
-  ${CMAKE_CURRENT_SOURCE_DIR}/resources/icons/app*.png
-  ${CMAKE_CURRENT_SOURCE_DIR}/resources/icons/app*.xpm)
-set(tanabx_icon_sizes)
-foreach(icon IN LISTS tanabx_app_icons)
-  tanabx_image_size("${icon}" width height)
-  if(NOT width OR NOT width EQUAL height OR "${width}" IN_LIST tanabx_icon_sizes)
-    continue()
-  endif()
-  list(APPEND tanabx_icon_sizes "${width}")
+# The application icon at every size drawn, each under the size it is drawn at.
+set(tanabx_app_icons
+  16 app-16.png
+  32 app.png
+  64 app-64.png
+  128 app-128.png
+  scalable app.svg)
+while(tanabx_app_icons)
+  list(POP_FRONT tanabx_app_icons size icon)
   get_filename_component(ext "${icon}" LAST_EXT)
-  string(TOLOWER "${ext}" ext)
-  install(FILES "${icon}" DESTINATION share/icons/hicolor/${width}x${width}/apps
-    RENAME tanabx${ext})
-endforeach()
-file(GLOB tanabx_app_svg CONFIGURE_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/resources/app/*.svg
-  ${CMAKE_CURRENT_SOURCE_DIR}/resources/icons/app*.svg)
-if(tanabx_app_svg)
-  list(GET tanabx_app_svg 0 svg)
-  install(FILES "${svg}" DESTINATION share/icons/hicolor/scalable/apps RENAME tanabx.svg)
-  list(APPEND tanabx_icon_sizes scalable)
-endif()
-if(NOT tanabx_icon_sizes)
-  message(STATUS "No application icon found under resources/app/")
-endif()
+  if(NOT size STREQUAL "scalable")
+    set(size "${size}x${size}")
+  endif()
+  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/resources/icons/${icon}
+    DESTINATION share/icons/hicolor/${size}/apps RENAME tanabx${ext})
+endwhile()
 
 # The file type of entry files (*.tbx), opened by the program through its menu entry.
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/tanabx-mime.xml
