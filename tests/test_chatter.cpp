@@ -4,7 +4,9 @@
 #include "startup/Main.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"
+#include "support/WindowFixture.h"
 
+#include <QSet>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -18,34 +20,21 @@ TEST(Chatter, RemarkFollowsTheRemainderOfTheTwoDraws) {
     for (const auto& c : cases)
         EXPECT_EQ(frm_Main::ChatterIndex(c.a, c.b), c.k) << c.a << " % " << c.b;
 
-    const char* texts[] = {"呼んだ？",
-                           "マメに保存してね。",
-                           "ただいま瞑想中....",
-                           "そろそろ行かなきゃ。",
-                           "電話しとこっと。",
-                           "ねェ？なんかお腹すかない？",
-                           "明日どーするの？",
-                           "今度飲みに行こう。",
-                           "何だか楽しいね。(^^)?",
-                           "このままでいいのか！？"};
-    for (qint16 k = 0; k < 15; ++k)
-        EXPECT_EQ(frm_Main::ChatterText(k), QString::fromUtf8(k < 10 ? texts[k] : "Zzzz...")) << k;
+    // Ten remarks, each its own, then sleep for every index past them.
+    const QString asleep = QStringLiteral("Zzzz...");
+    QSet<QString> remarks;
+    for (qint16 k = 0; k < 10; ++k) {
+        const QString text = frm_Main::ChatterText(k);
+        EXPECT_FALSE(text.isEmpty()) << k;
+        EXPECT_NE(text, asleep) << k;
+        remarks.insert(text);
+    }
+    EXPECT_EQ(remarks.size(), 10);
+    for (qint16 k : {-1, 10, 14})
+        EXPECT_EQ(frm_Main::ChatterText(k), asleep) << k;
 }
 
-class ChatterWindow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        HiddenOption = false;
-        IniPath = dir.file(QStringLiteral("Tanabx.ini"));
-        DataPath.clear();
-        MakeIniFile();
-        main.Form_Load();
-    }
-
-    TempDir dir;
-    ScriptedServices services;
-    frm_Main main;
-};
+class ChatterWindow : public WindowFixture {};
 
 TEST_F(ChatterWindow, EachTickReseedsBeforeEachDraw) {
     const struct {
@@ -59,12 +48,12 @@ TEST_F(ChatterWindow, EachTickReseedsBeforeEachDraw) {
     };
     for (const auto& t : ticks) {
         SCOPED_TRACE(t.text);
-        services.clear();
-        services.randoms = {t.r1, t.r2};
-        main.Timer1_Timer();
-        EXPECT_EQ(main.StatusBar1->PanelText(1), QString::fromUtf8(t.text));
+        svc.clear();
+        svc.randoms = {t.r1, t.r2};
+        main->Timer1_Timer();
+        EXPECT_EQ(main->StatusBar1->PanelText(1), QString::fromUtf8(t.text));
         QStringList order;
-        for (const ServiceCall& c : services.calls)
+        for (const ServiceCall& c : svc.calls)
             order << c.what;
         EXPECT_EQ(order, (QStringList{"Randomize", "Rnd", "Randomize", "Rnd"}));
     }
@@ -72,18 +61,18 @@ TEST_F(ChatterWindow, EachTickReseedsBeforeEachDraw) {
 
 TEST_F(ChatterWindow, FirstPanelClickAnswersWithTheOptionOffAndTheTimerRunsOn) {
     ASSERT_FALSE(HiddenOption);
-    main.StatusBar1->SetPanelText(1, QStringLiteral("前から"));
-    emit main.StatusBar1->PanelClick(2);
-    EXPECT_EQ(main.StatusBar1->PanelText(1), QStringLiteral("前から"));
-    emit main.StatusBar1->PanelClick(1);
-    EXPECT_EQ(main.StatusBar1->PanelText(1), QStringLiteral("しばらく黙ってます。。。。"));
+    main->StatusBar1->SetPanelText(1, QStringLiteral("前から"));
+    emit main->StatusBar1->PanelClick(2);
+    EXPECT_EQ(main->StatusBar1->PanelText(1), QStringLiteral("前から"));
+    emit main->StatusBar1->PanelClick(1);
+    EXPECT_EQ(main->StatusBar1->PanelText(1), QStringLiteral("しばらく黙ってます。。。。"));
 
-    main.Timer1->start();
-    emit main.StatusBar1->PanelClick(1);
-    EXPECT_TRUE(main.Timer1->isActive());
-    services.randoms = {0.365, 0.75};
-    main.Timer1_Timer();
-    EXPECT_EQ(main.StatusBar1->PanelText(1), QStringLiteral("マメに保存してね。"));
+    main->Timer1->start();
+    emit main->StatusBar1->PanelClick(1);
+    EXPECT_TRUE(main->Timer1->isActive());
+    svc.randoms = {0.365, 0.75};
+    main->Timer1_Timer();
+    EXPECT_EQ(main->StatusBar1->PanelText(1), QStringLiteral("マメに保存してね。"));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "support/ImageLists.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"
+#include "support/WindowFixture.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -23,26 +24,13 @@ namespace {
 
 const QString Failed = QStringLiteral("すんばせん。できばせんでした...");
 
-class DropTest : public ::testing::Test {
+class DropTest : public WindowFixture {
 protected:
+    DropTest() : WindowFixture({.settingsFile = false}) {}
     void SetUp() override {
-        IniPath = tmp.file(QStringLiteral("Tanabx.ini"));
-        DataPath.clear();
-        main = std::make_unique<frm_Main>();
-        main->Form_Load();
+        WindowFixture::SetUp();
         svc.clear();
     }
-    void TearDown() override {
-        main->DataChanged = false;
-        main.reset();
-    }
-
-    ListItems& items() { return main->lvView->ListItems(); }
-    void expectImagesInStep() { ExpectImagesInStep(*main->img_Icon32, *main->img_Icon16); }
-
-    TempDir tmp;
-    ScriptedServices svc;
-    std::unique_ptr<frm_Main> main;
 };
 
 TEST_F(DropTest, ThreeFilesBecomeThreeEntriesInOrder) {

@@ -12,6 +12,7 @@
 #include "support/ImageLists.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"
+#include "support/WindowFixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -25,21 +26,13 @@ using namespace platform;
 
 namespace {
 
-class EditingTest : public ::testing::Test {
+class EditingTest : public WindowFixture {
 protected:
+    EditingTest() : WindowFixture({.settingsFile = false, .hiddenOption = true}) {}
     void SetUp() override {
-        IniPath = tmp.file(QStringLiteral("Tanabx.ini"));
-        DataPath.clear();
-        HiddenOption = true;
-        main = std::make_unique<frm_Main>();
-        main->Form_Load();
+        WindowFixture::SetUp();
         main->StatusBar1->SetPanelText(1, QStringLiteral("before"));
         svc.clear();
-    }
-    void TearDown() override {
-        main->DataChanged = false;
-        main.reset();
-        HiddenOption = false;
     }
 
     // Runs `command` with `act` driving the editor it opens. The editor is closed
@@ -72,15 +65,6 @@ protected:
             QTest::mouseClick(e.cmd_OK, Qt::LeftButton);
         };
     }
-
-    ListItems& items() { return main->lvView->ListItems(); }
-    QString status() const { return main->StatusBar1->PanelText(1); }
-    void select(int index) { main->lvView->SetSelectedItem(items().Item(index)); }
-    void expectImagesInStep() { ExpectImagesInStep(*main->img_Icon32, *main->img_Icon16); }
-
-    TempDir tmp;
-    ScriptedServices svc;
-    std::unique_ptr<frm_Main> main;
 };
 
 TEST_F(EditingTest, NewAppendsTheEntryByKind) {

@@ -10,6 +10,7 @@
 #include "startup/Main.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"
+#include "support/WindowFixture.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -77,23 +78,14 @@ const Case cases[] = {
      "名前を付けて保存", "list.tbx", true, "", "", 1},
 };
 
-class FileCommandsTest : public ::testing::TestWithParam<Case> {
+class FileCommandsTest : public WindowFixture, public ::testing::WithParamInterface<Case> {
 protected:
+    FileCommandsTest() : WindowFixture({.hiddenOption = true}) {}
     void SetUp() override {
-        IniPath = tmp.file(QStringLiteral("Tanabx.ini"));
-        MakeIniFile();
-        DataPath.clear();
-        HiddenOption = true;
-        main = std::make_unique<frm_Main>();
-        main->Form_Load();
+        WindowFixture::SetUp();
         main->Form_Resize();
         memo = tmp.write(QStringLiteral("memo.txt"), "memo");
         main->AppendEntry(QStringLiteral("メモ"), 2, memo);
-    }
-    void TearDown() override {
-        main->DataChanged = false;
-        main.reset();
-        HiddenOption = false;
     }
     QString at(const char* name) const {
         return *name ? tmp.file(QString::fromUtf8(name)) : QString();
@@ -115,9 +107,6 @@ protected:
         }
     }
 
-    TempDir tmp;
-    ScriptedServices svc;
-    std::unique_ptr<frm_Main> main;
     QString memo;
 };
 

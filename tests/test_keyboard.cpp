@@ -10,6 +10,7 @@
 #include "startup/Main.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"
+#include "support/WindowFixture.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -22,15 +23,12 @@ using namespace platform;
 
 namespace {
 
-class KeyboardTest : public ::testing::Test {
+class KeyboardTest : public WindowFixture {
 protected:
+    // The hidden option's status texts show what the commands did.
+    KeyboardTest() : WindowFixture({.hiddenOption = true}) {}
     void SetUp() override {
-        IniPath = tmp.file(QStringLiteral("Tanabx.ini"));
-        MakeIniFile();
-        DataPath.clear();
-        HiddenOption = true; // status texts show what the commands did
-        main = std::make_unique<frm_Main>();
-        main->Form_Load();
+        WindowFixture::SetUp();
         first = tmp.write(QStringLiteral("first.txt"), "1");
         second = tmp.write(QStringLiteral("second.txt"), "2");
         main->AppendEntry(QStringLiteral("一番"), 2, first);
@@ -40,11 +38,6 @@ protected:
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
         list()->setFocus();
-    }
-    void TearDown() override {
-        main->DataChanged = false;
-        main.reset();
-        HiddenOption = false;
     }
 
     QAbstractItemView* list() const { return main->lvView->CurrentView(); }
@@ -56,9 +49,6 @@ protected:
         return QRect(list()->viewport()->mapToGlobal(r.topLeft()), r.size());
     }
 
-    TempDir tmp;
-    ScriptedServices svc;
-    std::unique_ptr<frm_Main> main;
     QString first, second;
 };
 

@@ -13,6 +13,7 @@
 #include "startup/VBM_Profile.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"
+#include "support/WindowFixture.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -27,35 +28,14 @@ using namespace platform;
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public WindowFixture {
 protected:
-    void SetUp() override {
-        IniPath = tmp.file(QStringLiteral("Tanabx.ini"));
-        MakeIniFile();
-        DataPath.clear();
-        HiddenOption = false;
-    }
-    void TearDown() override {
-        if (main)
-            main->DataChanged = false;
-        main.reset();
-        HiddenOption = false;
-    }
+    MainWindowTest() : WindowFixture({.load = false}) {}
 
     void put(const QString& key, const QString& value) {
         PutIniValue(IniPath, IniSection, key, value);
     }
     QString ini(const QString& key) { return GetIniValue(IniPath, IniSection, key); }
-
-    frm_Main& load() {
-        main = std::make_unique<frm_Main>();
-        main->Form_Load();
-        return *main;
-    }
-
-    TempDir tmp;
-    ScriptedServices svc;
-    std::unique_ptr<frm_Main> main;
 };
 
 TEST_F(MainWindowTest, ControlsAsDesigned) {

@@ -8,6 +8,7 @@
 #include "startup/Globals.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"
+#include "support/WindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +18,12 @@ namespace {
 
 const QString AskSave = QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？");
 
-class OpeningTest : public ::testing::Test {
+class OpeningTest : public WindowFixture {
 protected:
+    OpeningTest() : WindowFixture({.settingsFile = false}) {}
     void SetUp() override {
-        IniPath = tmp.file(QStringLiteral("Tanabx.ini"));
-        DataPath.clear();
-        HiddenOption = false;
-        main = std::make_unique<frm_Main>();
-        main->Form_Load();
+        WindowFixture::SetUp();
         svc.clear();
-    }
-    void TearDown() override {
-        main->DataChanged = false; // no save question on the way out
-        main.reset();
-        DataPath.clear();
     }
 
     ListItem* add(const QString& title, qint16 kind, const QString& path) {
@@ -55,10 +48,6 @@ protected:
             out << main->lvView->ListItems().Item(i)->Text();
         return out;
     }
-
-    TempDir tmp;
-    ScriptedServices svc;
-    std::unique_ptr<frm_Main> main;
 };
 
 TEST_F(OpeningTest, FoldersAndFilesGoToTheShellWithThePathUnchanged) {

@@ -8,6 +8,7 @@
 #include "startup/Globals.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"
+#include "support/WindowFixture.h"
 
 #include <QAction>
 #include <gtest/gtest.h>
@@ -16,30 +17,16 @@ using namespace platform;
 
 namespace {
 
-class PresentationTest : public ::testing::Test {
+class PresentationTest : public WindowFixture {
 protected:
-    void SetUp() override {
-        IniPath = tmp.file(QStringLiteral("Tanabx.ini"));
-        DataPath.clear();
-        main = std::make_unique<frm_Main>();
-        main->Form_Load();
-    }
-    void TearDown() override {
-        main->DataChanged = false;
-        main.reset();
-    }
+    PresentationTest() : WindowFixture({.settingsFile = false}) {}
 
-    ListItems& items() { return main->lvView->ListItems(); }
     QStringList column(int sub) {
         QStringList out;
         for (int i = 1; i <= items().Count(); ++i)
             out << (sub == 0 ? items().Item(i)->Text() : items().Item(i)->SubItems(sub));
         return out;
     }
-
-    TempDir tmp;
-    ScriptedServices svc;
-    std::unique_ptr<frm_Main> main;
 };
 
 TEST_F(PresentationTest, ViewCommandMovesCheckMarkAndButtonTogether) {

@@ -14,6 +14,7 @@
 #include "startup/Main.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"
+#include "support/WindowFixture.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace platform;
 
@@ -39,27 +41,18 @@ public:
     }
 };
 
-class RoutingTest : public ::testing::Test {
+class RoutingTest : public WindowFixture {
 protected:
+    explicit RoutingTest(bool hiddenOption = true)
+        : WindowFixture({.hiddenOption = hiddenOption}) {}
     void SetUp() override {
-        IniPath = tmp.file(QStringLiteral("Tanabx.ini"));
-        MakeIniFile();
-        DataPath.clear();
-        HiddenOption = hiddenOption;
-        main = std::make_unique<frm_Main>();
-        main->Form_Load();
+        WindowFixture::SetUp();
         main->Form_Resize(); // takes the minimum size now, not in the middle of a command
         file = tmp.write(QStringLiteral("memo.txt"), "memo");
         main->AppendEntry(QStringLiteral("メモ"), 2, file);
         main->AppendEntry(QStringLiteral("二番"), 2, file);
         main->DataChanged = false;
         main->installEventFilter(&watch);
-    }
-    void TearDown() override {
-        if (main)
-            main->DataChanged = false;
-        main.reset();
-        HiddenOption = false;
     }
 
     void dispatch(int menu, qint16 index) {
@@ -131,8 +124,6 @@ protected:
         return out.join(QLatin1Char(' ')).replace(file, QStringLiteral("<file>"));
     }
 
-    void select(int index) { main->lvView->SetSelectedItem(main->lvView->ListItems().Item(index)); }
-
     // The centre of item `index` in the list's own coordinates, pixels.
     QPoint itemCentre(int index, int column = 0) {
         main->show();
@@ -162,12 +153,8 @@ protected:
         return out;
     }
 
-    TempDir tmp;
-    ScriptedServices svc;
     CloseWatch watch;
-    std::unique_ptr<frm_Main> main;
     QString file;
-    bool hiddenOption = true;
 };
 
 struct MenuCase {
@@ -176,65 +163,72 @@ struct MenuCase {
     const char* effect;
 };
 
-TEST_F(RoutingTest, EveryMenuItemReachesItsCommand) {
-    const MenuCase cases[] = {
-        {1000, 1, "GetSaveFileName:新しいファイルを作成"},
-        {1000, 2, "GetOpenFileName:登録データを開く"},
-        {1000, 3, ""},
-        {1000, 4, "status:何も変わってないってば！"},
-        {1000, 5, "GetSaveFileName:名前を付けて保存"},
-        {1000, 6, ""},
-        {1000, 7, "closed"},
-        {1000, 8, ""},
-        {2000, 1, "modal:frm_Editor"},
-        {2000, 2, "modal:frm_Editor"},
-        {2000, 3, "MessageBox:削除しますか？ status:削除はキャンセルされました。"},
-        {2000, 4, ""},
-        {2000, 5, "ShellExecute:<file>"},
-        {2000, 6, ""},
-        {2000, 7, ""},
-        {3000, 1, "toolbar:off"},
-        {3000, 2, "statusbar:off"},
-        {3000, 3, ""},
-        {3000, 4, "view:0"},
-        {3000, 5, "view:1"},
-        {3000, 6, "view:2"},
-        {3000, 7, ""},
-        {3000, 8, ""},
-        {3000, 9, "modal:frm_Options"},
-        {3000, 10, ""},
-        {3000, 11, ""},
-        {3000, 14, ""},
-        {3000, 16, ""},
-        {4000, 1, "WinHelp"},
-        {4000, 2, ""},
-        {4000, 3, "modal:frm_About"},
-        {6000, 1, "ShellExecute:<file>"},
-        {6000, 2, ""},
-        {6000, 3, "modal:frm_Editor"},
-        {6000, 4, "modal:frm_Editor"},
-        {6000, 5, "MessageBox:削除しますか？ status:削除はキャンセルされました。"},
-        {6000, 6, ""},
-        {6000, 7, "ClipboardClear ClipboardSetText:<file>"},
-        {6000, 8, ""},
-        {6000, 9, ""},
-        {6000, 10, ""},
-        {6000, -1, ""},
-        {6000, 0, ""},
-    };
-    for (const MenuCase& c : cases) {
-        SetUp();
-        select(1);
-        // Through the menu bar's item itself where there is one, as a click on it; the
-        // popup's items and indexes without an item straight to the dispatcher.
-        MenuArray* arrays[] = {main->mnu_100x, main->mnu_200x, main->mnu_300x, main->mnu_400x};
-        QAction* item = c.menu == 6000 ? nullptr : arrays[c.menu / 1000 - 1]->Item(c.index);
-        const QString got =
-            item ? effect([&] { item->trigger(); }) : effect([&] { dispatch(c.menu, c.index); });
-        EXPECT_EQ(got, QString::fromUtf8(c.effect)) << c.menu << "/" << c.index;
-        TearDown();
-    }
+const MenuCase menuCases[] = {
+    {1000, 1, "GetSaveFileName:新しいファイルを作成"},
+    {1000, 2, "GetOpenFileName:登録データを開く"},
+    {1000, 3, ""},
+    {1000, 4, "status:何も変わってないってば！"},
+    {1000, 5, "GetSaveFileName:名前を付けて保存"},
+    {1000, 6, ""},
+    {1000, 7, "closed"},
+    {1000, 8, ""},
+    {2000, 1, "modal:frm_Editor"},
+    {2000, 2, "modal:frm_Editor"},
+    {2000, 3, "MessageBox:削除しますか？ status:削除はキャンセルされました。"},
+    {2000, 4, ""},
+    {2000, 5, "ShellExecute:<file>"},
+    {2000, 6, ""},
+    {2000, 7, ""},
+    {3000, 1, "toolbar:off"},
+    {3000, 2, "statusbar:off"},
+    {3000, 3, ""},
+    {3000, 4, "view:0"},
+    {3000, 5, "view:1"},
+    {3000, 6, "view:2"},
+    {3000, 7, ""},
+    {3000, 8, ""},
+    {3000, 9, "modal:frm_Options"},
+    {3000, 10, ""},
+    {3000, 11, ""},
+    {3000, 14, ""},
+    {3000, 16, ""},
+    {4000, 1, "WinHelp"},
+    {4000, 2, ""},
+    {4000, 3, "modal:frm_About"},
+    {6000, 1, "ShellExecute:<file>"},
+    {6000, 2, ""},
+    {6000, 3, "modal:frm_Editor"},
+    {6000, 4, "modal:frm_Editor"},
+    {6000, 5, "MessageBox:削除しますか？ status:削除はキャンセルされました。"},
+    {6000, 6, ""},
+    {6000, 7, "ClipboardClear ClipboardSetText:<file>"},
+    {6000, 8, ""},
+    {6000, 9, ""},
+    {6000, 10, ""},
+    {6000, -1, ""},
+    {6000, 0, ""},
+};
+
+class MenuRouting : public RoutingTest, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(MenuRouting, ReachesItsCommand) {
+    const MenuCase& c = GetParam();
+    select(1);
+    // Through the menu bar's item itself where there is one, as a click on it; the
+    // popup's items and indexes without an item straight to the dispatcher.
+    MenuArray* arrays[] = {main->mnu_100x, main->mnu_200x, main->mnu_300x, main->mnu_400x};
+    QAction* item = c.menu == 6000 ? nullptr : arrays[c.menu / 1000 - 1]->Item(c.index);
+    const QString got =
+        item ? effect([&] { item->trigger(); }) : effect([&] { dispatch(c.menu, c.index); });
+    EXPECT_EQ(got, QString::fromUtf8(c.effect));
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryItem, MenuRouting, ::testing::ValuesIn(menuCases),
+                         [](const ::testing::TestParamInfo<MenuCase>& info) {
+                             const int i = info.param.index;
+                             return "Menu" + std::to_string(info.param.menu) + "_" +
+                                    (i < 0 ? "Minus" + std::to_string(-i) : std::to_string(i));
+                         });
 
 TEST_F(RoutingTest, ViewMenuChecksAreTheCommandsToChange) {
     // Choosing a checked item does not untick it on its own: the command does.
@@ -261,70 +255,88 @@ TEST_F(RoutingTest, HelpTopicOpensTheHelpFileBesideTheProgram) {
     EXPECT_EQ(calls[0].owner, main.get());
 }
 
-TEST_F(RoutingTest, ToolbarButtonsReachTheirCommands) {
-    struct Case {
-        int position;
-        const char* effect;
-    };
-    const Case cases[] = {
-        {2, "GetSaveFileName:新しいファイルを作成"},
-        {3, "GetOpenFileName:登録データを開く"},
-        {4, "status:何も変わってないってば！"},
-        {6, "modal:frm_Editor"},
-        {7, "MessageBox:削除しますか？ status:削除はキャンセルされました。"},
-        {9, "view:0"},
-        {10, "view:1"},
-        {11, "view:2"},
-        {12, ""},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        select(1);
-        if (c.position == 12)
-            main->Menu_View_lvView(4);
-        QAction* button = main->Toolbar1->Buttons(c.position).Action();
-        const QString got = effect([&] { button->trigger(); });
-        EXPECT_EQ(got, QString::fromUtf8(c.effect)) << c.position;
-        EXPECT_EQ(main->Toolbar1->Buttons(c.position).Value(), c.position >= 9 ? 1 : 0);
-        TearDown();
-    }
-    SetUp();
-    // Keys are compared as written.
+struct ButtonCase {
+    int position;
+    const char* effect;
+};
+
+const ButtonCase buttonCases[] = {
+    {2, "GetSaveFileName:新しいファイルを作成"},
+    {3, "GetOpenFileName:登録データを開く"},
+    {4, "status:何も変わってないってば！"},
+    {6, "modal:frm_Editor"},
+    {7, "MessageBox:削除しますか？ status:削除はキャンセルされました。"},
+    {9, "view:0"},
+    {10, "view:1"},
+    {11, "view:2"},
+    {12, ""},
+};
+
+class ButtonRouting : public RoutingTest, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(ButtonRouting, ReachesItsCommand) {
+    const ButtonCase& c = GetParam();
+    select(1);
+    if (c.position == 12)
+        main->Menu_View_lvView(4);
+    QAction* button = main->Toolbar1->Buttons(c.position).Action();
+    const QString got = effect([&] { button->trigger(); });
+    EXPECT_EQ(got, QString::fromUtf8(c.effect));
+    EXPECT_EQ(main->Toolbar1->Buttons(c.position).Value(), c.position >= 9 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryButton, ButtonRouting, ::testing::ValuesIn(buttonCases),
+                         [](const ::testing::TestParamInfo<ButtonCase>& info) {
+                             return "Button" + std::to_string(info.param.position);
+                         });
+
+TEST_F(RoutingTest, ButtonKeysAreComparedAsWritten) {
     EXPECT_EQ(effect([&] { main->Toolbar1_ButtonClick(QStringLiteral("new")); }), QString());
     EXPECT_EQ(effect([&] { main->Toolbar1_ButtonClick(QStringLiteral("Other")); }), QString());
 }
 
-TEST_F(RoutingTest, ThreeKeysWithoutModifiers) {
-    struct Case {
-        Qt::Key key;
-        Qt::KeyboardModifiers mods;
-        const char* effect;
-    };
-    const Case cases[] = {
-        {Qt::Key_Delete, Qt::NoModifier,
-         "MessageBox:削除しますか？ status:削除はキャンセルされました。"},
-        {Qt::Key_Insert, Qt::NoModifier, "modal:frm_Editor"},
-        {Qt::Key_F2, Qt::NoModifier, "modal:frm_Editor"},
-        {Qt::Key_Delete, Qt::ShiftModifier, ""},
-        {Qt::Key_Insert, Qt::ControlModifier, ""},
-        {Qt::Key_F2, Qt::AltModifier, ""},
-        {Qt::Key_Return, Qt::NoModifier, "ShellExecute:<file>"},
-        {Qt::Key_A, Qt::NoModifier, ""},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        select(1);
-        main->show();
-        QWidget* list = main->lvView->CurrentView();
-        const QString got = effect([&] { QTest::keyClick(list, c.key, c.mods); });
-        EXPECT_EQ(got, QString::fromUtf8(c.effect)) << c.key << " " << int(c.mods);
-        TearDown();
-    }
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    const char* effect;
+};
+
+const KeyCase keyCases[] = {
+    {"Delete", Qt::Key_Delete, Qt::NoModifier,
+     "MessageBox:削除しますか？ status:削除はキャンセルされました。"},
+    {"Insert", Qt::Key_Insert, Qt::NoModifier, "modal:frm_Editor"},
+    {"F2", Qt::Key_F2, Qt::NoModifier, "modal:frm_Editor"},
+    {"ShiftDelete", Qt::Key_Delete, Qt::ShiftModifier, ""},
+    {"CtrlInsert", Qt::Key_Insert, Qt::ControlModifier, ""},
+    {"AltF2", Qt::Key_F2, Qt::AltModifier, ""},
+    {"Return", Qt::Key_Return, Qt::NoModifier, "ShellExecute:<file>"},
+    {"A", Qt::Key_A, Qt::NoModifier, ""},
+};
+
+// The list's keys reach their commands without modifiers and nothing with them.
+class KeyRouting : public RoutingTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyRouting, ReachesItsCommandOnlyWithoutModifiers) {
+    const KeyCase& c = GetParam();
+    select(1);
+    main->show();
+    QWidget* list = main->lvView->CurrentView();
+    const QString got = effect([&] { QTest::keyClick(list, c.key, c.mods); });
+    EXPECT_EQ(got, QString::fromUtf8(c.effect));
 }
 
-TEST_F(RoutingTest, PopupOnEmptySpaceDisablesTheItemCommands) {
-    hiddenOption = false;
-    SetUp();
+INSTANTIATE_TEST_SUITE_P(Keys, KeyRouting, ::testing::ValuesIn(keyCases),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+class RoutingWithoutOption : public RoutingTest {
+protected:
+    RoutingWithoutOption() : RoutingTest(false) {}
+};
+
+TEST_F(RoutingWithoutOption, PopupOnEmptySpaceDisablesTheItemCommands) {
     main->lvView->SetView(0);
     select(1);
     main->show();
@@ -357,18 +369,24 @@ TEST_F(RoutingTest, PopupOnAnItemSelectsItFirstAndActsOnIt) {
                                               "ファイルの場所を開く(&I)"}));
 }
 
-TEST_F(RoutingTest, PopupKeepsTheDropHighlightAndRunsNothingWhenDismissed) {
-    for (int answer : {0, 10}) {
-        SetUp();
-        svc.popupAnswers = {answer};
-        const QString got = effect([&] { rightPress(itemCentre(1)); });
-        EXPECT_EQ(got, QStringLiteral("PopupMenu:ポプメニュー")) << answer;
-        EXPECT_EQ(main->PopupChoice, answer == 0 ? -1 : 10);
-        EXPECT_EQ(main->lvView->SelectedItem(), main->lvView->ListItems().Item(1));
-        EXPECT_EQ(main->lvView->DropHighlight(), main->lvView->ListItems().Item(1));
-        TearDown();
-    }
+// Dismissed (0) or closed through キャンセル (10).
+class PopupDismissed : public RoutingTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PopupDismissed, KeepsTheDropHighlightAndRunsNothing) {
+    const int answer = GetParam();
+    svc.popupAnswers = {answer};
+    const QString got = effect([&] { rightPress(itemCentre(1)); });
+    EXPECT_EQ(got, QStringLiteral("PopupMenu:ポプメニュー"));
+    EXPECT_EQ(main->PopupChoice, answer == 0 ? -1 : 10);
+    EXPECT_EQ(main->lvView->SelectedItem(), main->lvView->ListItems().Item(1));
+    EXPECT_EQ(main->lvView->DropHighlight(), main->lvView->ListItems().Item(1));
 }
+
+INSTANTIATE_TEST_SUITE_P(Popup, PopupDismissed, ::testing::Values(0, 10),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("Dismissed")
+                                                    : std::string("Cancelled");
+                         });
 
 TEST_F(RoutingTest, PressOnARowsPathSelectsTheRowInTheDetailsView) {
     const QPoint onPath = itemCentre(2, 2);

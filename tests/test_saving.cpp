@@ -13,6 +13,7 @@
 #include "support/FullDisk.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"
+#include "support/WindowFixture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,23 +36,17 @@ QByteArray contentOf(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
-class SavingTest : public ::testing::Test {
+class SavingTest : public WindowFixture {
 protected:
+    SavingTest() : WindowFixture({.hiddenOption = true}) {}
     void SetUp() override {
-        IniPath = tmp.file(QStringLiteral("Tanabx.ini"));
-        MakeIniFile();
-        DataPath.clear();
-        HiddenOption = true;
-        main = std::make_unique<frm_Main>();
-        main->Form_Load();
+        WindowFixture::SetUp();
         memo = tmp.write(QStringLiteral("memo.txt"), "memo");
         listBytes = QByteArray("a,2,") + QFile::encodeName(memo) + "\r\n";
     }
     void TearDown() override {
         SetSafeFileFault({});
-        main->DataChanged = false;
-        main.reset();
-        HiddenOption = false;
+        WindowFixture::TearDown();
     }
     // Loads `path` as the current list and adds one entry, as a user would.
     void openAndEdit(const QString& path) {
@@ -62,11 +57,7 @@ protected:
         main->DataChanged = true;
     }
     int count() const { return main->lvView->ListItems().Count(); }
-    QString status() const { return main->StatusBar1->PanelText(1); }
 
-    TempDir tmp;
-    ScriptedServices svc;
-    std::unique_ptr<frm_Main> main;
     QString memo;
     QByteArray listBytes;
 };

@@ -1,0 +1,63 @@
+#pragma once
+// A fresh main window for every test: its settings file in a folder of the test's own, no
+// entry file, the outside world scripted, and the globals the window reads put back after.
+// A parameterised suite adds ::testing::WithParamInterface<Case> to it.
+
+#include "mainwindow/frm_Main.h"
+#include "platform/ListItems.h"
+#include "platform/ListView.h"
+#include "platform/StatusBar.h"
+#include "startup/Globals.h"
+#include "startup/Main.h"
+#include "support/ImageLists.h"
+#include "support/ScriptedServices.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+struct WindowSetup {
+    bool settingsFile = true;  // the default settings file is written before loading
+    bool hiddenOption = false; // on: status texts and the copy command are shown
+    bool load = true;          // the window is made and loaded in SetUp
+};
+
+class WindowFixture : public ::testing::Test {
+protected:
+    explicit WindowFixture(WindowSetup setup = {}) : setup_(setup) {}
+
+    void SetUp() override {
+        IniPath = tmp.file(QStringLiteral("Tanabx.ini"));
+        if (setup_.settingsFile)
+            MakeIniFile();
+        DataPath.clear();
+        HiddenOption = setup_.hiddenOption;
+        if (setup_.load)
+            load();
+    }
+    void TearDown() override {
+        if (main)
+            main->DataChanged = false; // no save question on the way out
+        main.reset();
+        DataPath.clear();
+        HiddenOption = false;
+    }
+
+    frm_Main& load() {
+        main = std::make_unique<frm_Main>();
+        main->Form_Load();
+        return *main;
+    }
+
+    platform::ListItems& items() const { return main->lvView->ListItems(); }
+    void select(int index) const { main->lvView->SetSelectedItem(items().Item(index)); }
+    QString status() const { return main->StatusBar1->PanelText(1); }
+    void expectImagesInStep() const { ExpectImagesInStep(*main->img_Icon32, *main->img_Icon16); }
+
+    TempDir tmp;
+    ScriptedServices svc;
+    std::unique_ptr<frm_Main> main;
+
+private:
+    WindowSetup setup_;
+};
