@@ -4,13 +4,11 @@
 #include "entries/EntryChecks.h"
 #include "entries/EntryFile.h"
 #include "entries/modPicture.h"
-#include "mainwindow/frm_Main.h"
 #include "platform/FileSystem.h"
 #include "platform/ListImages.h"
 #include "platform/ListItems.h"
 #include "platform/ListView.h"
 #include "platform/Screen.h"
-#include "platform/StatusBar.h"
 #include "startup/Globals.h"
 
 #include <limits>
@@ -266,33 +264,4 @@ ListItem& AppendEntryTo(EntryListState& s, const QString& title, qint16 kind, co
     item->SetSubItems(2, path);
     ++s.LastItemNo;
     return *item;
-}
-
-void frm_Main::LoadData() {
-    EntryChecks& checks = EntryChecks::Of(lvView->ListItems());
-    if (StatusBar1 && !checks.property("toStatusBar").toBool()) {
-        // The status bar names the folder whose look-up hangs, whatever the hidden option.
-        checks.setProperty("toStatusBar", true);
-        connect(&checks, &EntryChecks::Stalled, StatusBar1, [bar = StatusBar1](const QString& folder) {
-            static QString shown;
-            if (!folder.isEmpty()) {
-                shown = QStringLiteral("フォルダ %1 が応答しません。").arg(folder);
-                bar->SetPanelText(1, shown);
-            } else if (!shown.isEmpty() && bar->PanelText(1) == shown) {
-                bar->SetPanelText(1, QString());
-            }
-        });
-    }
-    EntryListState state{lvView->ListItems(), *img_Icon32, *img_Icon16, LastItemNo, lvView};
-    LoadEntryList(state, DataPath);
-    ListLoaded();
-}
-
-bool frm_Main::WriteData() {
-    return WriteEntryList(lvView->ListItems(), DataPath);
-}
-
-void frm_Main::AppendEntry(const QString& title, qint16 kind, const QString& path) {
-    EntryListState state{lvView->ListItems(), *img_Icon32, *img_Icon16, LastItemNo, lvView};
-    AppendEntryTo(state, title, kind, path);
 }

@@ -1,0 +1,26 @@
+#pragma once
+// What the entry-file commands decide without the window: the name to save under, an
+// empty new file, and whether a file on disk may be written over. Each asks the user
+// or tells of a failure through the message boxes.
+
+#include <QString>
+
+struct SaveName {
+    enum Choice { Cancelled, Declined, Chosen };
+    Choice choice;
+    QString name;
+};
+
+// The name to save under, from what the save dialog gave ("" when cancelled). A name
+// without the ".tbx" extension gets it, and an existing file of that name needs the
+// user's consent (the dialog only asked about the name as typed).
+SaveName CheckedSaveName(QString name);
+
+// Creates `path` empty, or empties it. On failure the user is told and an existing file
+// keeps its content.
+bool CreateEmptyEntryFile(const QString& path);
+
+// Whether the list may be written over `path`: a file that another program changed since
+// this one last read or wrote it, or that was not read completely, is replaced only
+// when the user says so.
+bool MayOverwriteEntryFile(const QString& path);

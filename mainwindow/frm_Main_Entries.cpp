@@ -1,0 +1,71 @@
+// The main window's entry list: loading, writing and appending hand the window's own
+// controls to the entry-list functions; a drop appends the names it carries.
+
+#include "mainwindow/frm_Main.h"
+
+#include "common/VBM_Message.h"
+#include "entries/Drop.h"
+#include "entries/EntryChecks.h"
+#include "entries/EntryList.h"
+#include "entries/EntryUndo.h"
+#include "platform/ListImages.h"
+#include "platform/ListItems.h"
+#include "platform/ListView.h"
+#include "platform/StatusBar.h"
+#include "startup/Globals.h"
+
+#include <QUndoStack>
+#include <exception>
+
+using namespace platform;
+
+void frm_Main::LoadData() {
+    EntryChecks& checks = EntryChecks::Of(lvView->ListItems());
+    if (StatusBar1 && !checks.property("toStatusBar").toBool()) {
+        // The status bar names the folder whose look-up hangs, whatever the hidden option.
+        checks.setProperty("toStatusBar", true);
+        connect(&checks, &EntryChecks::Stalled, StatusBar1, [bar = StatusBar1](const QString& folder) {
+            static QString shown;
+            if (!folder.isEmpty()) {
+                shown = QStringLiteral("フォルダ %1 が応答しません。").arg(folder);
+                bar->SetPanelText(1, shown);
+            } else if (!shown.isEmpty() && bar->PanelText(1) == shown) {
+                bar->SetPanelText(1, QString());
+            }
+        });
+    }
+    EntryListState state{lvView->ListItems(), *img_Icon32, *img_Icon16, LastItemNo, lvView};
+    LoadEntryList(state, DataPath);
+    ListLoaded();
+}
+
+bool frm_Main::WriteData() {
+    return WriteEntryList(lvView->ListItems(), DataPath);
+}
+
+void frm_Main::AppendEntry(const QString& title, qint16 kind, const QString& path) {
+    EntryListState state{lvView->ListItems(), *img_Icon32, *img_Icon16, LastItemNo, lvView};
+    AppendEntryTo(state, title, kind, path);
+}
+
+void frm_Main::lvView_OLEDragDrop(const DataObject& Data) {
+    // Every name of one drop is one step to undo.
+    QStringList added;
+    try {
+        // Dragged text or pictures carry no names: nothing to add, nothing to say.
+        if (Data.HasFiles()) {
+            const int n = Data.FilesCount();
+            for (int j = 1; j <= n; ++j) {
+                const Entry e = DroppedEntry(Data.Files(j));
+                AppendEntry(e.title, e.kind, e.path);
+                added << LastItemKey();
+            }
+        }
+    } catch (const std::exception&) {
+        // One message for the whole drop; the entries added before the failure stay.
+        MsgError(QStringLiteral("すんばせん。できばせんでした..."));
+    }
+    if (!added.isEmpty())
+        UndoStack->push(new AddEntriesCommand(lvView->ListItems(), added));
+    DataChanged = true;
+}

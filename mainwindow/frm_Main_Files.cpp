@@ -1,0 +1,117 @@
+// The entry file commands of the main window: new, open, save and save as.
+
+#include "mainwindow/frm_Main.h"
+
+#include "common/VBM_Message.h"
+#include "common/cls_Dialog.h"
+#include "entries/EntryFile.h"
+#include "entries/FileCommands.h"
+#include "platform/AppInfo.h"
+#include "platform/FileSystem.h"
+#include "platform/Screen.h"
+#include "platform/Services.h"
+#include "startup/Globals.h"
+
+using namespace platform;
+
+namespace {
+
+const QString SaveAsTitle = QStringLiteral("名前を付けて保存");
+const QString UnsavedQuestion =
+    QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？");
+
+SaveName chooseSaveName(frm_Main& form, const QString& title) {
+    return CheckedSaveName(
+        form.Dialog().ShowSaveFile(&form, EntryFileFilter, AppPath(), EntryFilePattern, title));
+}
+
+// Before the list is replaced: the question closing asks. Yes saves first; false when
+// that save did not happen and the list must stay.
+bool settleChanges(frm_Main& form) {
+    if (!form.DataChanged || MsgAsk(UnsavedQuestion) != IDYES)
+        return true;
+    form.SaveData();
+    return !form.DataChanged;
+}
+
+} // namespace
+
+void frm_Main::SaveData() {
+    QString status;
+    if (!DataChanged) {
+        status = QStringLiteral("何も変わってないってば！");
+    } else {
+        const QString before = DataPath;
+        if (DataPath.isEmpty()) {
+            const SaveName chosen = chooseSaveName(*this, SaveAsTitle);
+            if (chosen.choice != SaveName::Chosen)
+                return;
+            DataPath = chosen.name;
+        } else if (!MayOverwriteEntryFile(DataPath)) {
+            return;
+        }
+        SetMousePointer(vbHourglass);
+        const bool written = WriteData();
+        SetMousePointer(vbDefault);
+        if (!written) {
+            // The list still has no file of its own: the next save asks for a name again.
+            DataPath = before;
+            return;
+        }
+        DataChanged = false;
+        ListSaved();
+        status = QStringLiteral("保存されました。");
+    }
+    StatusMessage(status);
+}
+
+void frm_Main::MakeData() {
+    if (!settleChanges(*this))
+        return;
+    const SaveName chosen = chooseSaveName(*this, QStringLiteral("新しいファイルを作成"));
+    if (chosen.choice == SaveName::Cancelled)
+        return;
+    if (chosen.choice == SaveName::Declined) {
+        StatusMessage(QStringLiteral("新規作成はキャンセルされました。"));
+        return;
+    }
+    if (!CreateEmptyEntryFile(chosen.name))
+        return;
+    DataPath = chosen.name;
+    LoadData();
+}
+
+void frm_Main::OpenData() {
+    if (!settleChanges(*this))
+        return;
+    const QString name = Dialog().ShowOpenFile(this, EntryFileFilter, AppPath(), EntryFilePattern,
+                                               QStringLiteral("登録データを開く"));
+    if (name.trimmed().isEmpty())
+        return;
+    if (!DirLookup(name, AnyFileMask).isEmpty()) {
+        DataPath = name;
+        LoadData();
+    } else {
+        MsgWarning(QStringLiteral("ファイルが見つかりませんでした。"));
+    }
+}
+
+void frm_Main::RenData() {
+    const SaveName chosen = chooseSaveName(*this, SaveAsTitle);
+    if (chosen.choice != SaveName::Chosen)
+        return;
+    const QString before = DataPath;
+    const bool changedBefore = DataChanged;
+    DataPath = chosen.name;
+    // Save as always writes, so the new file exists and holds the list even when
+    // nothing has changed since the last save.
+    DataChanged = true;
+    SaveData();
+    if (DataChanged) {
+        // Not written: the list stays with its old file, in the state it was.
+        DataPath = before;
+        DataChanged = changedBefore;
+        return;
+    }
+    StatusMessage(QStringLiteral("変更されました。"));
+}
