@@ -4,8 +4,9 @@
 // regular file the user cannot write. System 4 and archive 32 are never set. Links are
 // followed.
 
+#include "platform/RuntimeError.h"
+
 #include <QString>
-#include <stdexcept>
 
 namespace platform {
 
@@ -20,12 +21,6 @@ inline constexpr int vbArchive = 32;
 // (38); and every file or folder (54).
 inline constexpr int AnyFileMask = vbHidden | vbSystem | vbArchive;
 inline constexpr int AnyEntryMask = AnyFileMask | vbDirectory;
-
-// A run-time error of the platform layer, as the form runtime raises them.
-class RuntimeError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The name of the first directory entry that matches `path` (wildcards "*" and "?"
 // allowed in its last component) and `mask`, or the empty text when none does.
