@@ -134,12 +134,6 @@ QFrame* frm_Editor::Line1(int index) const {
     return index >= 0 && index < int(lines_.size()) ? lines_[size_t(index)] : nullptr;
 }
 
-cls_Dialog& frm_Editor::Dialog() {
-    if (!dialog_)
-        dialog_ = std::make_unique<cls_Dialog>();
-    return *dialog_;
-}
-
 void frm_Editor::Form_Load() {
     const TwipsPoint at = CentreOn(MainRect, WidthTwips, HeightTwips);
     move(TwipsToPixelsRounded(at.left), TwipsToPixelsRounded(at.top));

@@ -2,6 +2,8 @@
 // The entry editor "登録エディタ": a title and a path, typed or browsed for. It talks to
 // its caller only through EditBuffer, filled before it is shown and read after it closed.
 
+#include "common/cls_Dialog.h"
+
 #include <QDialog>
 #include <QString>
 #include <array>
@@ -11,7 +13,6 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class cls_Dialog;
 
 // The exchange between the main window and the editor. The editor is modal, so only one
 // exchange is ever in flight.
@@ -64,12 +65,12 @@ public:
     void reject() override;
 
     // The editor's one file dialog object, created on first use.
-    cls_Dialog& Dialog();
+    cls_Dialog& Dialog() { return dialog_; }
 
 private:
     void takeBrowsed(const QString& chosen);
 
     std::array<QLabel*, 3> labels_{};
     std::array<QFrame*, 2> lines_{};
-    std::unique_ptr<cls_Dialog> dialog_;
+    cls_Dialog dialog_;
 };

@@ -356,12 +356,6 @@ void frm_Main::Form_Unload(bool& Cancel) {
     putIni(QStringLiteral("ViewMode"), StrInt(lvView->View()));
 }
 
-cls_Dialog& frm_Main::Dialog() {
-    if (!dialog_)
-        dialog_ = std::make_unique<cls_Dialog>();
-    return *dialog_;
-}
-
 void frm_Main::closeEvent(QCloseEvent* event) {
     bool cancel = false;
     Form_Unload(cancel);

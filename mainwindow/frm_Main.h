@@ -3,6 +3,8 @@
 // operations are spread over several files by subject (lifecycle, routing, entry files,
 // opening, presentation, editing, dropping, chatter, dialogs); this header names them all.
 
+#include "common/cls_Dialog.h"
+
 #include <QList>
 #include <QMainWindow>
 #include <QSize>
@@ -14,7 +16,6 @@ class QLabel;
 class QLineEdit;
 class QTimer;
 class QUndoStack;
-class cls_Dialog;
 
 namespace platform {
 class DataObject;
@@ -122,7 +123,7 @@ public:
     void Menu_Help_About();
 
     // The window's one file dialog object, created on first use.
-    cls_Dialog& Dialog();
+    cls_Dialog& Dialog() { return dialog_; }
 
     // Commands beyond the menus' arrays: they come after the arrays' items of their menu.
     QAction* mnu_EditUndo = nullptr;
@@ -183,7 +184,7 @@ private:
     // The key of the list's last item: the one AppendEntry has just added.
     QString LastItemKey() const;
 
-    std::unique_ptr<cls_Dialog> dialog_;
+    cls_Dialog dialog_;
     // The size a minimum-size correction asked for, until the window reports it.
     QSize resizeCorrection_;
 };

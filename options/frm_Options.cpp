@@ -121,12 +121,6 @@ frm_Options::frm_Options(QWidget* parent)
 
 frm_Options::~frm_Options() = default;
 
-cls_Dialog& frm_Options::Dialog() {
-    if (!dialog_)
-        dialog_ = std::make_unique<cls_Dialog>();
-    return *dialog_;
-}
-
 void frm_Options::Form_Load() {
     const TwipsPoint at = CentreOn(MainRect, FormWidth, FormHeight);
     move(TwipsToPixelsRounded(at.left), TwipsToPixelsRounded(at.top));

@@ -3,6 +3,8 @@
 // file opens at start. It reads its three settings when it loads and writes them on
 // "更新" and "OK"; nothing of the running program changes at once.
 
+#include "common/cls_Dialog.h"
+
 #include <QCheckBox>
 #include <QDialog>
 #include <QString>
@@ -13,7 +15,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class cls_Dialog;
 
 namespace platform {
 class TabStrip;
@@ -66,7 +67,7 @@ public:
     void cmdCancel_Click();
 
     // The dialog's own file dialog object, created on first use.
-    cls_Dialog& Dialog();
+    cls_Dialog& Dialog() { return dialog_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -78,5 +79,5 @@ private:
     void Unload();
     void ShowAutoOpen(bool visible);
 
-    std::unique_ptr<cls_Dialog> dialog_;
+    cls_Dialog dialog_;
 };
