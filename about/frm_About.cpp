@@ -1,12 +1,14 @@
 #include "about/frm_About.h"
 
 #include "common/VBM_Message.h"
+#include "platform/Fonts.h"
 #include "platform/Keyboard.h"
 #include "platform/ResourcePicture.h"
 #include "platform/Screen.h"
 #include "startup/Globals.h"
 
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
@@ -19,10 +21,11 @@ namespace {
 const QString RightsNotice = QStringLiteral("Copyright (C) 2026 Tanabx");
 const QString Question = QStringLiteral("？");
 const QString Wondering = QStringLiteral("んっ！？");
-// The Japanese Gothic face the box is drawn for; fontconfig stands in a similar one.
+// The Japanese Gothic face the box is drawn for; an installed Japanese Gothic stands in.
 const QString GothicFace = QStringLiteral("ＭＳ Ｐゴシック");
 
 QFont gothic(double points, bool bold = false) {
+    InstallFontSubstitutions();
     QFont f(GothicFace);
     f.setStyleHint(QFont::SansSerif);
     f.setPointSizeF(points);
@@ -218,6 +221,14 @@ void frm_About::lbl_IOption_DblClick() {
         setMark(QString(), QString(), true);
         IOptionState = 1;
     }
+}
+
+void frm_About::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frm_About::Cmd_OK_Click() {

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QLabel>
 
+class QKeyEvent;
 class QPushButton;
 class QTimer;
 
@@ -80,4 +81,8 @@ private:
 
     int logoIcon_ = 0;
     bool unloaded_ = false;
+
+protected:
+    // The box has a default button and no cancel button: Esc does nothing here.
+    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -7,6 +7,7 @@
 #include "common/cls_Dialog.h"
 #include "entries/Presets.h"
 #include "platform/Convert.h"
+#include "platform/Fonts.h"
 #include "platform/ListImages.h"
 #include "platform/ListView.h"
 #include "platform/MenuArray.h"
@@ -65,6 +66,7 @@ void putIni(const QString& key, const QString& value) {
 } // namespace
 
 frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {
+    InstallFontSubstitutions();
     setWindowIcon(LoadResourceIcon({QStringLiteral(":/icons/app.png"),
                                     QStringLiteral(":/icons/app-16.png"),
                                     QStringLiteral(":/icons/app-64.png"),
@@ -241,10 +243,11 @@ void frm_Main::Form_Load() {
         applyViewMode(view);
         for (int c = 1; c <= 3; ++c) {
             const QString key = QStringLiteral("SubWidth%1").arg(c);
-            qint16 width = GetIniInt(key);
-            if (width < 0)
-                width = CInt(IniDefault(key)).value_or(0);
-            lvView->SetColumnWidth(c, width);
+            // A width that would hide the column (0 from a settings file written before
+            // any width was stored, or a negative one) gives the column its default.
+            const qint16 width = GetIniInt(key);
+            lvView->SetColumnWidth(c, TwipsToPixelsRounded(width) > 0 ? width
+                                                                      : DefaultColumnWidths[c - 1]);
         }
         const bool toolBar = GetIniBool(QStringLiteral("ToolBar"));
         const bool statusBar = GetIniBool(QStringLiteral("StatusBar"));

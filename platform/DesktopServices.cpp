@@ -8,6 +8,7 @@
 #include "platform/FileManager.h"
 #include "platform/HelpWindow.h"
 #include "platform/MessageBox.h"
+#include "platform/Window.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -126,7 +127,7 @@ bool runFileDialog(QFileDialog& dlg, OpenFileName& ofn) {
 class DesktopServices final : public Services {
 public:
     int MessageBox(const QString& prompt, int style, const QString& title) override {
-        return ShowMessageBox(prompt, style, title, QApplication::activeWindow());
+        return ShowMessageBox(prompt, style, title, OwnerWindow());
     }
 
     bool GetOpenFileName(OpenFileName& ofn) override {

@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -55,7 +57,33 @@ public:
         return QStyledItemDelegate::sizeHint(option, index);
     }
 
+    // Whether the text of `index` is cut short where the view shows it.
+    bool elided(const QAbstractItemView* view, const QModelIndex& index) const {
+        QStyleOptionViewItem opt;
+        opt.initFrom(view->viewport());
+        opt.rect = cellRect(view->visualRect(index));
+        opt.decorationSize = view->iconSize();
+        opt.textElideMode = view->textElideMode();
+        opt.features = QStyleOptionViewItem::HasDisplay;
+        initStyleOption(&opt, index);
+        if (large)
+            opt.features |= QStyleOptionViewItem::WrapText;
+        const QStyle* style = view->style();
+        const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, view);
+        const int flags = opt.features & QStyleOptionViewItem::WrapText ? Qt::TextWordWrap : 0;
+        const QRect needed = opt.fontMetrics.boundingRect(QRect(0, 0, room.width(), 1 << 20),
+                                                          flags, opt.text);
+        // The style keeps a few pixels of margin inside the text rectangle.
+        return needed.width() > room.width() || needed.height() > room.height() + 1;
+    }
+
 protected:
+    QRect cellRect(QRect r) const {
+        if (cell.isValid() && r.width() > cell.width())
+            r.setWidth(cell.width());
+        return r;
+    }
+
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         if (large && index.column() == 0) {
@@ -72,13 +100,15 @@ protected:
                const QModelIndex& index) const override {
         const bool target =
             owner_->dropHighlight_.isValid() && owner_->dropHighlight_.row() == index.row();
+        // A text is cut to its own cell (with an ellipsis), never drawn over its neighbours.
+        QStyleOptionViewItem opt(option);
+        opt.rect = cellRect(option.rect);
         if (!target) {
-            QStyledItemDelegate::paint(painter, option, index);
+            QStyledItemDelegate::paint(painter, opt, index);
             return;
         }
-        // The drop target looks selected and carries a frame, so it stands out from the
-        // selection even when both fall on different items.
-        QStyleOptionViewItem opt(option);
+        // The drop target looks selected and carries a frame; what looks selected is
+        // always the selection (see selectionChanged).
         opt.state |= QStyle::State_Selected | QStyle::State_Active;
         QStyledItemDelegate::paint(painter, opt, index);
         painter->save();
@@ -87,7 +117,7 @@ protected:
         pen.setStyle(Qt::DashLine);
         painter->setPen(pen);
         painter->setBrush(Qt::NoBrush);
-        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        painter->drawRect(opt.rect.adjusted(0, 0, -1, -1));
         painter->restore();
     }
 
@@ -137,7 +167,18 @@ protected:
 
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         owner_->inDoubleClick_ = true;
-        Base::mouseDoubleClickEvent(event);
+        if (owner_->view_ == 3 && event->button() == Qt::LeftButton) {
+            // The press found the row anywhere on its height; so does the double-click,
+            // which the view would otherwise take, beside the last column, as a press on
+            // empty space that clears the selection.
+            const QPointF inFirst(owner_->firstColumnX(), event->position().y());
+            QMouseEvent moved(event->type(), inFirst, event->scenePosition(),
+                              event->globalPosition(), event->button(), event->buttons(),
+                              event->modifiers(), event->pointingDevice());
+            Base::mouseDoubleClickEvent(&moved);
+        } else {
+            Base::mouseDoubleClickEvent(event);
+        }
         owner_->inDoubleClick_ = false;
         if (event->button() == Qt::LeftButton)
             emit owner_->DblClick();
@@ -220,6 +261,7 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::List
         view->setDropIndicatorShown(false);
         view->setDragDropMode(QAbstractItemView::DropOnly);
         view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
         stack_->addWidget(view);
         connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
             if (ListItem* item = items_->ItemAt(index))
@@ -227,6 +269,15 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::List
         });
     }
     setFocusProxy(reportView_);
+    // What looks selected is what the commands act on: a drop highlight left on another
+    // row (a press that was dragged on to another row moves the selection) goes.
+    connect(iconView_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!dropHighlight_.isValid())
+            return;
+        const QModelIndexList selected = iconView_->selectionModel()->selectedIndexes();
+        if (selected.isEmpty() || selected.constFirst().row() != dropHighlight_.row())
+            SetDropHighlight(nullptr);
+    });
 
     connect(header, &QHeaderView::sectionClicked, this,
             [this](int logical) { emit ColumnClick(logical + 1); });
@@ -360,6 +411,10 @@ void ListView::applyView() {
         iconView_->setResizeMode(QListView::Adjust);
         iconView_->setDragEnabled(false);
         iconView_->setDragDropMode(QAbstractItemView::DropOnly);
+        // A static list view refuses drops on its viewport; the list takes them in every
+        // view.
+        iconView_->setAcceptDrops(true);
+        iconView_->viewport()->setAcceptDrops(true);
         stack_->setCurrentWidget(iconView_);
         setFocusProxy(iconView_);
         iconView_->doItemsLayout();
@@ -606,7 +661,26 @@ bool ListView::startDragOut(QAbstractItemView* view, const QModelIndex& index) {
     return true;
 }
 
+int ListView::firstColumnX() const {
+    // 30 twips into the list, as the press's hit point.
+    return reportView_->viewport()->mapFrom(this, QPoint(TwipsToPixelsRounded(30), 0)).x();
+}
+
 bool ListView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        QAbstractItemView* view = CurrentView();
+        if (watched == view->viewport()) {
+            // The whole text of a title (or of any cell) that is shown cut short.
+            const auto* help = static_cast<QHelpEvent*>(event);
+            const QModelIndex index = view->indexAt(help->pos());
+            if (index.isValid() && delegate_->elided(view, index))
+                QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(),
+                                   view->viewport(), view->visualRect(index));
+            else
+                QToolTip::hideText();
+            return true;
+        }
+    }
     // Keys are taken before the view handles them, Tab included (which would otherwise
     // only move the focus).
     if (event->type() == QEvent::KeyPress && (watched == iconView_ || watched == reportView_)) {

@@ -122,6 +122,8 @@ private:
     void dropped(QDropEvent* event);
     void filterRows(int first, int last);
     bool startDragOut(QAbstractItemView* view, const QModelIndex& index);
+    // The viewport x of the details view's hit point inside the first column.
+    int firstColumnX() const;
 
     platform::ListItems* items_;
     QStackedWidget* stack_ = nullptr;

@@ -1,17 +1,44 @@
 #include "platform/MenuArray.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QMenu>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 
 namespace platform {
 namespace {
 // Marks the items whose keys are shown only.
 const char* const ShownKeysProperty = "tanabxShownKeysOnly";
+
+// Draws a check mark on a checked item and nothing on an unchecked one, where some
+// styles would draw an empty box.
+class MarkOnlyWhenChecked : public QProxyStyle {
+public:
+    explicit MarkOnlyWhenChecked(QObject* owner)
+        : QProxyStyle(QApplication::style() ? QApplication::style()->name() : QString()) {
+        setParent(owner);
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element == CE_MenuItem && item && item->checkType != QStyleOptionMenuItem::NotCheckable &&
+            !item->checked) {
+            QStyleOptionMenuItem plain(*item);
+            plain.checkType = QStyleOptionMenuItem::NotCheckable;
+            QProxyStyle::drawControl(element, &plain, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
 } // namespace
 
 MenuArray::MenuArray(const QString& caption, const QStringList& itemCaptions, QWidget* parent)
     : QObject(parent), menu_(new QMenu(caption, parent)) {
+    menu_->setStyle(new MarkOnlyWhenChecked(menu_));
     items_.reserve(size_t(itemCaptions.size()));
     for (qsizetype i = 0; i < itemCaptions.size(); ++i) {
         QAction* action = menu_->addAction(itemCaptions[i]);

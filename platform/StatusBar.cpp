@@ -101,12 +101,26 @@ void StatusBar::Refresh() {
 }
 
 bool StatusBar::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress) {
-        for (int i = 0; i < PanelCount; ++i)
-            if (watched == panels_[i]) {
-                emit PanelClick(i + 1);
+    const QEvent::Type t = event->type();
+    if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease) {
+        for (int i = 0; i < PanelCount; ++i) {
+            if (watched != panels_[i])
+                continue;
+            // A click is a left press and a left release on the same panel.
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton)
                 break;
+            if (t == QEvent::MouseButtonPress) {
+                pressedPanel_ = i;
+            } else {
+                const bool click =
+                    pressedPanel_ == i && panels_[i]->rect().contains(mouse->position().toPoint());
+                pressedPanel_ = -1;
+                if (click)
+                    emit PanelClick(i + 1);
             }
+            break;
+        }
     }
     return QStatusBar::eventFilter(watched, event);
 }

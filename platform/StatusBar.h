@@ -42,6 +42,8 @@ protected:
 private:
     QLabel* panels_[PanelCount] = {};
     QTimer* tick_ = nullptr;
+    // The panel a left press went down on (0-based), -1 when none.
+    int pressedPanel_ = -1;
 };
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
+#include <QMainWindow>
 #include <QMargins>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -409,6 +410,27 @@ double ScreenWidth(const QWidget* w) {
 }
 double ScreenHeight(const QWidget* w) {
     return PixelsToTwips(screenRect(w).height());
+}
+
+} // namespace platform
+
+namespace platform {
+
+QWidget* OwnerWindow() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    QWidget* main = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+            continue;
+        if (w->isModal())
+            return w;
+        if (!main && qobject_cast<QMainWindow*>(w))
+            main = w;
+    }
+    return main;
 }
 
 } // namespace platform

@@ -33,6 +33,11 @@ void KeepOnScreen(QWidget* window);
 // `r` fitted onto one of `screens` as KeepOnScreen does.
 QRect FitOnScreen(const QRect& r, const QList<QRect>& screens);
 
+// The program's window that a box raised now belongs to: the modal dialog in front, else
+// the active window, else the main window, also while another program is active (as
+// during a drop from it). Null when the program shows no window.
+QWidget* OwnerWindow();
+
 // The inner size (ScaleWidth, ScaleHeight): the client area, in twips.
 double ScaleWidth(const QWidget* window);
 double ScaleHeight(const QWidget* window);

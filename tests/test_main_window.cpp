@@ -162,7 +162,8 @@ TEST_F(MainWindowTest, StoredLayoutIsRestoredWhenRemembered) {
     EXPECT_EQ(w.Toolbar1->Buttons(10).Value(), 1);
     EXPECT_EQ(w.Toolbar1->Buttons(12).Value(), 0);
     EXPECT_TRUE(w.mnu_300x->Item(5)->isChecked());
-    EXPECT_DOUBLE_EQ(w.lvView->ColumnWidth(1), 0);
+    // A stored 0 would hide the title column: it gets its default width.
+    EXPECT_DOUBLE_EQ(w.lvView->ColumnWidth(1), 1800);
     EXPECT_DOUBLE_EQ(w.lvView->ColumnWidth(2), 900);
     EXPECT_DOUBLE_EQ(w.lvView->ColumnWidth(3), 2400);
     EXPECT_TRUE(w.Toolbar1->isHidden());
@@ -177,7 +178,8 @@ TEST_F(MainWindowTest, ValuesTheWindowCannotTakeReadAsTheirDefaults) {
         const char* value;
     };
     const Case cases[] = {{"ViewMode", "7"},    {"ViewMode", "-1"},   {"ViewMode", "abc"},
-                          {"WindowState", "5"}, {"SubWidth1", "-20"}, {"Top", "x"}};
+                          {"WindowState", "5"}, {"SubWidth1", "-20"}, {"SubWidth1", "7"},
+                          {"Top", "x"}};
     for (const Case& c : cases) {
         MakeIniFile();
         put(QStringLiteral("SaveWinLocate"), QStringLiteral("1"));
@@ -186,7 +188,7 @@ TEST_F(MainWindowTest, ValuesTheWindowCannotTakeReadAsTheirDefaults) {
         frm_Main& w = load();
         EXPECT_EQ(w.lvView->View(), 3) << c.key << "=" << c.value;
         EXPECT_EQ(WindowState(&w), 0) << c.key << "=" << c.value;
-        EXPECT_DOUBLE_EQ(w.lvView->ColumnWidth(1), 0) << c.key << "=" << c.value;
+        EXPECT_DOUBLE_EQ(w.lvView->ColumnWidth(1), 1800) << c.key << "=" << c.value;
         EXPECT_DOUBLE_EQ(WindowWidth(&w), 7005) << c.key << "=" << c.value;
     }
 }
