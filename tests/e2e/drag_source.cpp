@@ -1,6 +1,7 @@
 // A second program for the end-to-end scenarios: a small window that starts a drag of
 // the files named on its command line when pressed, as a file manager does, and prints
 // what the drop target answered ("copy", "link", "move" or "ignore") when the drag ends.
+// It stays until it is ended: the target asks for the dragged data after the drop.
 
 #include <QApplication>
 #include <QDrag>
@@ -40,7 +41,6 @@ protected:
                                                       : "ignore";
         std::printf("%s\n", name);
         std::fflush(stdout);
-        QApplication::quit();
     }
 
 private:

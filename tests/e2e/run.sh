@@ -14,6 +14,8 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 [ $# -eq 1 ] || { echo "usage: $0 path/to/Tanabx" >&2; exit 2; }
 exe=$(readlink -f "$1")
+# The second program of the drops, built with the tests.
+E2E_DRAG_SOURCE=${E2E_DRAG_SOURCE:-$(dirname "$exe")/tests/tanabx_drag_source}
 [ -f "$exe" ] && [ -x "$exe" ] || { echo "not an executable: $1" >&2; exit 2; }
 E2E_WMS=${E2E_WM:-none openbox}
 needed=(Xvfb xdotool xwininfo xdpyinfo xprop import convert iconv cmp od)

@@ -133,3 +133,172 @@ scenario_minimized_restored() {
 }
 
 scenarios+=(maximized_restored minimized_restored)
+
+# The list file of these scenarios: one entry a line, "title,kind,path".
+write_list() {
+    local line
+    : >"$dir/list.tbx"
+    for line in "$@"; do
+        { cp932 "$line"; printf '\r\n'; } >>"$dir/list.tbx"
+    done
+}
+
+# File menu, "保存(&S)", to the open entry file.
+save_from_menu() {
+    focus "$main"
+    keys alt+f
+    keys s
+    sleep 0.5
+}
+
+drag_source_exe() {
+    [ -x "$E2E_DRAG_SOURCE" ] || fail "no drag source program at $E2E_DRAG_SOURCE (built with the tests)"
+    echo "$E2E_DRAG_SOURCE"
+}
+
+# A real drag from another program: its window is pressed, the pointer is moved in steps
+# to ($2, $3) inside window $1 and released there. The files are the remaining arguments.
+# Prints what the source was told about the drop.
+drag_files_to() {
+    local target=$1 tx=$2 ty=$3 src out sid sx sy sw sh i ax ay aw ah
+    shift 3
+    src=$(drag_source_exe) || exit 1
+    out="$dir.drag.out"
+    : >"$out"
+    "$src" "$@" >"$out" 2>>"$E2E_OUT/$E2E_SCENARIO.out" &
+    local spid=$!
+    sid=$(wait_window "$spid" "drag source") || exit 1
+    read -r sx sy sw sh < <(geometry "$sid")
+    read -r ax ay aw ah < <(geometry "$target")
+    xdotool mousemove $((sx + sw / 2)) $((sy + sh / 2))
+    sleep 0.2
+    xdotool mousedown 1
+    for i in 1 2 3 4 5 6 7 8; do
+        xdotool mousemove $((sx + sw / 2 + (ax + tx - sx - sw / 2) * i / 8)) \
+            $((sy + sh / 2 + (ay + ty - sy - sh / 2) * i / 8))
+        sleep 0.1
+    done
+    sleep 0.3
+    xdotool mouseup 1
+    local deadline=$((SECONDS + E2E_TIMEOUT))
+    while [ ! -s "$out" ] && kill -0 "$spid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
+    # The source serves the dragged data until the drop has been handled; the next
+    # command sent to the program comes after that.
+    drag_source_pid=$spid
+    cat "$out"
+}
+
+# A drop from another program lands in each of the four views, on empty space and on an
+# entry alike.
+scenario_drop_in_every_view() {
+    local memo="$dir/memo.txt" view answer px py
+    echo "notes" >"$memo"
+    for view in ${E2E_DROP_VIEWS:-0 1 2 3}; do
+        mkdir -p "$dir/dropped $view"
+        echo "x" >"$dir/dropped $view/a.txt"
+        write_list "メモ,2,$memo"
+        write_ini "$dir/Tanabx.ini" AutoOpen=1 "FilePath=$dir/list.tbx" ViewMode=$view
+        start_program
+        read -r px py < <(empty_list_point)
+        drag_files_to "$main" "$px" "$py" "$dir/dropped $view/a.txt" "$dir/dropped $view" >"$dir.answer" || exit 1
+        answer=$(cat "$dir.answer")
+        [ "$answer" = copy ] || fail "view $view: the drop was answered \"$answer\", not accepted as a copy"
+        save_from_menu
+        kill "$drag_source_pid" 2>/dev/null
+        expect_bytes "$dir/list.tbx" "entry file after a drop in view $view" < <(
+            cp932 "メモ,2,$memo"
+            printf '\r\n'
+            cp932 "$dir/dropped $view/a.txt,2,$dir/dropped $view/a.txt"
+            printf '\r\n'
+            cp932 "$dir/dropped $view,1,$dir/dropped $view"
+            printf '\r\n'
+        )
+        quit_without_question
+    done
+}
+
+# In the details view a double-click anywhere on a row's height opens its entry, also to
+# the right of the last column.
+scenario_double_click_beside_last_column() {
+    local memo="$dir/memo.txt" x y
+    echo "notes" >"$memo"
+    write_list "メモ,2,$memo"
+    write_ini "$dir/Tanabx.ini" SaveWinLocate=1 AutoOpen=1 "FilePath=$dir/list.tbx" \
+        Left=1500 Top=1500 Width=9000 Height=6000 SubWidth1=900 SubWidth2=900 SubWidth3=900
+    start_program
+    read -r x y < <(select_first_entry) || exit 1
+    # The three columns end at 180 px; the window is 600 wide.
+    click_at "$main" 400 "$y" 1 2
+    wait_file "$opened" "the opener's record of the double-click beside the last column"
+    sleep 0.3
+    expect_bytes "$opened" "arguments handed to the desktop's opener" < <(printf 'argc=1\narg=%s\n' "$memo")
+    quit_without_question
+}
+
+# Pressing on a row and dragging on to another leaves one row looking selected, and
+# Delete removes that one.
+scenario_press_drag_then_delete() {
+    local a="$dir/a.txt" b="$dir/b.txt" c="$dir/c.txt" x y before="$dir.before.png" after="$dir.after.png"
+    local area ax ay aw ah rows row
+    echo a >"$a"; echo b >"$b"; echo c >"$c"
+    write_list "A,2,$a" "B,2,$b" "C,2,$c"
+    write_ini "$dir/Tanabx.ini" AutoOpen=1 "FilePath=$dir/list.tbx"
+    start_program
+    read -r x y < <(select_first_entry) || exit 1
+    # The row's height, from the first row's highlight.
+    shot_window "$main" "$before"
+    click_at "$main" "$x" "$((y + 150))"
+    shot_window "$main" "$after"
+    area=$(changed_area "$after" "$before")
+    read -r ax ay aw ah <<<"$area"
+    rows=$ah
+    ((rows > 8 && rows < 80)) || fail "could not tell the row height ($area)"
+
+    # Press on A, drag down to C, release.
+    shot_window "$main" "$before"
+    xdotool mousemove --window "$main" "$x" "$y" mousedown 1
+    local i
+    for i in 1 2 3 4 5 6; do
+        xdotool mousemove --window "$main" "$x" $((y + 2 * rows * i / 6))
+        sleep 0.1
+    done
+    xdotool mouseup 1
+    sleep 0.5
+    shot_window "$main" "$after"
+    area=$(changed_area "$before" "$after")
+    [ -n "$area" ] || fail "nothing looks selected after the press-drag"
+    read -r ax ay aw ah <<<"$area"
+    ((ah <= rows + 4)) || fail "after the press-drag more than one row looks selected (${aw}x${ah} at $ax,$ay)"
+    row=$(((ay + ah / 2 - (y - rows / 2)) / rows))
+    log "row $row looks selected"
+
+    focus "$main"
+    keys Delete
+    answer_box alt+y
+    save_from_menu
+    local lines=("A,2,$a" "B,2,$b" "C,2,$c")
+    unset "lines[$row]"
+    expect_bytes "$dir/list.tbx" "entry file after deleting the row that looked selected" < <(
+        for l in "${lines[@]}"; do cp932 "$l"; printf '\r\n'; done
+    )
+    quit_without_question
+}
+
+# Esc does nothing on the About box; Enter presses its OK.
+scenario_about_box_ignores_escape() {
+    local about
+    start_program
+    focus "$main"
+    keys alt+h
+    keys Up Return
+    about=$(wait_window "$app" "${E2E_TITLE_MAIN}のﾊﾞｰｼﾞｮﾝ情報") || exit 1
+    focus "$about"
+    keys Escape
+    sleep 0.5
+    xwininfo -id "$about" 2>/dev/null | grep -q 'Map State: IsViewable' || fail "Esc closed the About box"
+    keys Return
+    wait_gone "$about" "the About box"
+    quit_without_question
+}
+
+scenarios+=(drop_in_every_view double_click_beside_last_column press_drag_then_delete about_box_ignores_escape)
