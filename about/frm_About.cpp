@@ -28,7 +28,7 @@ QFont gothic(double points, bool bold = false) {
     InstallFontSubstitutions();
     QFont f(GothicFace);
     f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(points);
+    f.setPointSizeF(points * FontScale());
     f.setBold(bold);
     return f;
 }

@@ -8,6 +8,7 @@
 #include "entries/EntryTitle.h"
 #include "platform/AppInfo.h"
 #include "platform/FileSystem.h"
+#include "platform/Fonts.h"
 #include "platform/ResourcePicture.h"
 #include "platform/Screen.h"
 #include "platform/Services.h"
@@ -53,6 +54,7 @@ frm_Editor::frm_Editor(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frm_Editor"));
     setWindowTitle(QStringLiteral("登録エディタ"));
+    setFont(FormFont());
     setWindowIcon(LoadResourceIcon({QStringLiteral(":/editor/editor16.xpm"),
                                     QStringLiteral(":/editor/editor32.xpm")}));
     setFixedSize(TwipsToPixelsRounded(WidthTwips), TwipsToPixelsRounded(HeightTwips));

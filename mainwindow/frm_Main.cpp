@@ -56,7 +56,7 @@ QStringList designCaptions(int first, int count) {
 // The smallest whole-pixel size that is at least `twips`, so a corrected window never
 // reads back below its minimum.
 double atLeast(double twips) {
-    return std::ceil(twips / TwipsPerPixel) * TwipsPerPixel;
+    return std::ceil(twips / TwipsPerPixel()) * TwipsPerPixel();
 }
 
 void putIni(const QString& key, const QString& value) {

@@ -7,6 +7,7 @@
 #include "platform/Convert.h"
 #include "platform/Cp932.h"
 #include "platform/FileSystem.h"
+#include "platform/Fonts.h"
 #include "platform/Keyboard.h"
 #include "platform/Screen.h"
 #include "platform/TabStrip.h"
@@ -61,6 +62,7 @@ void OptionCheckBox::nextCheckState() {
 frm_Options::frm_Options(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setWindowTitle(QStringLiteral("ｵﾌﾟｼｮﾝ"));
+    setFont(FormFont());
     setFixedSize(TwipsToPixelsRounded(FormWidth), TwipsToPixelsRounded(FormHeight));
 
     tbsOptions = new TabStrip(this);

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QStringList>
 
 namespace platform {
@@ -44,6 +45,18 @@ void InstallFontSubstitutions() {
     for (const QString& face : fixedFaces)
         if (!fixed.isEmpty() && QFont::substitute(face) != fixed)
             QFont::insertSubstitution(face, fixed);
+}
+
+QFont FormFont() {
+    InstallFontSubstitutions();
+    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+    f.setStyleHint(QFont::SansSerif);
+    const QFont app = QGuiApplication::font();
+    if (app.pointSizeF() > 0)
+        f.setPointSizeF(app.pointSizeF());
+    else if (app.pixelSize() > 0)
+        f.setPixelSize(app.pixelSize());
+    return f;
 }
 
 QString SubstituteFamily(const QString& face) {

@@ -12,15 +12,22 @@ inline constexpr int vbHourglass = 11;
 void SetMousePointer(int pointer);
 int MousePointer();
 
-// 15 twips to a device-independent pixel, fixed.
-inline constexpr int TwipsPerPixel = 15;
-inline double PixelsToTwips(double px) { return px * TwipsPerPixel; }
-inline double TwipsToPixels(double twips) { return twips / TwipsPerPixel; }
+// Twips to a device-independent pixel: 15 at 96 DPI with the default 9-point application
+// font. Fewer at a higher logical DPI or a larger application font, as the form runtime
+// gave at large fonts, so that forms grow with their texts and keep their proportions.
+double TwipsPerPixel();
+// The factor for a logical DPI and an application font size in points.
+double TwipsPerPixelFor(double logicalDpi, double fontPoints);
+// How much larger than the default 9 points the application font is (1 at or below it):
+// fonts that the forms give in points grow by as much as the forms do.
+double FontScale();
+inline double PixelsToTwips(double px) { return px * TwipsPerPixel(); }
+inline double TwipsToPixels(double twips) { return twips / TwipsPerPixel(); }
 // Rounded to the nearest pixel and kept within what a window can take (2^24 - 1 pixels
 // either way), so that any value read from a settings file converts safely.
 inline int TwipsToPixelsRounded(double twips) {
     constexpr double limit = 16777215.0;
-    const double px = twips / TwipsPerPixel;
+    const double px = twips / TwipsPerPixel();
     if (!(px > -limit)) // also NaN
         return px != px ? 0 : -int(limit);
     if (px > limit)

@@ -172,8 +172,9 @@ TEST(StatusBarClick, IsALeftPressAndReleaseOnThePanel) {
             QTest::mouseRelease(panels[c.releaseOn], c.button, {},
                                 panels[c.releaseOn]->rect().center());
         ASSERT_EQ(spy.count(), c.clicks) << c.what;
-        if (c.clicks)
+        if (c.clicks) {
             EXPECT_EQ(spy.at(0).at(0).toInt(), c.pressOn + 1) << c.what;
+        }
     }
 }
 

@@ -36,7 +36,7 @@ fail() {
 
 # Starts Xvfb on a display number it picks itself and waits until it answers.
 start_xserver() {
-    local fifo="$E2E_OUT/.displayfd"
+    local fifo="$E2E_OUT/.displayfd-$E2E_WM"
     rm -f "$fifo"
     mkfifo "$fifo"
     Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$fifo" \
@@ -201,7 +201,7 @@ cp932() {
 
 # Compares file $1 with the bytes on standard input; shows both in hex when they differ.
 expect_bytes() {
-    local file=$1 what=$2 expected="$E2E_OUT/.expected"
+    local file=$1 what=$2 expected="$E2E_OUT/.expected-$E2E_SCENARIO"
     cat >"$expected"
     [ -f "$file" ] || fail "$what: $file does not exist"
     if ! cmp -s "$file" "$expected"; then

@@ -6,7 +6,8 @@
 #   bash tests/e2e/run.sh path/to/Tanabx
 #
 # Every scenario runs twice: on a bare X server, and under a stacking window manager
-# (openbox) that frames, places and focuses windows as a desktop does. E2E_WM="none" or
+# (openbox) that frames, places and focuses windows as a desktop does; the two passes run
+# side by side, each on an X server of its own. E2E_WM="none" or
 # E2E_WM="openbox" runs only that pass. The log and the screenshots of failures go to
 # E2E_OUT (default: e2e/ beside the executable).
 set -uo pipefail
@@ -15,7 +16,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 [ $# -eq 1 ] || { echo "usage: $0 path/to/Tanabx" >&2; exit 2; }
 exe=$(readlink -f "$1")
 # The second program of the drops, built with the tests.
-E2E_DRAG_SOURCE=${E2E_DRAG_SOURCE:-$(dirname "$exe")/tests/tanabx_drag_source}
+E2E_DRAG_SOURCE=${E2E_DRAG_SOURCE:-$(dirname "$exe")/tests/e2e/peers/tanabx_drag_source}
 [ -f "$exe" ] && [ -x "$exe" ] || { echo "not an executable: $1" >&2; exit 2; }
 E2E_WMS=${E2E_WM:-none openbox}
 needed=(Xvfb xdotool xwininfo xdpyinfo xprop import convert iconv cmp od)
@@ -31,11 +32,15 @@ rm -f "$E2E_OUT"/*.png "$E2E_OUT"/*.out "$E2E_OUT"/e2e.log "$E2E_OUT"/xvfb.log
 E2E_LOG="$E2E_OUT/e2e.log"
 E2E_SCENARIO=setup
 E2E_WM_PID=""
+pass_pids=()
 # shellcheck source=tests/e2e/lib.sh
 source "$here/lib.sh"
 
 E2E_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/tanabx-e2e.XXXXXX")
 cleanup() {
+    local p
+    for p in "${pass_pids[@]}"; do kill "$p" 2>/dev/null; done
+    wait 2>/dev/null
     stop_wm
     stop_xserver
     rm -rf "$E2E_ROOT"
@@ -172,16 +177,19 @@ for f in "$here"/scenarios/*.sh; do
     source "$f"
 done
 [ -n "${E2E_ONLY:-}" ] && read -r -a scenarios <<<"$E2E_ONLY"
-failed=()
-skipped=0
-runs=0
 # The test command runs the unit suite offscreen; every Qt program started here (the
 # program and the peers of the drag and file-manager scenarios) talks to our X server.
 export QT_QPA_PLATFORM=xcb
-for E2E_WM in $E2E_WMS; do
+
+# One pass: every scenario under window manager $1 on an X server of its own. Writes
+# "runs skipped failed-names..." to $2.
+run_pass() {
+    E2E_WM=$1
+    local result=$2 failed=() skipped=0 runs=0 status
+    trap 'stop_wm; stop_xserver' EXIT
     E2E_SCENARIO="setup@$E2E_WM"
-    start_xserver || exit 1
-    start_wm "$E2E_WM" || exit 1
+    start_xserver || { echo "0 0 setup@$E2E_WM" >"$result"; return; }
+    start_wm "$E2E_WM" || { stop_xserver; echo "0 0 setup@$E2E_WM" >"$result"; return; }
     log "X server on $DISPLAY, window manager $E2E_WM, program $exe, log $E2E_LOG"
     for E2E_NAME in "${scenarios[@]}"; do
         E2E_SCENARIO="$E2E_NAME@$E2E_WM"
@@ -203,6 +211,27 @@ for E2E_WM in $E2E_WMS; do
     done
     stop_wm
     stop_xserver
+    echo "$runs $skipped ${failed[*]}" >"$result"
+}
+
+# The passes run side by side, each on its own server.
+pass_pids=()
+for wm in $E2E_WMS; do
+    run_pass "$wm" "$E2E_OUT/.pass-$wm" &
+    pass_pids+=($!)
+done
+wait "${pass_pids[@]}"
+pass_pids=()
+
+failed=()
+skipped=0
+runs=0
+for wm in $E2E_WMS; do
+    read -r r s f <"$E2E_OUT/.pass-$wm" || { r=0; s=0; f="setup@$wm"; }
+    rm -f "$E2E_OUT/.pass-$wm"
+    runs=$((runs + r))
+    skipped=$((skipped + s))
+    [ -n "$f" ] && read -r -a more <<<"$f" && failed+=("${more[@]}")
 done
 
 if ((${#failed[@]})); then

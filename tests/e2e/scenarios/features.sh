@@ -15,7 +15,7 @@ save_with_menu() {
 
 # Waits until file $1 holds exactly the bytes on standard input.
 wait_bytes() {
-    local file=$1 what=$2 expected="$E2E_OUT/.wanted" deadline=$((SECONDS + E2E_TIMEOUT))
+    local file=$1 what=$2 expected="$E2E_OUT/.wanted-$E2E_SCENARIO" deadline=$((SECONDS + E2E_TIMEOUT))
     cat >"$expected"
     while ((SECONDS < deadline)); do
         cmp -s "$file" "$expected" && return 0
