@@ -5,6 +5,7 @@
 #include "platform/Keyboard.h"
 #include "platform/ResourcePicture.h"
 #include "platform/Screen.h"
+#include "platform/Services.h"
 #include "startup/Globals.h"
 
 #include <QCursor>
@@ -208,7 +209,7 @@ void frm_About::picLogo_DblClick() {
 void frm_About::lbl_IOption_DblClick() {
     if (IOptionState == 2 || !LogoPhase)
         return;
-    if (MsgAsk(QStringLiteral("隠しオプションを解除しますか？")) == 7) {
+    if (MsgAsk(QStringLiteral("隠しオプションを解除しますか？")) == IDNO) {
         MsgInfo(QStringLiteral("じゃぁイイです...."));
         Timer1->stop();
         LogoPhase = true;

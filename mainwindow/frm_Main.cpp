@@ -328,7 +328,7 @@ void frm_Main::Form_Unload(bool& Cancel) {
     Timer1->stop();
     if (DataChanged) {
         const qint16 answer =
-            MsgAsk(QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？"));
+            MsgAsk(UnsavedQuestion);
         if (answer == IDYES) {
             SaveData();
             if (DataChanged) {

@@ -27,6 +27,10 @@ class StatusBar;
 class Toolbar;
 } // namespace platform
 
+// What every command that would replace or end a changed list asks first.
+inline const QString UnsavedQuestion =
+    QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？");
+
 class frm_Main : public QMainWindow {
     Q_OBJECT
 public:

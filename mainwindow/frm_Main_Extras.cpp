@@ -223,7 +223,7 @@ void frm_Main::Menu_File_Recent(int n) {
     const QString path = files[n - 1];
     // As before opening another file: the changes first.
     if (DataChanged &&
-        MsgAsk(QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？")) == IDYES) {
+        MsgAsk(UnsavedQuestion) == IDYES) {
         SaveData();
         if (DataChanged)
             return;

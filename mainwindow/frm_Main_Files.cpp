@@ -17,8 +17,6 @@ using namespace platform;
 namespace {
 
 const QString SaveAsTitle = QStringLiteral("名前を付けて保存");
-const QString UnsavedQuestion =
-    QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？");
 
 SaveName chooseSaveName(frm_Main& form, const QString& title) {
     return CheckedSaveName(

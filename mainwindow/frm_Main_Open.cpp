@@ -35,7 +35,7 @@ void frm_Main::lvView_DblClick() {
         break;
     case KindDataFile:
         if (DataChanged &&
-            MsgAsk(QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？")) == IDYES) {
+            MsgAsk(UnsavedQuestion) == IDYES) {
             SaveData();
             // Cancelled or failed: keep the list that is shown.
             if (DataChanged)

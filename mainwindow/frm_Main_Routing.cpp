@@ -169,13 +169,13 @@ void frm_Main::lvView_KeyDown(int KeyCode, int Shift) {
     if (Shift != 0)
         return;
     switch (KeyCode) {
-    case 46:
+    case vbKeyDelete:
         Menu_Edit_Delete();
         break;
-    case 45:
+    case vbKeyInsert:
         Menu_Edit_New();
         break;
-    case 113:
+    case vbKeyF2:
         Menu_Edit_Edit();
         break;
     case vbKeyReturn:
@@ -191,7 +191,7 @@ void frm_Main::lvView_MouseDown(int Button, int Shift, float x, float y) {
     Q_UNUSED(Shift);
     // In the details view a press anywhere on a row's height counts as a press on its
     // first column.
-    const float hitX = lvView->View() == 3 ? 30.0f : x;
+    const float hitX = lvView->View() == lvwReport ? 30.0f : x;
     lvView->SetSelectedItem(lvView->HitTest(hitX, y));
     lvView->SetDropHighlight(lvView->HitTest(hitX, y));
     if (Button == 1)

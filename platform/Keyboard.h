@@ -13,7 +13,10 @@ inline constexpr int vbAltMask = 4;
 
 inline constexpr int vbKeyTab = 9;
 inline constexpr int vbKeyReturn = 13;
+inline constexpr int vbKeyInsert = 45;
+inline constexpr int vbKeyDelete = 46;
 inline constexpr int vbKeyApps = 93; // the Menu key
+inline constexpr int vbKeyF2 = 113;
 inline constexpr int vbKeyF10 = 121;
 
 // The platform's virtual-key code of a Qt key, or 0 when it has none.

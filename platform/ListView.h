@@ -19,6 +19,12 @@ class QStackedWidget;
 
 namespace platform {
 
+// The list's four views, as its View property numbers them.
+inline constexpr int lvwIcon = 0;
+inline constexpr int lvwSmallIcon = 1;
+inline constexpr int lvwList = 2;
+inline constexpr int lvwReport = 3;
+
 class ListImages;
 
 // Data dropped on the list: its list of file names (the platform's file-drop format).

@@ -28,7 +28,7 @@ using namespace platform;
 
 namespace {
 
-const QString UnsavedQuestion =
+const QString UnsavedText =
     QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？");
 
 QByteArray contentOf(const QString& path) {
@@ -296,7 +296,7 @@ TEST_P(ReplaceChangedListTest, AsksTheUnsavedQuestionFirst) {
 
     const auto boxes = svc.messages();
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes[0].text, UnsavedQuestion);
+    EXPECT_EQ(boxes[0].text, UnsavedText);
     EXPECT_EQ(boxes[0].style, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     EXPECT_EQ(contentOf(mine).contains("added,2,"), c.savedFirst);
     if (c.replaced) {
