@@ -79,25 +79,7 @@ ListItems::ListItems(QObject* parent) : QAbstractTableModel(parent) {}
 ListItems::~ListItems() = default;
 
 ListItem* ListItems::Add(const QString& key, const QString& text, int index) {
-    if (!key.isEmpty() && byKey_.contains(key))
-        throw RuntimeError("Key is not unique in collection");
-    if (index < 0 || index > Count() + 1)
-        throw RuntimeError("Index out of bounds");
-    const int row = index == 0 ? Count() : index - 1;
-    if (!bulk_)
-        beginInsertRows({}, row, row);
-    auto item = std::unique_ptr<ListItem>(new ListItem(this, key, text));
-    ListItem* raw = item.get();
-    items_.insert(items_.begin() + row, std::move(item));
-    if (!key.isEmpty())
-        byKey_.insert(key, raw);
-    if (row + 1 == Count())
-        raw->row_ = row;
-    else
-        renumberFrom(row);
-    if (!bulk_)
-        endInsertRows();
-    return raw;
+    return Insert(std::unique_ptr<ListItem>(new ListItem(this, key, text)), index);
 }
 
 ListItem* ListItems::Item(int index) const {
@@ -157,7 +139,11 @@ ListItem* ListItems::Insert(std::unique_ptr<ListItem> item, int index) {
     items_.insert(items_.begin() + row, std::move(item));
     if (!raw->key_.isEmpty())
         byKey_.insert(raw->key_, raw);
-    renumberFrom(row);
+    // Appending, the usual case, renumbers nothing.
+    if (row + 1 == Count())
+        raw->row_ = row;
+    else
+        renumberFrom(row);
     if (!bulk_)
         endInsertRows();
     return raw;
