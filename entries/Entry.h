@@ -36,11 +36,3 @@ constexpr bool HasFileImage(qint16 kind) {
 // names) or "TBXファイル".
 QString KindText(qint16 kind);
 
-// The preset images that come with the main window, 1-based, the same in both lists.
-inline constexpr int PresetFolder = 1;
-inline constexpr int PresetText = 2;
-inline constexpr int PresetBroken = 3;
-inline constexpr int PresetLock = 4;
-inline constexpr int PresetDataFile = 5; // key PresetDataFileKey
-inline const QString PresetDataFileKey = QStringLiteral("TBX");
-inline constexpr int PresetCount = 5;

@@ -2,6 +2,7 @@
 
 #include "entries/Entry.h"
 #include "entries/EntryList.h"
+#include "entries/Presets.h"
 #include "platform/ListImages.h"
 #include "platform/ListItems.h"
 

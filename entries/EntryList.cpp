@@ -3,6 +3,7 @@
 #include "common/VBM_Message.h"
 #include "entries/EntryChecks.h"
 #include "entries/EntryFile.h"
+#include "entries/Presets.h"
 #include "entries/modPicture.h"
 #include "platform/FileSystem.h"
 #include "platform/ListImages.h"

@@ -1,17 +1,40 @@
 #include "entries/Presets.h"
 
-#include "entries/Entry.h"
 #include "platform/ListImages.h"
 #include "platform/ResourcePicture.h"
 
 #include <QIcon>
+#include <array>
+
+namespace {
+
+struct Preset {
+    int index;
+    const char* file;
+};
+
+// Image lists number their pictures in the order they are added, so the table keeps
+// index order.
+constexpr std::array<Preset, PresetCount> presets{{
+    {PresetFolder, ":/presets/folder.xpm"},
+    {PresetText, ":/presets/text.xpm"},
+    {PresetBroken, ":/presets/torn.xpm"}, // a torn page
+    {PresetLock, ":/presets/lock.xpm"},
+    {PresetDataFile, ":/presets/tbx.xpm"},
+}};
+
+constexpr bool inIndexOrder() {
+    for (std::size_t i = 0; i < presets.size(); ++i)
+        if (presets[i].index != int(i) + 1)
+            return false;
+    return true;
+}
+static_assert(inIndexOrder());
+
+} // namespace
 
 void LoadPresetImages(platform::ListImages& images) {
-    // In index order: folder, page of text, torn page (broken link), padlock, entry file.
-    static const char* const files[] = {":/presets/folder.xpm", ":/presets/text.xpm",
-                                        ":/presets/torn.xpm", ":/presets/lock.xpm",
-                                        ":/presets/tbx.xpm"};
-    for (int i = 0; i < 5; ++i)
-        images.Add(i == PresetDataFile - 1 ? PresetDataFileKey : QString(),
-                   platform::LoadResourceIcon({QString::fromLatin1(files[i])}));
+    for (const Preset& p : presets)
+        images.Add(p.index == PresetDataFile ? PresetDataFileKey : QString(),
+                   platform::LoadResourceIcon({QString::fromLatin1(p.file)}));
 }

@@ -1,7 +1,7 @@
 #include "mainwindow/RecentShelves.h"
 
 #include "startup/Globals.h"
-#include "startup/Main.h"
+#include "startup/Settings.h"
 #include "startup/VBM_Profile.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "platform/Toolbar.h"
 #include "platform/Window.h"
 #include "startup/Globals.h"
-#include "startup/Main.h"
+#include "startup/Settings.h"
 #include "startup/VBM_Profile.h"
 
 #include <QAction>

@@ -12,7 +12,7 @@
 #include "platform/Screen.h"
 #include "platform/TabStrip.h"
 #include "startup/Globals.h"
-#include "startup/Main.h"
+#include "startup/Settings.h"
 #include "startup/VBM_Profile.h"
 
 #include <QApplication>

@@ -1,7 +1,6 @@
 #include "mainwindow/frm_Main.h"
 #include "platform/StatusBar.h"
 #include "startup/Globals.h"
-#include "startup/Main.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"
 #include "support/WindowFixture.h"

@@ -5,7 +5,7 @@
 #include "mainwindow/frm_Main.h"
 #include "platform/ListView.h"
 #include "startup/Globals.h"
-#include "startup/Main.h"
+#include "startup/Settings.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"
 

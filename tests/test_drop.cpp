@@ -1,6 +1,7 @@
 // Files and folders dropped on the list.
 
 #include "entries/Entry.h"
+#include "entries/Presets.h"
 #include "mainwindow/frm_Main.h"
 #include "platform/ListImages.h"
 #include "platform/ListView.h"

@@ -2,6 +2,7 @@
 
 #include "entries/Entry.h"
 #include "entries/EntryChecks.h"
+#include "entries/Presets.h"
 #include "mainwindow/frm_Editor.h"
 #include "mainwindow/frm_Main.h"
 #include "platform/ListImages.h"

@@ -15,7 +15,7 @@
 #include "platform/StatusBar.h"
 #include "platform/FileSystem.h"
 #include "startup/Globals.h"
-#include "startup/Main.h"
+#include "startup/Settings.h"
 #include "startup/VBM_Profile.h"
 #include "support/ImageLists.h"
 #include "support/ScriptedServices.h"

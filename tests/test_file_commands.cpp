@@ -7,7 +7,6 @@
 #include "platform/Services.h"
 #include "platform/StatusBar.h"
 #include "startup/Globals.h"
-#include "startup/Main.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"
 #include "support/WindowFixture.h"

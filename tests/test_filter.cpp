@@ -7,7 +7,7 @@
 #include "platform/ListView.h"
 #include "platform/Services.h"
 #include "startup/Globals.h"
-#include "startup/Main.h"
+#include "startup/Settings.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"
 

@@ -8,7 +8,7 @@
 #include "platform/MenuArray.h"
 #include "platform/Services.h"
 #include "startup/Globals.h"
-#include "startup/Main.h"
+#include "startup/Settings.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"
 

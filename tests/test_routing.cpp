@@ -11,7 +11,6 @@
 #include "platform/StatusBar.h"
 #include "platform/Toolbar.h"
 #include "startup/Globals.h"
-#include "startup/Main.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"
 #include "support/WindowFixture.h"

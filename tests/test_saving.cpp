@@ -9,7 +9,6 @@
 #include "platform/Services.h"
 #include "platform/StatusBar.h"
 #include "startup/Globals.h"
-#include "startup/Main.h"
 #include "support/FullDisk.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"

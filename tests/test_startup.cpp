@@ -2,6 +2,7 @@
 #include "platform/Cp932.h"
 #include "startup/Globals.h"
 #include "startup/Main.h"
+#include "startup/Settings.h"
 #include "startup/VBM_Profile.h"
 #include "support/TempDir.h"
 

@@ -12,7 +12,7 @@
 #include "platform/StatusBar.h"
 #include "platform/Window.h"
 #include "startup/Globals.h"
-#include "startup/Main.h"
+#include "startup/Settings.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"
 

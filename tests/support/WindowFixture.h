@@ -8,7 +8,7 @@
 #include "platform/ListView.h"
 #include "platform/StatusBar.h"
 #include "startup/Globals.h"
-#include "startup/Main.h"
+#include "startup/Settings.h"
 #include "support/ImageLists.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"
