@@ -3,7 +3,6 @@
 
 #include "mainwindow/frm_Main.h"
 
-#include "common/VBM_Message.h"
 #include "common/cls_Dialog.h"
 #include "entries/Presets.h"
 #include "platform/Convert.h"
@@ -326,16 +325,10 @@ void frm_Main::Menu_View_StatusBar() {
 
 void frm_Main::Form_Unload(bool& Cancel) {
     Timer1->stop();
-    if (DataChanged) {
-        const qint16 answer =
-            MsgAsk(UnsavedQuestion);
-        if (answer == IDYES) {
-            SaveData();
-            if (DataChanged) {
-                Cancel = true;
-                return;
-            }
-        }
+    // A save that did not happen keeps the window open, and no setting is written.
+    if (!maybeSave()) {
+        Cancel = true;
+        return;
     }
     if (!GetIniBool(QStringLiteral("SaveWinLocate")))
         return;

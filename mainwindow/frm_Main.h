@@ -27,10 +27,6 @@ class StatusBar;
 class Toolbar;
 } // namespace platform
 
-// What every command that would replace or end a changed list asks first.
-inline const QString UnsavedQuestion =
-    QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？");
-
 class frm_Main : public QMainWindow {
     Q_OBJECT
 public:
@@ -168,6 +164,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Before the list is replaced or the window closes: asks whether to save a changed
+    // list, and saves on Yes. False when that save did not happen, so the list must stay.
+    bool maybeSave();
     void applyViewMode(int view);
     // The keys shown beside the menu items, and the shortcuts among them.
     void setUpMenuKeys();

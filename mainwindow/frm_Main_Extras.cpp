@@ -222,12 +222,8 @@ void frm_Main::Menu_File_Recent(int n) {
         return;
     const QString path = files[n - 1];
     // As before opening another file: the changes first.
-    if (DataChanged &&
-        MsgAsk(UnsavedQuestion) == IDYES) {
-        SaveData();
-        if (DataChanged)
-            return;
-    }
+    if (!maybeSave())
+        return;
     // A name the lookup would take as a pattern names no file.
     const QString name = path.mid(path.lastIndexOf(PathSeparator()) + 1);
     if (name.isEmpty() || name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')) ||

@@ -17,19 +17,12 @@ using namespace platform;
 namespace {
 
 const QString SaveAsTitle = QStringLiteral("名前を付けて保存");
+// What every command that would replace or end a changed list asks first.
+const QString UnsavedQuestion = QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？");
 
 SaveName chooseSaveName(frm_Main& form, const QString& title) {
     return CheckedSaveName(
         form.Dialog().ShowSaveFile(&form, EntryFileFilter, AppPath(), EntryFilePattern, title));
-}
-
-// Before the list is replaced: the question closing asks. Yes saves first; false when
-// that save did not happen and the list must stay.
-bool settleChanges(frm_Main& form) {
-    if (!form.DataChanged || MsgAsk(UnsavedQuestion) != IDYES)
-        return true;
-    form.SaveData();
-    return !form.DataChanged;
 }
 
 } // namespace
@@ -63,8 +56,15 @@ void frm_Main::SaveData() {
     StatusMessage(status);
 }
 
+bool frm_Main::maybeSave() {
+    if (!DataChanged || MsgAsk(UnsavedQuestion) != IDYES)
+        return true;
+    SaveData();
+    return !DataChanged;
+}
+
 void frm_Main::MakeData() {
-    if (!settleChanges(*this))
+    if (!maybeSave())
         return;
     const SaveName chosen = chooseSaveName(*this, QStringLiteral("新しいファイルを作成"));
     if (chosen.choice == SaveName::Cancelled)
@@ -80,7 +80,7 @@ void frm_Main::MakeData() {
 }
 
 void frm_Main::OpenData() {
-    if (!settleChanges(*this))
+    if (!maybeSave())
         return;
     const QString name = Dialog().ShowOpenFile(this, EntryFileFilter, AppPath(), EntryFilePattern,
                                                QStringLiteral("登録データを開く"));

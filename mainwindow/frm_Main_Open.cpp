@@ -34,13 +34,9 @@ void frm_Main::lvView_DblClick() {
                                 QString(), SW_SHOWNORMAL);
         break;
     case KindDataFile:
-        if (DataChanged &&
-            MsgAsk(UnsavedQuestion) == IDYES) {
-            SaveData();
-            // Cancelled or failed: keep the list that is shown.
-            if (DataChanged)
-                return;
-        }
+        // Cancelled or failed: keep the list that is shown.
+        if (!maybeSave())
+            return;
         DataPath = path;
         LoadData();
         break;
