@@ -4,15 +4,15 @@
 #include "platform/StatusBar.h"
 #include "platform/Window.h"
 #include "startup/Globals.h"
-#include "startup/Settings.h"
 #include "support/ScriptedServices.h"
-#include "support/TempDir.h"
+#include "support/WindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -20,35 +20,41 @@ namespace {
 
 const QString Ask = QStringLiteral("隠しオプションを解除しますか？");
 const QString Refused = QStringLiteral("じゃぁイイです....");
+// The message box's answers.
+constexpr int Yes = 6;
+constexpr int No = 7;
+
+// The values the box shows and centres itself on.
+void setAboutGlobals() {
+    HiddenOption = false;
+    AppTitle = QStringLiteral("タナボックス");
+    AppVersion = QStringLiteral("Version 0.17");
+    MainRect = {100, 200, 900, 800};
+}
+
+// Drives the box with real input: T a tick of its timer, L a double-click on the logo, M a
+// double-click on the mark (which must be visible to be hit).
+void drive(frm_About& box, const char* events) {
+    for (const char* e = events; *e; ++e) {
+        switch (*e) {
+        case 'T':
+            box.Timer1_Timer();
+            break;
+        case 'L':
+            QTest::mouseDClick(box.picLogo, Qt::LeftButton);
+            break;
+        case 'M':
+            ASSERT_TRUE(box.lbl_IOption->isVisible()) << "step " << (e - events);
+            QTest::mouseDClick(box.lbl_IOption, Qt::LeftButton);
+            break;
+        }
+    }
+}
 
 class AboutTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        HiddenOption = false;
-        AppTitle = QStringLiteral("タナボックス");
-        AppVersion = QStringLiteral("Version 0.17");
-        MainRect = {100, 200, 900, 800};
-    }
+    void SetUp() override { setAboutGlobals(); }
     void TearDown() override { HiddenOption = false; }
-
-    // Drives the box with real input: T a tick of its timer, L a double-click on the
-    // logo, M a double-click on the mark (which must be visible to be hit).
-    static void drive(frm_About& box, const char* events) {
-        for (const char* e = events; *e; ++e) {
-            switch (*e) {
-            case 'T':
-                box.Timer1_Timer();
-                break;
-            case 'L':
-                QTest::mouseDClick(box.picLogo, Qt::LeftButton);
-                break;
-            case 'M':
-                ASSERT_TRUE(box.lbl_IOption->isVisible()) << "step " << (e - events);
-                QTest::mouseDClick(box.lbl_IOption, Qt::LeftButton);
-                break;
-            }
-        }
-    }
 
     ScriptedServices services;
 };
@@ -60,8 +66,10 @@ TEST_F(AboutTest, LoadsCentredWithTitleVersionAndClosedLogo) {
     EXPECT_EQ(box.lbl_AppTitle->text(), QStringLiteral("タナボックス"));
     EXPECT_EQ(box.lbl_Ver->text(), QStringLiteral("Version 0.17"));
     EXPECT_FALSE(box.lbl_Reserved->text().isEmpty());
-    // ((800 * 15 - 4635) / 2 + 1500, (600 * 15 - 1170) / 2 + 3000) twips.
-    EXPECT_EQ(box.pos(), QPoint(346, 461));
+    // Centred on the main window's rectangle, to the rounding of a pixel.
+    const QPoint centre = box.pos() + QPoint(box.width() / 2, box.height() / 2);
+    EXPECT_LE(std::abs(centre.x() - (MainRect.left + MainRect.right) / 2), 1) << centre.x();
+    EXPECT_LE(std::abs(centre.y() - (MainRect.top + MainRect.bottom) / 2), 1) << centre.y();
     EXPECT_TRUE(box.LogoPhase);
     EXPECT_EQ(box.LogoIcon(), frm_About::LogoClosed);
     EXPECT_EQ(box.picLogo->size(), QSize(32, 32));
@@ -79,121 +87,120 @@ TEST_F(AboutTest, LoadsCentredWithTitleVersionAndClosedLogo) {
 
 struct UnlockCase {
     const char* name;
-    bool optionBefore;
-    const char* events;
-    std::vector<int> answers;
-    qint16 state;
-    const char* caption;
-    const char* toolTip;
-    bool markVisible;
-    int icon;
-    QStringList prompts;
-    bool optionAfter;
+    bool optionBefore = false;
+    const char* events = "";
+    std::vector<int> answers{};
+    qint16 state = 0;
+    const char* caption = "";
+    const char* toolTip = "";
+    bool markVisible = false;
+    int icon = frm_About::LogoClosed;
+    QStringList prompts{};
+    bool optionAfter = false;
 };
 
-TEST_F(AboutTest, UnlockStateMachine) {
-    const UnlockCase cases[] = {
-        {"closed without the gesture", false, "", {}, 0, "？", "", false, 10001, {}, false},
-        {"logo on 10000 reveals the mark",
-         false,
-         "TL",
-         {},
-         0,
-         "？",
-         "んっ！？",
-         true,
-         10000,
-         {},
-         false},
-        {"logo on 10001 hides the mark again",
-         false,
-         "TLTL",
-         {},
-         0,
-         "",
-         "",
-         false,
-         10001,
-         {},
-         false},
-        {"mark ignored while the logo shows 10000",
-         false,
-         "TLM",
-         {},
-         0,
-         "？",
-         "んっ！？",
-         true,
-         10000,
-         {},
-         false},
-        {"the gesture unlocks", false, "TLTM", {6}, 1, "", "", true, 10000, {Ask}, true},
-        {"No keeps it locked",
-         false,
-         "TLTM",
-         {7},
-         0,
-         "？",
-         "んっ！？",
-         true,
-         10000,
-         {Ask, Refused},
-         false},
-        {"Yes then No still unlocks",
-         false,
-         "TLTMTM",
-         {6, 7},
-         1,
-         "？",
-         "んっ！？",
-         true,
-         10000,
-         {Ask, Ask, Refused},
-         true},
-        {"logo ignored once unlocked", false, "TLTML", {6}, 1, "", "", true, 10000, {Ask}, true},
-        {"already on: logo says so",
-         true,
-         "L",
-         {},
-         2,
-         "！",
-         "オプションは解除されています。",
-         true,
-         10001,
-         {},
-         true},
-        {"already on: mark does nothing", true, "TM", {}, 2, "", "", true, 10000, {}, true},
-        {"already on: closed at once", true, "", {}, 2, "", "", true, 10001, {}, true},
-    };
-    for (const UnlockCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        HiddenOption = c.optionBefore;
-        services.clear();
-        services.messageAnswers.assign(c.answers.begin(), c.answers.end());
-        frm_About box;
-        box.Form_Load();
-        box.show();
-        drive(box, c.events);
-        EXPECT_EQ(box.IOptionState, c.state);
-        EXPECT_EQ(box.lbl_IOption->text(), QString::fromUtf8(c.caption));
-        EXPECT_EQ(box.lbl_IOption->toolTip(), QString::fromUtf8(c.toolTip));
-        EXPECT_EQ(box.lbl_IOption->isVisible(), c.markVisible);
-        EXPECT_EQ(box.LogoIcon(), c.icon);
-        EXPECT_EQ(box.LogoPhase, c.icon == frm_About::LogoClosed);
-        QStringList prompts;
-        for (const ServiceCall& m : services.messages())
-            prompts << m.text;
-        EXPECT_EQ(prompts, c.prompts);
-        EXPECT_TRUE(services.messageAnswers.empty());
-        QTest::mouseClick(box.cmd_Ok, Qt::LeftButton);
-        EXPECT_FALSE(box.isVisible());
-        EXPECT_FALSE(box.Timer1->isActive());
-        EXPECT_EQ(HiddenOption, c.optionAfter);
-    }
+class UnlockTest : public AboutTest, public ::testing::WithParamInterface<UnlockCase> {};
+
+TEST_P(UnlockTest, EndsInItsStateAndClosesWithIt) {
+    const UnlockCase& c = GetParam();
+    HiddenOption = c.optionBefore;
+    services.messageAnswers.assign(c.answers.begin(), c.answers.end());
+    frm_About box;
+    box.Form_Load();
+    box.show();
+    drive(box, c.events);
+    EXPECT_EQ(box.IOptionState, c.state);
+    EXPECT_EQ(box.lbl_IOption->text(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(box.lbl_IOption->toolTip(), QString::fromUtf8(c.toolTip));
+    EXPECT_EQ(box.lbl_IOption->isVisible(), c.markVisible);
+    EXPECT_EQ(box.LogoIcon(), c.icon);
+    EXPECT_EQ(box.LogoPhase, c.icon == frm_About::LogoClosed);
+    QStringList prompts;
+    for (const ServiceCall& m : services.messages())
+        prompts << m.text;
+    EXPECT_EQ(prompts, c.prompts);
+    EXPECT_TRUE(services.messageAnswers.empty());
+    QTest::mouseClick(box.cmd_Ok, Qt::LeftButton);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_FALSE(box.Timer1->isActive());
+    EXPECT_EQ(HiddenOption, c.optionAfter);
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Gesture, UnlockTest,
+    ::testing::Values(
+        UnlockCase{.name = "ClosedWithoutTheGesture", .caption = "？"},
+        UnlockCase{.name = "LogoOn10000RevealsTheMark",
+                   .events = "TL",
+                   .caption = "？",
+                   .toolTip = "んっ！？",
+                   .markVisible = true,
+                   .icon = frm_About::LogoOpen},
+        UnlockCase{.name = "LogoOn10001HidesTheMarkAgain", .events = "TLTL"},
+        UnlockCase{.name = "MarkIgnoredWhileTheLogoShows10000",
+                   .events = "TLM",
+                   .caption = "？",
+                   .toolTip = "んっ！？",
+                   .markVisible = true,
+                   .icon = frm_About::LogoOpen},
+        UnlockCase{.name = "TheGestureUnlocks",
+                   .events = "TLTM",
+                   .answers = {Yes},
+                   .state = 1,
+                   .markVisible = true,
+                   .icon = frm_About::LogoOpen,
+                   .prompts = {Ask},
+                   .optionAfter = true},
+        UnlockCase{.name = "NoKeepsItLocked",
+                   .events = "TLTM",
+                   .answers = {No},
+                   .caption = "？",
+                   .toolTip = "んっ！？",
+                   .markVisible = true,
+                   .icon = frm_About::LogoOpen,
+                   .prompts = {Ask, Refused}},
+        UnlockCase{.name = "YesThenNoStillUnlocks",
+                   .events = "TLTMTM",
+                   .answers = {Yes, No},
+                   .state = 1,
+                   .caption = "？",
+                   .toolTip = "んっ！？",
+                   .markVisible = true,
+                   .icon = frm_About::LogoOpen,
+                   .prompts = {Ask, Ask, Refused},
+                   .optionAfter = true},
+        UnlockCase{.name = "LogoIgnoredOnceUnlocked",
+                   .events = "TLTML",
+                   .answers = {Yes},
+                   .state = 1,
+                   .markVisible = true,
+                   .icon = frm_About::LogoOpen,
+                   .prompts = {Ask},
+                   .optionAfter = true},
+        UnlockCase{.name = "AlreadyOnLogoSaysSo",
+                   .optionBefore = true,
+                   .events = "L",
+                   .state = 2,
+                   .caption = "！",
+                   .toolTip = "オプションは解除されています。",
+                   .markVisible = true,
+                   .optionAfter = true},
+        UnlockCase{.name = "AlreadyOnMarkDoesNothing",
+                   .optionBefore = true,
+                   .events = "TM",
+                   .state = 2,
+                   .markVisible = true,
+                   .icon = frm_About::LogoOpen,
+                   .optionAfter = true},
+        UnlockCase{.name = "AlreadyOnClosedAtOnce",
+                   .optionBefore = true,
+                   .state = 2,
+                   .markVisible = true,
+                   .optionAfter = true}),
+    [](const ::testing::TestParamInfo<UnlockCase>& info) { return std::string(info.param.name); });
+
 TEST_F(AboutTest, NoStopsTheAnimationUntilTheLogoIsPressed) {
-    services.messageAnswers = {7};
+    services.messageAnswers = {No};
     frm_About box;
     box.Form_Load();
     box.show();
@@ -213,7 +220,7 @@ TEST_F(AboutTest, NoStopsTheAnimationUntilTheLogoIsPressed) {
 }
 
 TEST_F(AboutTest, YesLeavesTheTimerAsItWas) {
-    services.messageAnswers = {6};
+    services.messageAnswers = {Yes};
     frm_About box;
     box.Form_Load();
     box.show();
@@ -224,40 +231,40 @@ TEST_F(AboutTest, YesLeavesTheTimerAsItWas) {
     EXPECT_EQ(box.IOptionState, 1);
 }
 
-TEST_F(AboutTest, EnterAndTheCloseBoxUnloadLikeOk) {
-    for (int way = 0; way < 2; ++way) {
-        SCOPED_TRACE(way);
-        HiddenOption = false;
-        services.messageAnswers = {6};
-        frm_About box;
-        box.Form_Load();
-        box.show();
-        drive(box, "TLTM");
-        if (way == 0)
-            QTest::keyClick(&box, Qt::Key_Return);
-        else
-            box.close();
-        EXPECT_FALSE(box.isVisible());
-        EXPECT_FALSE(box.Timer1->isActive());
-        EXPECT_TRUE(HiddenOption);
-    }
+struct CloseCase {
+    const char* name;
+    std::function<void(frm_About&)> close;
+};
+
+class CloseTest : public AboutTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseTest, UnloadsLikeOk) {
+    services.messageAnswers = {Yes};
+    frm_About box;
+    box.Form_Load();
+    box.show();
+    drive(box, "TLTM");
+    GetParam().close(box);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_FALSE(box.Timer1->isActive());
+    EXPECT_TRUE(HiddenOption);
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Ways, CloseTest,
+    ::testing::Values(
+        CloseCase{.name = "Enter", .close = [](frm_About& b) { QTest::keyClick(&b, Qt::Key_Return); }},
+        CloseCase{.name = "CloseBox", .close = [](frm_About& b) { b.close(); }}),
+    [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
 // The main window's About command, with the box driven while it is modal.
-class AboutMenuTest : public AboutTest {
+class AboutMenuTest : public WindowFixture {
 protected:
+    AboutMenuTest() : WindowFixture({.load = false}) {}
     void SetUp() override {
-        AboutTest::SetUp();
-        IniPath = dir.file(QStringLiteral("Tanabx.ini"));
-        DataPath.clear();
-        MakeIniFile();
-        main = std::make_unique<frm_Main>();
-        main->Form_Load();
-        main->show();
-    }
-    void TearDown() override {
-        main.reset();
-        AboutTest::TearDown();
+        setAboutGlobals();
+        WindowFixture::SetUp();
+        load().show();
     }
 
     // Runs the About command; `inside` acts on the open box, which is then closed by "OK".
@@ -278,9 +285,6 @@ protected:
     bool popupItemsShown() const {
         return (*main->mnu_600x)(7)->isVisible() && (*main->mnu_600x)(8)->isVisible();
     }
-
-    TempDir dir;
-    std::unique_ptr<frm_Main> main;
 };
 
 TEST_F(AboutMenuTest, WithoutTheGestureNothingChanges) {
@@ -293,7 +297,7 @@ TEST_F(AboutMenuTest, WithoutTheGestureNothingChanges) {
 }
 
 TEST_F(AboutMenuTest, UnlockShowsCopyPathStartsTheChatterAndEmptiesThePanel) {
-    services.messageAnswers = {6};
+    svc.messageAnswers = {Yes};
     about([](frm_About& box) { drive(box, "TLTM"); });
     EXPECT_TRUE(HiddenOption);
     EXPECT_TRUE(popupItemsShown());

@@ -5,10 +5,10 @@
 #include "entries/EntryChecks.h"
 #include "entries/EntryFile.h"
 #include "entries/EntryList.h"
-#include "entries/Presets.h"
 #include "platform/Cp932.h"
 #include "platform/ListImages.h"
 #include "platform/ListItems.h"
+#include "support/ImageLists.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"
 
@@ -174,17 +174,10 @@ TEST(EntryBytes, EditedFieldsAreWrittenFromTheirText) {
 
 namespace {
 
-class EntryListBytes : public ::testing::Test {
+class EntryListBytes : public ::testing::Test, protected PresetImageLists {
 protected:
-    void SetUp() override {
-        LoadPresetImages(icon32);
-        LoadPresetImages(icon16);
-    }
-
     TempDir dir;
     ListItems items;
-    ListImages icon32{QSize(32, 32)};
-    ListImages icon16{QSize(16, 16)};
     qint32 lastItemNo = 0;
     EntryListState state{items, icon32, icon16, lastItemNo};
     ScriptedServices services;

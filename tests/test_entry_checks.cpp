@@ -5,7 +5,6 @@
 #include "entries/EntryChecks.h"
 #include "entries/EntryFile.h"
 #include "entries/EntryList.h"
-#include "entries/Presets.h"
 #include "mainwindow/frm_Main.h"
 #include "platform/FileIcons.h"
 #include "platform/ListImages.h"
@@ -15,11 +14,10 @@
 #include "platform/StatusBar.h"
 #include "platform/FileSystem.h"
 #include "startup/Globals.h"
-#include "startup/Settings.h"
-#include "startup/VBM_Profile.h"
 #include "support/ImageLists.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"
+#include "support/WindowFixture.h"
 
 #include <QEventLoop>
 #include <QImage>
@@ -121,16 +119,17 @@ QString writePicture(const TempDir& dir, const QString& name, QColor colour) {
     return path;
 }
 
+// The first picture an entry's own file adds, after the presets.
+constexpr int FirstFileImage = PresetCount + 1;
+
 QColor centreOf(const ListImages& images, int index) {
     return images.Pixmap(index).toImage().pixelColor(images.ImageSize().width() / 2,
                                                      images.ImageSize().height() / 2);
 }
 
-class EntryChecksTest : public ::testing::Test {
+class EntryChecksTest : public ::testing::Test, protected PresetImageLists {
 protected:
     void SetUp() override {
-        LoadPresetImages(icon32);
-        LoadPresetImages(icon16);
         view.SetIcons(&icon32);
         view.SetSmallIcons(&icon16);
     }
@@ -151,8 +150,6 @@ protected:
     TempDir dir;
     ScriptedServices services;
     HeldChecks held;
-    ListImages icon32{QSize(32, 32)};
-    ListImages icon16{QSize(16, 16)};
     ListView view;
     qint32 lastItemNo = 0;
     EntryListState state{view.ListItems(), icon32, icon16, lastItemNo, &view};
@@ -188,7 +185,7 @@ TEST_F(EntryChecksTest, AHangingLookUpHoldsUpNothingElse) {
     EXPECT_TRUE(stuck->Pending());
     EXPECT_EQ(stuck->Tag(), KindFile);
     EXPECT_EQ(stuck->Icon(), PresetText);
-    EXPECT_EQ(byTitle("text")->Icon(), 6);
+    EXPECT_EQ(byTitle("text")->Icon(), FirstFileImage);
     EXPECT_EQ(byTitle("folder")->Tag(), KindFolder);
     EXPECT_EQ(byTitle("gone")->Tag(), KindBroken);
     EXPECT_EQ(byTitle("gone")->SubItems(1), QStringLiteral("リンク切れ"));
@@ -205,7 +202,7 @@ TEST_F(EntryChecksTest, AHangingLookUpHoldsUpNothingElse) {
     held.release(hanging);
     ASSERT_TRUE(WaitForEntryChecks(items()));
     EXPECT_FALSE(stuck->Pending());
-    EXPECT_EQ(stuck->Icon(), 7);
+    EXPECT_EQ(stuck->Icon(), FirstFileImage + 1);
     EXPECT_EQ(stuck->SubItems(1), QStringLiteral("ファイル"));
     ExpectImagesInStep(icon32, icon16);
 }
@@ -243,7 +240,7 @@ TEST_F(EntryChecksTest, AnswersOutOfOrderLandOnTheirItemsAfterASortAndADelete) {
     EXPECT_EQ(byTitle("c folder")->Tag(), KindFolder);
     EXPECT_EQ(byTitle("c folder")->Icon(), PresetFolder);
     EXPECT_EQ(view.SelectedItem(), byTitle("c folder"));
-    EXPECT_EQ(icon16.Count(), 7); // the deleted entry's answer added no picture
+    EXPECT_EQ(icon16.Count(), PresetCount + 2); // the deleted entry's answer added no picture
     ExpectImagesInStep(icon32, icon16);
     EXPECT_EQ(centreOf(icon32, r->Icon()), QColor(Qt::red));
     EXPECT_EQ(centreOf(icon16, r->SmallIcon()), QColor(Qt::red));
@@ -263,8 +260,8 @@ TEST_F(EntryChecksTest, AnswersToAnEarlierLoadOrAnEditedEntryAreDropped) {
     held.release(first);
     ASSERT_TRUE(WaitForEntryChecks(items()));
     EXPECT_EQ(items().Count(), 2);
-    EXPECT_EQ(icon16.Count(), 6);
-    EXPECT_EQ(items().Item(1)->Icon(), 6);
+    EXPECT_EQ(icon16.Count(), PresetCount + 1);
+    EXPECT_EQ(items().Item(1)->Icon(), FirstFileImage);
 
     // An entry given its look while its look-up runs keeps that look.
     held.hold(other);
@@ -273,7 +270,7 @@ TEST_F(EntryChecksTest, AnswersToAnEarlierLoadOrAnEditedEntryAreDropped) {
     held.release(other);
     ASSERT_TRUE(WaitForEntryChecks(items()));
     EXPECT_EQ(items().Item(1)->Tag(), KindFolder);
-    EXPECT_EQ(icon16.Count(), 5);
+    EXPECT_EQ(icon16.Count(), PresetCount);
 }
 
 TEST_F(EntryChecksTest, HugeInputCostsWhatItShows) {
@@ -324,12 +321,10 @@ TEST(PathProbe, OneLookUpGivesExistenceKindAndPicture) {
     EXPECT_FALSE(ProbePath(dir.file("*.jpg")).present);
 
     // Both image lists take the one decoded picture: the pictures share their data.
-    ListImages icon32{QSize(32, 32)}, icon16{QSize(16, 16)};
-    LoadPresetImages(icon32);
-    LoadPresetImages(icon16);
-    const int index = AppendFileImage(icon32, icon16, dir.file("wide.png"), picture);
-    ASSERT_EQ(index, 6);
-    EXPECT_EQ(icon32.Picture(6).cacheKey(), icon16.Picture(6).cacheKey());
+    PresetImageLists lists;
+    const int index = AppendFileImage(lists.icon32, lists.icon16, dir.file("wide.png"), picture);
+    ASSERT_EQ(index, FirstFileImage);
+    EXPECT_EQ(lists.icon32.Picture(index).cacheKey(), lists.icon16.Picture(index).cacheKey());
 }
 
 // A PNG whose header claims a picture far too large to be an icon.
@@ -369,23 +364,15 @@ TEST(PathProbe, APictureTooLargeForAnIconGetsTheIconOfItsType) {
         own = ExtractIconA(0, path, 0);
     }
     EXPECT_EQ(own, 0u);
-    ListImages icon32{QSize(32, 32)}, icon16{QSize(16, 16)};
-    LoadPresetImages(icon32);
-    LoadPresetImages(icon16);
-    EXPECT_EQ(AppendFileImage(icon32, icon16, path, facts), 6); // the picture type's icon
+    PresetImageLists lists;
+    EXPECT_EQ(AppendFileImage(lists.icon32, lists.icon16, path, facts),
+              FirstFileImage); // the picture type's icon
 }
 
-class MainWindowChecks : public ::testing::Test {
+class MainWindowChecks : public WindowFixture {
 protected:
-    void SetUp() override {
-        IniPath = tmp.file(QStringLiteral("Tanabx.ini"));
-        MakeIniFile();
-        HiddenOption = false;
-    }
-    void TearDown() override { DataPath.clear(); }
+    MainWindowChecks() : WindowFixture({.load = false}) {}
 
-    TempDir tmp;
-    ScriptedServices svc;
     HeldChecks held;
 };
 
@@ -397,7 +384,7 @@ TEST_F(MainWindowChecks, TheStatusBarNamesAFolderThatDoesNotAnswerAndClosingDoes
     ASSERT_TRUE(FormatEntryFile({{"report", 2, path}, {"here", 1, tmp.path()}}, bytes));
     DataPath = tmp.write(QStringLiteral("list.tbx"), bytes);
 
-    auto main = std::make_unique<frm_Main>();
+    main = std::make_unique<frm_Main>();
     main->LoadData();
     ASSERT_EQ(main->lvView->ListItems().Count(), 2);
     StatusBar* bar = main->StatusBar1;

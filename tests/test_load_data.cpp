@@ -3,7 +3,6 @@
 #include "entries/EntryChecks.h"
 #include "entries/EntryFile.h"
 #include "entries/EntryList.h"
-#include "entries/Presets.h"
 #include "platform/FileSystem.h"
 #include "platform/ListImages.h"
 #include "platform/ListItems.h"
@@ -19,11 +18,9 @@ using namespace platform;
 
 namespace {
 
-class EntryList : public ::testing::Test {
+class EntryList : public ::testing::Test, protected PresetImageLists {
 protected:
     void SetUp() override {
-        LoadPresetImages(icon32);
-        LoadPresetImages(icon16);
         HiddenOption = true;
         SetStatusMessageSink([this](const QString& text) { status << text; });
     }
@@ -47,8 +44,6 @@ protected:
 
     TempDir dir;
     ListItems items;
-    ListImages icon32{QSize(32, 32)};
-    ListImages icon16{QSize(16, 16)};
     qint32 lastItemNo = -1;
     EntryListState state{items, icon32, icon16, lastItemNo};
     QStringList status;

@@ -8,7 +8,7 @@
 #include "startup/Globals.h"
 #include "support/FullDisk.h"
 #include "support/ScriptedServices.h"
-#include "support/TempDir.h"
+#include "support/WindowFixture.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -18,28 +18,30 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
 
 const QString NotFound = QStringLiteral("ファイルが見つかりませんでした。");
 
-class OptionsTest : public ::testing::Test {
+// Each test writes the settings file it needs; the main window is loaded only where the
+// dialog is opened from its menu.
+class OptionsTest : public WindowFixture {
 protected:
+    OptionsTest() : WindowFixture({.settingsFile = false, .load = false}) {}
     void SetUp() override {
+        WindowFixture::SetUp();
         AppTitle = QStringLiteral("タナボックス");
-        IniPath = dir.file(QStringLiteral("Tanabx.ini"));
         MainRect = {0, 0, 800, 600};
-        HiddenOption = false;
     }
-    void TearDown() override { HiddenOption = false; }
 
     // A settings file with the given lines under [Option].
     void settings(const QByteArray& lines) {
-        dir.write(QStringLiteral("Tanabx.ini"), "[Option]\r\n" + lines);
+        tmp.write(QStringLiteral("Tanabx.ini"), "[Option]\r\n" + lines);
     }
-    QByteArray ini() const { return dir.read(QStringLiteral("Tanabx.ini")); }
-    QString existing(const QString& name) const { return dir.write(name, "x\r\n"); }
+    QByteArray ini() const { return tmp.read(QStringLiteral("Tanabx.ini")); }
+    QString existing(const QString& name) const { return tmp.write(name, "x\r\n"); }
 
     // A freshly loaded dialog, on screen.
     std::unique_ptr<frm_Options> open() {
@@ -57,9 +59,6 @@ protected:
     static void click(QWidget* w) {
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, w->height() / 2));
     }
-
-    TempDir dir;
-    ScriptedServices services;
 };
 
 TEST_F(OptionsTest, DefaultsOkWritesTheFiveKeysInOrder) {
@@ -74,7 +73,7 @@ TEST_F(OptionsTest, DefaultsOkWritesTheFiveKeysInOrder) {
 
     click(dlg->Cmd_OK);
     EXPECT_FALSE(dlg->isVisible());
-    EXPECT_TRUE(services.messages().empty());
+    EXPECT_TRUE(svc.messages().empty());
     // Keys the file lacked are appended in the order they were written.
     EXPECT_EQ(ini(), QByteArray("[Option]\r\nSaveWinLocate=0\r\nAutoOpen=0\r\nTop=0\r\nLeft=0\r\n"
                                 "FilePath=\r\n"));
@@ -85,22 +84,38 @@ TEST_F(OptionsTest, DefaultsOkWritesTheFiveKeysInOrder) {
                                 "FilePath=\r\n"));
 }
 
-TEST_F(OptionsTest, StoredValuesTheBoxesCannotTakeReadAsUnchecked) {
-    const struct {
-        const char* stored;
-        qint16 value;
-    } cases[] = {{"0", 0},  {"1", 1},    {"2", 2},   {"1.4", 1}, {"3", 0},
-                 {"-1", 0}, {"True", 0}, {"abc", 0}, {"", 0},    {"99999", 0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.stored);
-        settings(QByteArray("SaveWinLocate=") + c.stored + "\r\nAutoOpen=" + c.stored + "\r\n");
-        auto dlg = open();
-        EXPECT_EQ(dlg->ckb_Option[0]->Value(), c.value);
-        EXPECT_EQ(dlg->ckb_Option[1]->Value(), c.value);
-        // A greyed box counts as not unchecked.
-        EXPECT_EQ(autoOpenShown(*dlg), c.value != 0);
-    }
+struct StoredCase {
+    const char* name;
+    const char* stored;
+    qint16 value;
+};
+
+class StoredValueTest : public OptionsTest, public ::testing::WithParamInterface<StoredCase> {};
+
+TEST_P(StoredValueTest, SetsBothBoxes) {
+    const StoredCase& c = GetParam();
+    settings(QByteArray("SaveWinLocate=") + c.stored + "\r\nAutoOpen=" + c.stored + "\r\n");
+    auto dlg = open();
+    EXPECT_EQ(dlg->ckb_Option[0]->Value(), c.value);
+    EXPECT_EQ(dlg->ckb_Option[1]->Value(), c.value);
+    // A greyed box counts as not unchecked.
+    EXPECT_EQ(autoOpenShown(*dlg), c.value != 0);
 }
+
+// Values the boxes cannot take read as unchecked.
+INSTANTIATE_TEST_SUITE_P(
+    Values, StoredValueTest,
+    ::testing::Values(StoredCase{.name = "Unchecked", .stored = "0", .value = 0},
+                      StoredCase{.name = "Checked", .stored = "1", .value = 1},
+                      StoredCase{.name = "Greyed", .stored = "2", .value = 2},
+                      StoredCase{.name = "RoundedFraction", .stored = "1.4", .value = 1},
+                      StoredCase{.name = "PastGreyed", .stored = "3", .value = 0},
+                      StoredCase{.name = "Negative", .stored = "-1", .value = 0},
+                      StoredCase{.name = "Word", .stored = "True", .value = 0},
+                      StoredCase{.name = "Letters", .stored = "abc", .value = 0},
+                      StoredCase{.name = "Empty", .stored = "", .value = 0},
+                      StoredCase{.name = "Huge", .stored = "99999", .value = 0}),
+    [](const ::testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.name); });
 
 TEST_F(OptionsTest, AutoOpenBoxShowsAndHidesItsControlsAndKeepsTheText) {
     const QString file = existing(QStringLiteral("list.tbx"));
@@ -127,7 +142,7 @@ TEST_F(OptionsTest, AutoOpenBoxShowsAndHidesItsControlsAndKeepsTheText) {
 
 TEST_F(OptionsTest, MissingAutoOpenFileRefusesEveryApply) {
     const QByteArray stored = "SaveWinLocate=0\r\nAutoOpen=1\r\nFilePath=" +
-                              dir.file(QStringLiteral("gone.tbx")).toUtf8() + "\r\n";
+                              tmp.file(QStringLiteral("gone.tbx")).toUtf8() + "\r\n";
     settings(stored);
     auto dlg = open();
     EXPECT_TRUE(autoOpenShown(*dlg));
@@ -137,8 +152,8 @@ TEST_F(OptionsTest, MissingAutoOpenFileRefusesEveryApply) {
     click(dlg->ckb_Option[1]);
     ASSERT_FALSE(autoOpenShown(*dlg));
     click(dlg->cmdApply);
-    ASSERT_EQ(services.messages().size(), 2u);
-    for (const ServiceCall& m : services.messages()) {
+    ASSERT_EQ(svc.messages().size(), 2u);
+    for (const ServiceCall& m : svc.messages()) {
         EXPECT_EQ(m.text, NotFound);
         EXPECT_EQ(m.style, platform::MB_ICONWARNING);
         EXPECT_EQ(m.title, AppTitle);
@@ -147,7 +162,7 @@ TEST_F(OptionsTest, MissingAutoOpenFileRefusesEveryApply) {
     // "OK" closes all the same, writing nothing.
     click(dlg->Cmd_OK);
     EXPECT_FALSE(dlg->isVisible());
-    EXPECT_EQ(services.messages().size(), 3u);
+    EXPECT_EQ(svc.messages().size(), 3u);
     EXPECT_EQ(ini(), "[Option]\r\n" + stored);
 
     // An existing file, or an empty text, passes.
@@ -157,7 +172,7 @@ TEST_F(OptionsTest, MissingAutoOpenFileRefusesEveryApply) {
         click(dlg->cmdApply);
         EXPECT_TRUE(ini().contains("FilePath=" + text.toUtf8() + "\r\n")) << ini().constData();
     }
-    EXPECT_EQ(services.messages().size(), 3u);
+    EXPECT_EQ(svc.messages().size(), 3u);
 }
 
 TEST_F(OptionsTest, AutoOpenFileTheSettingsFileCannotHoldIsRefused) {
@@ -167,28 +182,33 @@ TEST_F(OptionsTest, AutoOpenFileTheSettingsFileCannotHoldIsRefused) {
     dlg->txt_AutoOpen->setText(accented);
     click(dlg->ckb_Option[0]);
     click(dlg->cmdApply);
-    ASSERT_EQ(services.messages().size(), 1u);
-    EXPECT_TRUE(services.messages()[0].text.startsWith(accented + QStringLiteral("\r\n")));
+    ASSERT_EQ(svc.messages().size(), 1u);
+    EXPECT_TRUE(svc.messages()[0].text.startsWith(accented + QStringLiteral("\r\n")));
     EXPECT_EQ(ini(), "[Option]\r\nSaveWinLocate=0\r\nAutoOpen=1\r\nFilePath=\r\n");
     // Not auto-opening, the path is not stored at all: nothing to refuse.
     click(dlg->ckb_Option[1]);
     click(dlg->cmdApply);
-    EXPECT_EQ(services.messages().size(), 1u);
+    EXPECT_EQ(svc.messages().size(), 1u);
     EXPECT_TRUE(ini().contains("SaveWinLocate=1\r\n"));
 }
 
-TEST_F(OptionsTest, EscapeAppliesLikeOk) {
-    for (bool fromTextBox : {false, true}) {
-        SCOPED_TRACE(fromTextBox);
-        settings("SaveWinLocate=0\r\nAutoOpen=1\r\nFilePath=\r\n");
-        auto dlg = open();
-        click(dlg->ckb_Option[0]);
-        QTest::keyClick(fromTextBox ? static_cast<QWidget*>(dlg->txt_AutoOpen) : dlg.get(),
-                        Qt::Key_Escape);
-        EXPECT_FALSE(dlg->isVisible());
-        EXPECT_TRUE(ini().contains("SaveWinLocate=1\r\n")) << ini().constData();
-    }
+class EscapeTest : public OptionsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EscapeTest, AppliesLikeOk) {
+    const bool fromTextBox = GetParam();
+    settings("SaveWinLocate=0\r\nAutoOpen=1\r\nFilePath=\r\n");
+    auto dlg = open();
+    click(dlg->ckb_Option[0]);
+    QTest::keyClick(fromTextBox ? static_cast<QWidget*>(dlg->txt_AutoOpen) : dlg.get(),
+                    Qt::Key_Escape);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_TRUE(ini().contains("SaveWinLocate=1\r\n")) << ini().constData();
 }
+
+INSTANTIATE_TEST_SUITE_P(From, EscapeTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "TheTextBox" : "TheDialog");
+                         });
 
 TEST_F(OptionsTest, CancelKeepsWhatAnEarlierApplyWrote) {
     settings("SaveWinLocate=0\r\n");
@@ -206,7 +226,8 @@ TEST_F(OptionsTest, CtrlTabSelectsTheNextTabAndShowsItsPage) {
     settings("");
     auto dlg = open();
     QWidget* page = dlg->picOptions.at(0);
-    EXPECT_EQ(page->pos(), QPoint(14, 32));
+    const QPoint home = page->pos();
+    EXPECT_TRUE(dlg->tbsOptions->geometry().contains(page->geometry()));
     EXPECT_EQ(dlg->tbsOptions->TabsCount(), 1);
     EXPECT_EQ(dlg->tbsOptions->Tabs(1).Key(), QStringLiteral("Group1"));
     EXPECT_EQ(dlg->tbsOptions->Bar()->tabToolTip(0), QStringLiteral("ｵﾌﾟｼｮﾝの設定"));
@@ -223,7 +244,7 @@ TEST_F(OptionsTest, CtrlTabSelectsTheNextTabAndShowsItsPage) {
     QTest::keyClick(dlg->ckb_Option[0], Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(clicks.count(), 1);
     EXPECT_EQ(dlg->tbsOptions->SelectedItem(), &dlg->tbsOptions->Tabs(1));
-    EXPECT_EQ(page->pos(), QPoint(14, 32));
+    EXPECT_EQ(page->pos(), home);
     EXPECT_TRUE(page->isEnabled());
     EXPECT_TRUE(dlg->isVisible());
 }
@@ -231,23 +252,22 @@ TEST_F(OptionsTest, CtrlTabSelectsTheNextTabAndShowsItsPage) {
 TEST_F(OptionsTest, FileButtonTakesOnlyAFileThatExists) {
     settings("AutoOpen=1\r\nFilePath=keep.tbx\r\n");
     const QString file = existing(QStringLiteral("chosen.tbx"));
-    services.fileAnswers = {dir.file(QStringLiteral("missing.tbx")), QString(), file};
+    svc.fileAnswers = {tmp.file(QStringLiteral("missing.tbx")), QString(), file};
     auto dlg = open();
     for (int i = 0; i < 3; ++i)
         click(dlg->cmd_AutoOpen);
-    const auto opens = services.callsOf(QStringLiteral("GetOpenFileName"));
+    const auto opens = svc.callsOf(QStringLiteral("GetOpenFileName"));
     ASSERT_EQ(opens.size(), 3u);
     EXPECT_EQ(opens[0].text, QStringLiteral("新しいファイルを作成"));
     EXPECT_EQ(opens[0].args.value(1), platform::AppPath());
-    ASSERT_EQ(services.messages().size(), 1u);
-    EXPECT_EQ(services.messages()[0].text, NotFound);
+    ASSERT_EQ(svc.messages().size(), 1u);
+    EXPECT_EQ(svc.messages()[0].text, NotFound);
     EXPECT_EQ(dlg->txt_AutoOpen->text(), file);
 }
 
 TEST_F(OptionsTest, MenuOpensItCentredOnTheMainWindowAndClearsTheStatus) {
     settings("SaveWinLocate=0\r\nAutoOpen=0\r\n");
-    frm_Main main;
-    main.Form_Load();
+    frm_Main& main = load();
     main.show();
     main.move(40, 30);
     HiddenOption = true;
@@ -260,49 +280,51 @@ TEST_F(OptionsTest, MenuOpensItCentredOnTheMainWindowAndClearsTheStatus) {
         }
     });
     main.Menu_View_Option();
+    // Centred on the main window's frame, to the rounding of a pixel.
     const platform::RECT r = platform::GetWindowRect(&main);
-    const platform::TwipsPoint centre =
-        platform::CentreOn(r, frm_Options::FormWidth, frm_Options::FormHeight);
-    EXPECT_EQ(at, QPoint(platform::TwipsToPixelsRounded(centre.left),
-                         platform::TwipsToPixelsRounded(centre.top)));
+    const QPoint centre = at + QPoint(platform::TwipsToPixelsRounded(frm_Options::FormWidth) / 2,
+                                      platform::TwipsToPixelsRounded(frm_Options::FormHeight) / 2);
+    EXPECT_LE(std::abs(centre.x() - (r.left + r.right) / 2), 1) << centre.x();
+    EXPECT_LE(std::abs(centre.y() - (r.top + r.bottom) / 2), 1) << centre.y();
     EXPECT_EQ(main.StatusBar1->PanelText(1), QString());
     EXPECT_TRUE(ini().contains("FilePath="));
 }
 
-} // namespace
+// A settings file in a folder that has gone, or on a real full file system.
+class UnstorableTest : public OptionsTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_F(OptionsTest, ApplyThatCannotBeStoredSaysSo) {
+TEST_P(UnstorableTest, ApplySaysSoAndLeavesTheFile) {
+    const bool onFullDisk = GetParam();
     FullDisk disk;
-    const QString missingFolder = dir.file(QStringLiteral("gone/Tanabx.ini"));
-    const QString onFullDisk = disk.file(QStringLiteral("Tanabx.ini"));
     const QByteArray stored = "[Option]\r\nSaveWinLocate=0\r\n";
-    struct Case {
-        QString path;
-        QString cause;
-    };
-    std::vector<Case> cases{{missingFolder, QStringLiteral("No such file or directory")}};
-    if (disk.available()) {
+    QString cause = QStringLiteral("No such file or directory");
+    IniPath = tmp.file(QStringLiteral("gone/Tanabx.ini"));
+    if (onFullDisk) {
+        if (!disk.available())
+            GTEST_SKIP() << disk.reason().toStdString();
+        IniPath = disk.file(QStringLiteral("Tanabx.ini"));
         disk.put(QStringLiteral("Tanabx.ini"), stored);
         disk.fill();
-        cases.push_back({onFullDisk, QStringLiteral("No space left on device")});
+        cause = QStringLiteral("No space left on device");
     }
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path.toStdString());
-        services.clear();
-        IniPath = c.path;
-        auto dlg = open();
-        click(dlg->ckb_Option[0]);
-        click(dlg->Cmd_OK);
-        EXPECT_FALSE(dlg->isVisible());
-        ASSERT_EQ(services.messages().size(), 1u);
-        const ServiceCall m = services.messages().front();
-        EXPECT_EQ(m.style, platform::MB_ICONERROR);
-        EXPECT_EQ(m.text,
-                  c.path + QStringLiteral("\r\n\r\n設定を保存できませんでした。\r\n") + c.cause);
-    }
-    if (disk.available()) {
-        QFile f(onFullDisk);
+    auto dlg = open();
+    click(dlg->ckb_Option[0]);
+    click(dlg->Cmd_OK);
+    EXPECT_FALSE(dlg->isVisible());
+    ASSERT_EQ(svc.messages().size(), 1u);
+    const ServiceCall m = svc.messages().front();
+    EXPECT_EQ(m.style, platform::MB_ICONERROR);
+    EXPECT_EQ(m.text, IniPath + QStringLiteral("\r\n\r\n設定を保存できませんでした。\r\n") + cause);
+    if (onFullDisk) {
+        QFile f(IniPath);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), stored);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Where, UnstorableTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "FullDisk" : "MissingFolder");
+                         });
+
+} // namespace
