@@ -34,6 +34,17 @@ fail() {
     exit 1
 }
 
+# Runs the command $2... every tenth of a second until it succeeds, for at most $1
+# seconds; returns 1 when the time ran out.
+wait_until() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+}
+
 # Starts Xvfb on a display number it picks itself and waits until it answers.
 start_xserver() {
     local fifo="$E2E_OUT/.displayfd-$E2E_WM"
@@ -47,13 +58,13 @@ start_xserver() {
     rm -f "$fifo"
     [ -n "$number" ] || { log "Xvfb did not start (see $E2E_OUT/xvfb.log)"; return 1; }
     export DISPLAY=":$number"
-    local i
-    for ((i = 0; i < 100; i++)); do
-        xdpyinfo >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
+    wait_until 10 xserver_answers && return 0
     log "Xvfb on $DISPLAY does not answer"
     return 1
+}
+
+xserver_answers() {
+    xdpyinfo >/dev/null 2>&1
 }
 
 stop_xserver() {
@@ -72,14 +83,18 @@ start_wm() {
     HOME="$home" XDG_CONFIG_HOME="$home/.config" openbox --sm-disable \
         >>"$E2E_OUT/openbox.log" 2>&1 &
     E2E_WM_PID=$!
-    local i
-    for ((i = 0; i < 100; i++)); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        kill -0 "$E2E_WM_PID" 2>/dev/null || break
-        sleep 0.1
-    done
+    # A window manager that ends is not waited for.
+    wait_until 10 wm_settled
+    wm_ready && return 0
     log "openbox did not take over $DISPLAY (see $E2E_OUT/openbox.log)"
     return 1
+}
+
+wm_ready() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+wm_settled() {
+    wm_ready || ! kill -0 "$E2E_WM_PID" 2>/dev/null
 }
 
 stop_wm() {
@@ -101,27 +116,30 @@ windows_of() {
 # Waits for a visible window of process $1 titled exactly $2 that is none of the ids
 # in $3 (blank-separated); prints its id. Fails the scenario after the timeout.
 wait_window() {
-    local pid=$1 title=$2 except=${3:-} deadline=$((SECONDS + E2E_TIMEOUT)) id
-    while ((SECONDS < deadline)); do
-        for id in $(windows_of "$pid" "^${title}\$"); do
-            [[ " $except " == *" $id "* ]] && continue
-            echo "$id"
-            return 0
-        done
-        kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for the window \"$title\""
-        sleep 0.1
+    wait_until "$E2E_TIMEOUT" new_window "$@" ||
+        fail "no window \"$2\" appeared within ${E2E_TIMEOUT} s"
+}
+
+# wait_window's one look: prints the id when the window is there.
+new_window() {
+    local pid=$1 title=$2 except=${3:-} id
+    for id in $(windows_of "$pid" "^${title}\$"); do
+        [[ " $except " == *" $id "* ]] && continue
+        echo "$id"
+        return 0
     done
-    fail "no window \"$title\" appeared within ${E2E_TIMEOUT} s"
+    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for the window \"$title\""
+    return 1
 }
 
 # Waits until window $1 is no longer shown.
 wait_gone() {
-    local id=$1 what=$2 deadline=$((SECONDS + E2E_TIMEOUT))
-    while ((SECONDS < deadline)); do
-        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
-        sleep 0.1
-    done
-    fail "the window \"$what\" did not close within ${E2E_TIMEOUT} s"
+    wait_until "$E2E_TIMEOUT" window_hidden "$1" ||
+        fail "the window \"$2\" did not close within ${E2E_TIMEOUT} s"
+}
+
+window_hidden() {
+    ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
 
 # Gives window $1 the keyboard focus and puts the pointer inside it: through the window
@@ -182,16 +200,14 @@ changed_area() {
 
 # Waits for process $1 to end; fails the scenario when it does not or ends with an error.
 wait_exit() {
-    local pid=$1 deadline=$((SECONDS + E2E_TIMEOUT)) status=0
-    while ((SECONDS < deadline)); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid" || status=$?
-            ((status == 0)) || fail "the program ended with status $status"
-            return 0
-        fi
-        sleep 0.1
-    done
-    fail "the program did not end within ${E2E_TIMEOUT} s"
+    local pid=$1 status=0
+    wait_until "$E2E_TIMEOUT" process_ended "$pid" || fail "the program did not end within ${E2E_TIMEOUT} s"
+    wait "$pid" || status=$?
+    ((status == 0)) || fail "the program ended with status $status"
+}
+
+process_ended() {
+    ! kill -0 "$1" 2>/dev/null
 }
 
 # Text as the program stores it: code page 932.

@@ -153,12 +153,7 @@ add_entry() {
 }
 
 wait_file() {
-    local deadline=$((SECONDS + E2E_TIMEOUT))
-    while ((SECONDS < deadline)); do
-        [ -s "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "$2: $1 was not written within ${E2E_TIMEOUT} s"
+    wait_until "$E2E_TIMEOUT" test -s "$1" || fail "$2: $1 was not written within ${E2E_TIMEOUT} s"
 }
 
 default_ini() {

@@ -5,12 +5,12 @@
 
 # Waits until file $1 differs from file $2.
 wait_changed() {
-    local deadline=$((SECONDS + E2E_TIMEOUT))
-    while ((SECONDS < deadline)); do
-        cmp -s "$1" "$2" || return 0
-        sleep 0.1
-    done
-    fail "$3: $1 was not rewritten within ${E2E_TIMEOUT} s"
+    wait_until "$E2E_TIMEOUT" files_differ "$1" "$2" ||
+        fail "$3: $1 was not rewritten within ${E2E_TIMEOUT} s"
+}
+
+files_differ() {
+    ! cmp -s "$1" "$2"
 }
 
 scenario_undecodable_bytes_save_back() {

@@ -15,13 +15,9 @@ save_with_menu() {
 
 # Waits until file $1 holds exactly the bytes on standard input.
 wait_bytes() {
-    local file=$1 what=$2 expected="$E2E_OUT/.wanted-$E2E_SCENARIO" deadline=$((SECONDS + E2E_TIMEOUT))
+    local file=$1 what=$2 expected="$E2E_OUT/.wanted-$E2E_SCENARIO"
     cat >"$expected"
-    while ((SECONDS < deadline)); do
-        cmp -s "$file" "$expected" && return 0
-        sleep 0.1
-    done
-    expect_bytes "$file" "$what" <"$expected"
+    wait_until "$E2E_TIMEOUT" cmp -s "$file" "$expected" || expect_bytes "$file" "$what" <"$expected"
 }
 
 # An entry file of two entries, 資料 (a folder) first and メモ (a file) second, opened at
@@ -83,9 +79,7 @@ scenario_filter_half_width_kana() {
     keys Delete
     answer_box alt+y
     save_with_menu
-    local deadline=$((SECONDS + E2E_TIMEOUT))
-    while [ -s "$dir/list.tbx" ] && ((SECONDS < deadline)); do sleep 0.1; done
-    [ ! -s "$dir/list.tbx" ] || fail "資料 was not the entry shown after Esc"
+    wait_until "$E2E_TIMEOUT" test ! -s "$dir/list.tbx" || fail "資料 was not the entry shown after Esc"
     quit_without_question
 }
 

@@ -3,7 +3,7 @@
 # shellcheck shell=bash
 
 scenario_keyboard() {
-    local memo="$dir/memo.txt" editor deadline
+    local memo="$dir/memo.txt" editor
     echo "notes" >"$memo"
     { cp932 "メモ,2,$memo"; printf '\r\n'; } >"$dir/list.tbx"
     write_ini "$dir/Tanabx.ini" AutoOpen=1 "FilePath=$dir/list.tbx"
@@ -26,8 +26,7 @@ scenario_keyboard() {
     # Ctrl+S writes the now empty list to its file.
     focus "$main"
     keys ctrl+s
-    deadline=$((SECONDS + E2E_TIMEOUT))
-    while [ -s "$dir/list.tbx" ] && ((SECONDS < deadline)); do sleep 0.1; done
+    wait_until "$E2E_TIMEOUT" test ! -s "$dir/list.tbx"
     expect_bytes "$dir/list.tbx" "entry file saved by Ctrl+S" </dev/null
 
     # The Menu key with nothing selected: "登録(&A)" still opens the editor.
