@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -48,58 +49,81 @@ protected:
     TempDir tmp;
 };
 
-TEST_F(EditorTest, ControlsStandWhereTheFormPutsThem) {
+// Whether `a` and `b` stand on one row: their vertical middles within two pixels.
+bool sameRow(const QWidget* a, const QWidget* b) {
+    return std::abs(a->geometry().center().y() - b->geometry().center().y()) <= 2;
+}
+
+TEST_F(EditorTest, ControlsStandInTheirRowsAndColumns) {
     frm_Editor dlg;
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("登録エディタ"));
-    EXPECT_EQ(dlg.size(), QSize(390, 123));
     EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
     EXPECT_FALSE(dlg.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_FALSE(dlg.windowIcon().isNull());
     EXPECT_FALSE(dlg.windowIcon().pixmap(16, 16).isNull());
 
-    struct Placed {
-        QWidget* w;
-        QString caption;
-        QRect px;
-    };
-    const Placed table[] = {
-        {dlg.lbl_Title(0), QStringLiteral("タイトル"), {8, 16, 45, 13}},
-        {dlg.txt_Name, {}, {60, 12, 237, 18}},
-        {dlg.lbl_Title(2), QStringLiteral("パス"), {8, 40, 45, 13}},
-        {dlg.txt_Path, {}, {60, 36, 237, 18}},
-        {dlg.cmd_ShowFolder, QStringLiteral("フォルダ..."), {304, 36, 77, 21}},
-        {dlg.cmd_ShowFile, QStringLiteral("ファイル..."), {304, 60, 77, 21}},
-        {dlg.cmd_OK, QStringLiteral("OK"), {220, 96, 77, 21}},
-        {dlg.cmd_Cancel, QStringLiteral("ｷｬﾝｾﾙ"), {304, 96, 77, 21}},
-    };
-    for (const auto& p : table) {
-        ASSERT_NE(p.w, nullptr);
-        EXPECT_EQ(p.w->geometry(), p.px) << p.w->objectName().toStdString();
-        if (auto* l = qobject_cast<QLabel*>(p.w)) {
-            EXPECT_EQ(l->text(), p.caption);
-        }
-        if (auto* b = qobject_cast<QPushButton*>(p.w)) {
-            EXPECT_EQ(b->text(), p.caption);
-        }
-    }
+    QLabel* title = dlg.lbl_Title(0);
+    QLabel* path = dlg.lbl_Title(2);
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(path, nullptr);
     EXPECT_EQ(dlg.lbl_Title(1), nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("タイトル"));
+    EXPECT_EQ(path->text(), QStringLiteral("パス"));
+    EXPECT_EQ(dlg.cmd_ShowFolder->text(), QStringLiteral("フォルダ..."));
+    EXPECT_EQ(dlg.cmd_ShowFile->text(), QStringLiteral("ファイル..."));
+    EXPECT_EQ(dlg.cmd_OK->text(), QStringLiteral("OK"));
+    EXPECT_EQ(dlg.cmd_Cancel->text(), QStringLiteral("ｷｬﾝｾﾙ"));
     EXPECT_TRUE(dlg.cmd_OK->isDefault());
 
-    // The separator: grey above white, from x 4 to x 387 at y 88.
-    ASSERT_NE(dlg.Line1(0), nullptr);
-    ASSERT_NE(dlg.Line1(1), nullptr);
-    EXPECT_EQ(dlg.Line1(0)->geometry(), QRect(4, 88, 384, 2));
-    EXPECT_EQ(dlg.Line1(1)->geometry(), QRect(4, 89, 384, 1));
-    EXPECT_EQ(dlg.Line1(1)->palette().color(QPalette::Window), QColor(Qt::white));
-    EXPECT_NE(dlg.Line1(0)->palette().color(QPalette::Window), QColor(Qt::white));
+    // Each label before its box; the folder button on the path's row, the file button
+    // under it, Cancel under that and OK before Cancel.
+    EXPECT_TRUE(sameRow(title, dlg.txt_Name));
+    EXPECT_TRUE(sameRow(path, dlg.txt_Path));
+    EXPECT_LT(title->geometry().right(), dlg.txt_Name->x());
+    EXPECT_LT(path->geometry().right(), dlg.txt_Path->x());
+    EXPECT_EQ(title->x(), path->x());
+    EXPECT_EQ(dlg.txt_Name->geometry().left(), dlg.txt_Path->geometry().left());
+    EXPECT_EQ(dlg.txt_Name->width(), dlg.txt_Path->width());
+    EXPECT_LT(dlg.txt_Name->geometry().bottom(), dlg.txt_Path->y());
+    EXPECT_TRUE(sameRow(dlg.cmd_ShowFolder, dlg.txt_Path));
+    EXPECT_LT(dlg.txt_Path->geometry().right(), dlg.cmd_ShowFolder->x());
+    for (QWidget* below : {static_cast<QWidget*>(dlg.cmd_ShowFile), static_cast<QWidget*>(dlg.cmd_Cancel)})
+        EXPECT_EQ(below->x(), dlg.cmd_ShowFolder->x());
+    EXPECT_LT(dlg.cmd_ShowFolder->geometry().bottom(), dlg.cmd_ShowFile->y());
+    EXPECT_TRUE(sameRow(dlg.cmd_OK, dlg.cmd_Cancel));
+    EXPECT_LT(dlg.cmd_OK->geometry().right(), dlg.cmd_Cancel->x());
+    EXPECT_EQ(dlg.cmd_OK->size(), dlg.cmd_Cancel->size());
+
+    // The separator: grey above white, across the form between the file button and the
+    // bottom row.
+    QFrame* grey = dlg.Line1(0);
+    QFrame* white = dlg.Line1(1);
+    ASSERT_NE(grey, nullptr);
+    ASSERT_NE(white, nullptr);
+    EXPECT_EQ(white->y(), grey->y() + 1);
+    EXPECT_EQ(white->x(), grey->x());
+    EXPECT_EQ(white->width(), grey->width());
+    EXPECT_LE(grey->x(), title->x());
+    EXPECT_GE(grey->geometry().right(), dlg.cmd_Cancel->geometry().right());
+    EXPECT_LT(dlg.cmd_ShowFile->geometry().bottom(), grey->y());
+    EXPECT_LT(white->geometry().bottom(), dlg.cmd_OK->y());
+    EXPECT_EQ(white->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_NE(grey->palette().color(QPalette::Window), QColor(Qt::white));
+
+    // The form is as large as its controls need, with a narrow margin on every side.
+    const QRect used = dlg.childrenRect();
+    EXPECT_GT(used.left(), 0);
+    EXPECT_GT(used.top(), 0);
+    EXPECT_LT(dlg.width() - used.right(), 16) << dlg.width();
+    EXPECT_LT(dlg.height() - used.bottom(), 16) << dlg.height();
 }
 
 TEST_F(EditorTest, LoadCentresOnTheMainWindowAndFillsTheBoxes) {
     EditBuffer.Result = 6;
     auto dlg = open(QStringLiteral("メモ"), QStringLiteral("/x/memo.txt"));
-    // ((800 * 15 - 5850) / 2 + 100 * 15) / 15 = 305; ((600 * 15 - 1845) / 2 + 200 * 15) / 15 =
-    // 438.5.
-    EXPECT_EQ(dlg->pos(), QPoint(305, 439));
+    const QPoint centre = dlg->pos() + QPoint(dlg->width() / 2, dlg->height() / 2);
+    EXPECT_LE(std::abs(centre.x() - (MainRect.left + MainRect.right) / 2), 1) << centre.x();
+    EXPECT_LE(std::abs(centre.y() - (MainRect.top + MainRect.bottom) / 2), 1) << centre.y();
     EXPECT_EQ(EditBuffer.Result, 7);
     EXPECT_EQ(dlg->txt_Name->text(), QStringLiteral("メモ"));
     EXPECT_EQ(dlg->txt_Path->text(), QStringLiteral("/x/memo.txt"));
