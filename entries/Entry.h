@@ -35,4 +35,3 @@ constexpr bool HasFileImage(qint16 kind) {
 // The text of the kind column: "リンク切れ", "フォルダ", "ファイル" (also for kinds no rule
 // names) or "TBXファイル".
 QString KindText(qint16 kind);
-

@@ -13,4 +13,3 @@ void Main(const QString& startFile = {});
 void StartUp(const QString& startFile = {});
 // The main window that Main loaded, or nullptr once it has gone.
 frm_Main* MainWindow();
-

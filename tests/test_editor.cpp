@@ -87,7 +87,8 @@ TEST_F(EditorTest, ControlsStandInTheirRowsAndColumns) {
     EXPECT_LT(dlg.txt_Name->geometry().bottom(), dlg.txt_Path->y());
     EXPECT_TRUE(sameRow(dlg.cmd_ShowFolder, dlg.txt_Path));
     EXPECT_LT(dlg.txt_Path->geometry().right(), dlg.cmd_ShowFolder->x());
-    for (QWidget* below : {static_cast<QWidget*>(dlg.cmd_ShowFile), static_cast<QWidget*>(dlg.cmd_Cancel)})
+    for (QWidget* below :
+         {static_cast<QWidget*>(dlg.cmd_ShowFile), static_cast<QWidget*>(dlg.cmd_Cancel)})
         EXPECT_EQ(below->x(), dlg.cmd_ShowFolder->x());
     EXPECT_LT(dlg.cmd_ShowFolder->geometry().bottom(), dlg.cmd_ShowFile->y());
     EXPECT_TRUE(sameRow(dlg.cmd_OK, dlg.cmd_Cancel));

@@ -8,9 +8,8 @@
 #include "platform/MenuArray.h"
 #include "platform/Services.h"
 #include "startup/Globals.h"
-#include "startup/Settings.h"
 #include "support/ScriptedServices.h"
-#include "support/TempDir.h"
+#include "support/WindowFixture.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -43,11 +42,16 @@ QByteArray cp932(const char* utf8) {
     return out;
 }
 
-class UndoTest : public ::testing::Test {
+class UndoTest : public WindowFixture {
 public:
+    // The steps of the case table act on these.
+    using WindowFixture::main;
+    using WindowFixture::select;
+    using WindowFixture::svc;
+
+    UndoTest() : WindowFixture({.load = false}) {}
     void SetUp() override {
-        IniPath = tmp.file(QStringLiteral("Tanabx.ini"));
-        MakeIniFile();
+        WindowFixture::SetUp();
         memo = tmp.write(QStringLiteral("memo.txt"), "memo");
         other = tmp.write(QStringLiteral("other.txt"), "other");
         folder = tmp.mkdir(QStringLiteral("docs"));
@@ -57,9 +61,7 @@ public:
                    other.toUtf8() +
                    "\r\ndocs,1," + folder.toUtf8() + "\r\n";
         DataPath = tmp.write(QStringLiteral("list.tbx"), original);
-        main = std::make_unique<frm_Main>();
-        main->Form_Load();
-        main->show();
+        load().show();
         QApplication::setActiveWindow(main.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
         ASSERT_EQ(items().Count(), 3);
@@ -67,13 +69,9 @@ public:
     void TearDown() override {
         // No look-up may outlive the list it answers.
         EXPECT_TRUE(WaitForEntryChecks(main->lvView->ListItems()));
-        main->DataChanged = false;
-        main.reset();
-        DataPath.clear();
+        WindowFixture::TearDown();
     }
 
-    ListItems& items() { return main->lvView->ListItems(); }
-    void select(int index) { main->lvView->SetSelectedItem(items().Item(index)); }
     QByteArray onDisk() const { return tmp.read(QStringLiteral("list.tbx")); }
     // Real key presses on the window, as the user gives them.
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::ControlModifier) {
@@ -97,9 +95,6 @@ public:
         command();
     }
 
-    TempDir tmp;
-    ScriptedServices svc;
-    std::unique_ptr<frm_Main> main;
     QString memo, other, folder;
     QByteArray original;
 };
@@ -111,55 +106,70 @@ struct Step {
     int countAfter;
 };
 
-TEST_F(UndoTest, EachCommandIsOneStepAndUndoingItSavesTheBytesOfBefore) {
-    const Step steps[] = {
-        {"add through the editor", "登録を元に戻す(&Z)",
-         [](UndoTest& t) { t.withEditor([&] { t.main->Menu_Edit_New(); }, t.memo, "新規"); }, 4},
-        {"a drop of two names", "登録を元に戻す(&Z)",
-         [](UndoTest& t) { t.main->lvView_OLEDragDrop(DataObject({t.memo, t.folder})); }, 5},
-        {"edit through the editor", "変更を元に戻す(&Z)",
-         [](UndoTest& t) {
-             t.select(2);
-             t.withEditor([&] { t.main->Menu_Edit_Edit(); }, t.memo, "変えた");
-         },
-         3},
-        {"delete", "削除を元に戻す(&Z)",
-         [](UndoTest& t) {
-             t.select(2);
-             t.svc.messageAnswers = {IDYES}; // 削除しますか？
-             t.main->Menu_Edit_Delete();
-         },
-         2},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
-        TearDown();
-        SetUp();
-        EXPECT_FALSE(main->mnu_EditUndo->isEnabled());
-        step.change(*this);
-        ASSERT_EQ(items().Count(), step.countAfter);
-        EXPECT_TRUE(main->DataChanged);
-        EXPECT_EQ(main->mnu_EditUndo->text(), QString::fromUtf8(step.undoCaption));
+class UndoStepTest : public UndoTest, public ::testing::WithParamInterface<Step> {};
 
-        // Saved with the change, then undone: the list differs from its file again.
-        main->SaveData();
-        const QByteArray changed = onDisk();
-        ASSERT_NE(changed, original);
-        key(Qt::Key_Z);
-        EXPECT_EQ(items().Count(), 3);
-        EXPECT_TRUE(main->DataChanged);
-        main->SaveData();
-        EXPECT_EQ(onDisk(), original);
+TEST_P(UndoStepTest, IsOneStepAndUndoingItSavesTheBytesOfBefore) {
+    const Step& step = GetParam();
+    EXPECT_FALSE(main->mnu_EditUndo->isEnabled());
+    step.change(*this);
+    ASSERT_EQ(items().Count(), step.countAfter);
+    EXPECT_TRUE(main->DataChanged);
+    EXPECT_EQ(main->mnu_EditUndo->text(), QString::fromUtf8(step.undoCaption));
 
-        // Redo by either key brings the change back, byte for byte.
-        key(step.countAfter % 2 ? Qt::Key_Y : Qt::Key_Z,
-            step.countAfter % 2 ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
-        EXPECT_EQ(items().Count(), step.countAfter);
-        EXPECT_TRUE(main->DataChanged);
-        main->SaveData();
-        EXPECT_EQ(onDisk(), changed);
-    }
+    // Saved with the change, then undone: the list differs from its file again.
+    main->SaveData();
+    const QByteArray changed = onDisk();
+    ASSERT_NE(changed, original);
+    key(Qt::Key_Z);
+    EXPECT_EQ(items().Count(), 3);
+    EXPECT_TRUE(main->DataChanged);
+    main->SaveData();
+    EXPECT_EQ(onDisk(), original);
+
+    // Redo by either key brings the change back, byte for byte.
+    key(step.countAfter % 2 ? Qt::Key_Y : Qt::Key_Z,
+        step.countAfter % 2 ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(items().Count(), step.countAfter);
+    EXPECT_TRUE(main->DataChanged);
+    main->SaveData();
+    EXPECT_EQ(onDisk(), changed);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, UndoStepTest,
+    ::testing::Values(Step{.name = "AddThroughTheEditor",
+                           .undoCaption = "登録を元に戻す(&Z)",
+                           .change =
+                               [](UndoTest& t) {
+                                   t.withEditor([&] { t.main->Menu_Edit_New(); }, t.memo, "新規");
+                               },
+                           .countAfter = 4},
+                      Step{.name = "ADropOfTwoNames",
+                           .undoCaption = "登録を元に戻す(&Z)",
+                           .change =
+                               [](UndoTest& t) {
+                                   t.main->lvView_OLEDragDrop(DataObject({t.memo, t.folder}));
+                               },
+                           .countAfter = 5},
+                      Step{.name = "EditThroughTheEditor",
+                           .undoCaption = "変更を元に戻す(&Z)",
+                           .change =
+                               [](UndoTest& t) {
+                                   t.select(2);
+                                   t.withEditor([&] { t.main->Menu_Edit_Edit(); }, t.memo,
+                                                "変えた");
+                               },
+                           .countAfter = 3},
+                      Step{.name = "Delete",
+                           .undoCaption = "削除を元に戻す(&Z)",
+                           .change =
+                               [](UndoTest& t) {
+                                   t.select(2);
+                                   t.svc.messageAnswers = {IDYES}; // 削除しますか？
+                                   t.main->Menu_Edit_Delete();
+                               },
+                           .countAfter = 2}),
+    [](const ::testing::TestParamInfo<Step>& info) { return std::string(info.param.name); });
 
 TEST_F(UndoTest, UndoingBackToTheLoadedListClearsDataChangedAndTheQuestion) {
     select(1);
