@@ -10,6 +10,7 @@
 #include "startup/Globals.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"
+#include "support/WindowFixture.h"
 
 #include <QFile>
 #include <QTest>
@@ -264,27 +265,26 @@ TEST(DesktopLaunch, TheLaunchersNameJapaneseFirstIsTheProposedTitle) {
     EXPECT_EQ(ProposedTitle(notLauncher), notLauncher);
 }
 
-TEST(DesktopLaunch, ADroppedLauncherIsTitledByItsName) {
-    TempDir dir;
-    ScriptedServices svc;
-    IniPath = dir.file(QStringLiteral("Tanabx.ini"));
-    DataPath.clear();
-    frm_Main main;
-    main.Form_Load();
-    const QString app = dir.write(QStringLiteral("editor.desktop"),
+// Without a settings file, as a first start reads the defaults.
+class DroppedLauncher : public WindowFixture {
+protected:
+    DroppedLauncher() : WindowFixture({.settingsFile = false}) {}
+};
+
+TEST_F(DroppedLauncher, IsTitledByItsName) {
+    const QString app = tmp.write(QStringLiteral("editor.desktop"),
                                   "[Desktop Entry]\nType=Application\nName=Editor\n"
                                   "Name[ja]=テキストエディタ\nExec=true\n");
     // A name the entry file cannot store leaves the path as the title.
-    const QString odd = dir.write(QStringLiteral("odd.desktop"),
+    const QString odd = tmp.write(QStringLiteral("odd.desktop"),
                                   "[Desktop Entry]\nType=Application\nName=a, \"b\"\nExec=true\n");
-    main.lvView_OLEDragDrop(DataObject({app, odd}));
-    ListItems& items = main.lvView->ListItems();
+    main->lvView_OLEDragDrop(DataObject({app, odd}));
+    ListItems& items = main->lvView->ListItems();
     ASSERT_EQ(items.Count(), 2);
     EXPECT_EQ(items.Item(1)->Text(), QStringLiteral("テキストエディタ"));
     EXPECT_EQ(items.Item(1)->SubItems(2), app);
     EXPECT_EQ(items.Item(2)->Text(), odd);
     EXPECT_TRUE(svc.messages().empty());
-    main.DataChanged = false;
 }
 
 } // namespace

@@ -5,9 +5,8 @@
 #include "mainwindow/frm_Main.h"
 #include "platform/ListView.h"
 #include "startup/Globals.h"
-#include "startup/Settings.h"
 #include "support/ScriptedServices.h"
-#include "support/TempDir.h"
+#include "support/WindowFixture.h"
 
 #include <QFile>
 #include <QMimeData>
@@ -17,22 +16,17 @@
 
 using namespace platform;
 
-TEST(DragOut, AnEntryCarriesItsFileAndABrokenLinkNothing) {
-    TempDir tmp;
-    ScriptedServices svc;
-    IniPath = tmp.file(QStringLiteral("Tanabx.ini"));
-    MakeIniFile();
-    DataPath.clear();
-    frm_Main main;
-    main.Form_Load();
+class DragOut : public WindowFixture {};
+
+TEST_F(DragOut, AnEntryCarriesItsFileAndABrokenLinkNothing) {
     const QString memo = tmp.write(QStringLiteral("メモ 1.txt"), "memo");
     const QString docs = tmp.mkdir(QStringLiteral("資料"));
     const QString gone = tmp.write(QStringLiteral("gone.txt"), "x");
-    main.AppendEntry(QStringLiteral("メモ"), KindFile, memo);
-    main.AppendEntry(QStringLiteral("資料"), KindFolder, docs);
-    main.AppendEntry(QStringLiteral("消えた"), KindFile, gone);
-    main.AppendEntry(QStringLiteral("リンク切れ"), KindFile, memo);
-    main.lvView->ListItems().Item(4)->SetTag(KindBroken);
+    main->AppendEntry(QStringLiteral("メモ"), KindFile, memo);
+    main->AppendEntry(QStringLiteral("資料"), KindFolder, docs);
+    main->AppendEntry(QStringLiteral("消えた"), KindFile, gone);
+    main->AppendEntry(QStringLiteral("リンク切れ"), KindFile, memo);
+    main->lvView->ListItems().Item(4)->SetTag(KindBroken);
     QFile::remove(gone); // gone since it was added
 
     const struct {
@@ -40,7 +34,7 @@ TEST(DragOut, AnEntryCarriesItsFileAndABrokenLinkNothing) {
         QString file; // empty: cannot be dragged
     } cases[] = {{1, memo}, {2, docs}, {3, QString()}, {4, QString()}};
     for (const auto& c : cases) {
-        std::unique_ptr<QMimeData> data(main.lvView->DragData(*main.lvView->ListItems().Item(c.item)));
+        std::unique_ptr<QMimeData> data(main->lvView->DragData(*main->lvView->ListItems().Item(c.item)));
         if (c.file.isEmpty()) {
             EXPECT_EQ(data, nullptr) << c.item;
             continue;
@@ -50,5 +44,4 @@ TEST(DragOut, AnEntryCarriesItsFileAndABrokenLinkNothing) {
         EXPECT_EQ(data->text(), c.file);
         EXPECT_TRUE(data->data(QStringLiteral("text/uri-list")).startsWith("file:///"));
     }
-    main.DataChanged = false;
 }

@@ -7,9 +7,8 @@
 #include "platform/ListView.h"
 #include "platform/Services.h"
 #include "startup/Globals.h"
-#include "startup/Settings.h"
 #include "support/ScriptedServices.h"
-#include "support/TempDir.h"
+#include "support/WindowFixture.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -54,25 +53,21 @@ TEST(FilterMatch, FullAndHalfWidthKanaAndLatinMatchEachOther) {
     EXPECT_TRUE(EntryMatchesFilter(QStringLiteral("any"), QStringLiteral("/x"), QString()));
 }
 
-class FilterTest : public ::testing::Test {
+class FilterTest : public WindowFixture {
 protected:
+    FilterTest() : WindowFixture({.load = false}) {}
     void SetUp() override {
-        IniPath = tmp.file(QStringLiteral("Tanabx.ini"));
-        MakeIniFile();
+        WindowFixture::SetUp();
         memo = tmp.write(QStringLiteral("memo.txt"), "memo");
         DataPath = tmp.write(QStringLiteral("list.tbx"), listBytes());
-        main = std::make_unique<frm_Main>();
-        main->Form_Load();
-        main->show();
+        load().show();
         QApplication::setActiveWindow(main.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     }
     void TearDown() override {
         // No look-up may outlive the list it answers.
         EXPECT_TRUE(WaitForEntryChecks(main->lvView->ListItems()));
-        main->DataChanged = false;
-        main.reset();
-        DataPath.clear();
+        WindowFixture::TearDown();
     }
 
     // メモ, 資料, ﾒﾓ帳 (code page 932), all on the same file.
@@ -93,9 +88,6 @@ protected:
         return main->lbl_FilterCount->isVisible() ? main->lbl_FilterCount->text() : QString();
     }
 
-    TempDir tmp;
-    ScriptedServices svc;
-    std::unique_ptr<frm_Main> main;
     QString memo;
 };
 

@@ -6,9 +6,8 @@
 #include "platform/ListView.h"
 #include "platform/Services.h"
 #include "startup/Globals.h"
-#include "startup/Settings.h"
 #include "support/ScriptedServices.h"
-#include "support/TempDir.h"
+#include "support/WindowFixture.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -22,19 +21,8 @@ using namespace platform;
 
 namespace {
 
-class LocationTest : public ::testing::Test {
+class LocationTest : public WindowFixture {
 protected:
-    void SetUp() override {
-        IniPath = tmp.file(QStringLiteral("Tanabx.ini"));
-        MakeIniFile();
-        DataPath.clear();
-        main = std::make_unique<frm_Main>();
-        main->Form_Load();
-    }
-    void TearDown() override {
-        main->DataChanged = false;
-        main.reset();
-    }
     // Adds an entry and selects it; a path that does not exist makes a broken link.
     void addSelected(const QString& path) {
         const QString file = tmp.write(QStringLiteral("stand-in.txt"), "x");
@@ -45,10 +33,6 @@ protected:
             item->SetTag(KindBroken);
         main->lvView->SetSelectedItem(item);
     }
-
-    TempDir tmp;
-    ScriptedServices svc;
-    std::unique_ptr<frm_Main> main;
 };
 
 TEST_F(LocationTest, ShowsTheFileOrTheFolderOrSaysItIsGone) {

@@ -8,9 +8,8 @@
 #include "platform/MenuArray.h"
 #include "platform/Services.h"
 #include "startup/Globals.h"
-#include "startup/Settings.h"
 #include "support/ScriptedServices.h"
-#include "support/TempDir.h"
+#include "support/WindowFixture.h"
 
 #include <QAction>
 #include <QMenu>
@@ -20,22 +19,18 @@ using namespace platform;
 
 namespace {
 
-class RecentTest : public ::testing::Test {
+class RecentTest : public WindowFixture {
 protected:
+    RecentTest() : WindowFixture({.load = false}) {}
     void SetUp() override {
-        IniPath = tmp.file(QStringLiteral("Tanabx.ini"));
-        MakeIniFile();
+        WindowFixture::SetUp();
         defaults = tmp.read(QStringLiteral("Tanabx.ini"));
-        DataPath.clear();
-        main = std::make_unique<frm_Main>();
-        main->Form_Load();
+        load();
     }
     void TearDown() override {
         // No look-up may outlive the list it answers.
         EXPECT_TRUE(WaitForEntryChecks(main->lvView->ListItems()));
-        main->DataChanged = false;
-        main.reset();
-        DataPath.clear();
+        WindowFixture::TearDown();
     }
     // A one-entry list named `name`.
     QString list(const QString& name) {
@@ -56,9 +51,6 @@ protected:
         return shown;
     }
 
-    TempDir tmp;
-    ScriptedServices svc;
-    std::unique_ptr<frm_Main> main;
     QByteArray defaults;
 };
 

@@ -4,7 +4,7 @@
 #include "platform/Toolbar.h"
 #include "startup/Globals.h"
 #include "support/ScriptedServices.h"
-#include "support/TempDir.h"
+#include "support/WindowFixture.h"
 
 #include <QAction>
 #include <QImage>
@@ -38,13 +38,12 @@ QPalette paletteOf(const QColor& button, const QColor& text) {
     return p;
 }
 
-TEST(ToolbarPalette, ViewPicturesStandOutOnLightAndDarkPalettes) {
-    TempDir dir;
-    ScriptedServices svc;
-    IniPath = dir.file(QStringLiteral("Tanabx.ini"));
-    DataPath.clear();
-    frm_Main main;
-    main.Form_Load();
+class ToolbarPalette : public WindowFixture {
+protected:
+    ToolbarPalette() : WindowFixture({.settingsFile = false}) {}
+};
+
+TEST_F(ToolbarPalette, ViewPicturesStandOutOnLightAndDarkPalettes) {
     const struct {
         const char* name;
         QPalette palette;
@@ -52,11 +51,11 @@ TEST(ToolbarPalette, ViewPicturesStandOutOnLightAndDarkPalettes) {
                  {"dark", paletteOf(QColor(0x2A, 0x2A, 0x2A), QColor(0xF0, 0xF0, 0xF0))},
                  {"black", paletteOf(Qt::black, Qt::white)}};
     for (const auto& c : cases) {
-        main.setPalette(c.palette);
-        const QColor button = main.Toolbar1->palette().color(QPalette::Button);
+        main->setPalette(c.palette);
+        const QColor button = main->Toolbar1->palette().color(QPalette::Button);
         ASSERT_EQ(button, c.palette.color(QPalette::Button)) << c.name;
         for (const char* key : {"ViewIcon", "ViewSmallIcon", "ViewList", "ViewReport"}) {
-            ToolButton* b = main.Toolbar1->Find(QString::fromLatin1(key));
+            ToolButton* b = main->Toolbar1->Find(QString::fromLatin1(key));
             ASSERT_NE(b, nullptr) << key;
             EXPECT_GE(visiblePixels(b->Action()->icon(), button), 16) << c.name << " " << key;
         }

@@ -12,9 +12,8 @@
 #include "platform/StatusBar.h"
 #include "platform/Window.h"
 #include "startup/Globals.h"
-#include "startup/Settings.h"
 #include "support/ScriptedServices.h"
-#include "support/TempDir.h"
+#include "support/WindowFixture.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -39,22 +38,13 @@ using namespace platform;
 
 namespace {
 
-class WindowInput : public ::testing::Test {
+class WindowInput : public WindowFixture {
 protected:
     void SetUp() override {
-        IniPath = tmp.file(QStringLiteral("Tanabx.ini"));
-        MakeIniFile();
-        DataPath.clear();
-        HiddenOption = false;
-        main = std::make_unique<frm_Main>();
-        main->Form_Load();
+        WindowFixture::SetUp();
         main->resize(640, 400);
         main->show();
         QCoreApplication::processEvents();
-    }
-    void TearDown() override {
-        main->DataChanged = false;
-        main.reset();
     }
 
     void addEntries(std::initializer_list<const char*> names) {
@@ -68,10 +58,6 @@ protected:
     QPoint rowCentre(int row) {
         return view()->visualRect(view()->model()->index(row - 1, 0)).center();
     }
-
-    TempDir tmp;
-    ScriptedServices svc;
-    std::unique_ptr<frm_Main> main;
 };
 
 TEST_F(WindowInput, DoubleClickBesideTheLastColumnOpensTheRow) {
