@@ -172,50 +172,77 @@ TEST_F(MainWindowTest, StoredLayoutIsRestoredWhenRemembered) {
     EXPECT_TRUE(w.mnu_300x->Item(2)->isChecked());
 }
 
-TEST_F(MainWindowTest, ValuesTheWindowCannotTakeReadAsTheirDefaults) {
-    struct Case {
-        const char* key;
-        const char* value;
-    };
-    const Case cases[] = {{"ViewMode", "7"},    {"ViewMode", "-1"},   {"ViewMode", "abc"},
-                          {"WindowState", "5"}, {"SubWidth1", "-20"}, {"SubWidth1", "7"},
-                          {"Top", "x"}};
-    for (const Case& c : cases) {
-        MakeIniFile();
-        put(QStringLiteral("SaveWinLocate"), QStringLiteral("1"));
-        put(QStringLiteral("Width"), QStringLiteral("7000"));
-        put(QString::fromLatin1(c.key), QString::fromLatin1(c.value));
-        frm_Main& w = load();
-        EXPECT_EQ(w.lvView->View(), 3) << c.key << "=" << c.value;
-        EXPECT_EQ(WindowState(&w), 0) << c.key << "=" << c.value;
-        EXPECT_DOUBLE_EQ(w.lvView->ColumnWidth(1), 1800) << c.key << "=" << c.value;
-        EXPECT_DOUBLE_EQ(WindowWidth(&w), 7005) << c.key << "=" << c.value;
-    }
+struct BadValue {
+    const char* name;
+    const char* key;
+    const char* value;
+};
+
+class BadValueTest : public MainWindowTest, public ::testing::WithParamInterface<BadValue> {};
+
+TEST_P(BadValueTest, ValueTheWindowCannotTakeReadsAsItsDefault) {
+    const BadValue& c = GetParam();
+    put(QStringLiteral("SaveWinLocate"), QStringLiteral("1"));
+    put(QStringLiteral("Width"), QStringLiteral("7000"));
+    put(QString::fromLatin1(c.key), QString::fromLatin1(c.value));
+    frm_Main& w = load();
+    EXPECT_EQ(w.lvView->View(), 3);
+    EXPECT_EQ(WindowState(&w), 0);
+    EXPECT_DOUBLE_EQ(w.lvView->ColumnWidth(1), 1800);
+    EXPECT_DOUBLE_EQ(WindowWidth(&w), 7005);
 }
 
-TEST_F(MainWindowTest, RestoredPlacementIsKeptOnTheScreen) {
-    struct Case {
-        const char *top, *left, *width, *height;
-    };
-    const Case cases[] = {{"3e38", "-3e38", "3e38", "0"},
-                          {"0", "0", "500000", "500000"},
-                          {"1e30", "1e30", "1e30", "1e30"},
-                          {"-90000", "150000", "9000", "6000"}};
+INSTANTIATE_TEST_SUITE_P(
+    Keys, BadValueTest,
+    ::testing::Values(BadValue{.name = "ViewModeTooHigh", .key = "ViewMode", .value = "7"},
+                      BadValue{.name = "ViewModeNegative", .key = "ViewMode", .value = "-1"},
+                      BadValue{.name = "ViewModeLetters", .key = "ViewMode", .value = "abc"},
+                      BadValue{.name = "WindowStateTooHigh", .key = "WindowState", .value = "5"},
+                      BadValue{.name = "SubWidthNegative", .key = "SubWidth1", .value = "-20"},
+                      BadValue{.name = "SubWidthTiny", .key = "SubWidth1", .value = "7"},
+                      BadValue{.name = "TopLetters", .key = "Top", .value = "x"}),
+    [](const ::testing::TestParamInfo<BadValue>& info) { return std::string(info.param.name); });
+
+struct Placement {
+    const char* name;
+    const char *top, *left, *width, *height;
+};
+
+class PlacementTest : public MainWindowTest, public ::testing::WithParamInterface<Placement> {};
+
+TEST_P(PlacementTest, RestoredPlacementIsKeptOnTheScreen) {
+    const Placement& c = GetParam();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    for (const Case& c : cases) {
-        put(QStringLiteral("SaveWinLocate"), QStringLiteral("1"));
-        put(QStringLiteral("Top"), QString::fromLatin1(c.top));
-        put(QStringLiteral("Left"), QString::fromLatin1(c.left));
-        put(QStringLiteral("Width"), QString::fromLatin1(c.width));
-        put(QStringLiteral("Height"), QString::fromLatin1(c.height));
-        frm_Main& w = load();
-        const QRect frame = NormalWindowRect(&w);
-        EXPECT_TRUE(screen.contains(frame)) << c.top << " " << c.left << " " << c.width << " "
-                                            << c.height << ": " << frame.x() << "," << frame.y()
-                                            << " " << frame.width() << "x" << frame.height();
-        EXPECT_GE(WindowWidth(&w), qMin(6400.0, PixelsToTwips(screen.width())));
-    }
+    put(QStringLiteral("SaveWinLocate"), QStringLiteral("1"));
+    put(QStringLiteral("Top"), QString::fromLatin1(c.top));
+    put(QStringLiteral("Left"), QString::fromLatin1(c.left));
+    put(QStringLiteral("Width"), QString::fromLatin1(c.width));
+    put(QStringLiteral("Height"), QString::fromLatin1(c.height));
+    frm_Main& w = load();
+    const QRect frame = NormalWindowRect(&w);
+    EXPECT_TRUE(screen.contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_GE(WindowWidth(&w), qMin(6400.0, PixelsToTwips(screen.width())));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, PlacementTest,
+    ::testing::Values(
+        Placement{
+            .name = "HugeSingles", .top = "3e38", .left = "-3e38", .width = "3e38", .height = "0"},
+        Placement{.name = "LargerThanTheScreen",
+                  .top = "0",
+                  .left = "0",
+                  .width = "500000",
+                  .height = "500000"},
+        Placement{
+            .name = "FarOff", .top = "1e30", .left = "1e30", .width = "1e30", .height = "1e30"},
+        Placement{.name = "AboveAndRight",
+                  .top = "-90000",
+                  .left = "150000",
+                  .width = "9000",
+                  .height = "6000"}),
+    [](const ::testing::TestParamInfo<Placement>& info) { return std::string(info.param.name); });
 
 TEST(FitOnScreen, FrameEndsUpWhollyOnOneScreen) {
     const QList<QRect> screens = {QRect(0, 0, 1280, 800), QRect(1280, 0, 1024, 768)};
@@ -223,10 +250,10 @@ TEST(FitOnScreen, FrameEndsUpWhollyOnOneScreen) {
         QRect in, out;
     };
     const Case cases[] = {
-        {QRect(100, 200, 600, 400), QRect(100, 200, 600, 400)},   // already on a screen
-        {QRect(-1, -20, 427, 320), QRect(0, 0, 427, 320)},        // title bar above the top
-        {QRect(0, 0, 33333, 33333), QRect(0, 0, 1280, 800)},      // larger than any screen
-        {QRect(1200, 100, 400, 300), QRect(1280, 100, 400, 300)}, // mostly on the second
+        {QRect(100, 200, 600, 400), QRect(100, 200, 600, 400)},    // already on a screen
+        {QRect(-1, -20, 427, 320), QRect(0, 0, 427, 320)},         // title bar above the top
+        {QRect(0, 0, 33333, 33333), QRect(0, 0, 1280, 800)},       // larger than any screen
+        {QRect(1200, 100, 400, 300), QRect(1280, 100, 400, 300)},  // mostly on the second
         {QRect(5000, 5000, 400, 300), QRect(1904, 468, 400, 300)}, // far off: the nearest
     };
     for (const Case& c : cases)
