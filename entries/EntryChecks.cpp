@@ -34,14 +34,17 @@ void EntryChecks::Start(ListImages& icon32, ListImages& icon16, std::vector<Job>
     Forget();
     icon32_ = &icon32;
     icon16_ = &icon16;
-    nextToApply_ = nextTicket_;
     sinceProgress_.start();
+    std::vector<std::pair<quint64, QString>> paths;
+    paths.reserve(jobs.size());
+    slots_.reserve(jobs.size());
     for (Job& job : jobs) {
-        const quint64 ticket = nextTicket_++;
-        checker_.Submit(ticket, job.path);
-        jobs_.insert(ticket, std::move(job));
+        paths.emplace_back(nextTicket_++, job.path);
+        slots_.push_back({std::move(job), {}, false, false});
     }
-    if (jobs_.isEmpty())
+    outstanding_ = int(slots_.size());
+    checker_.SubmitAll(std::move(paths));
+    if (outstanding_ == 0)
         finishIfDone();
     else
         watchdog_->start();
@@ -49,9 +52,10 @@ void EntryChecks::Start(ListImages& icon32, ListImages& icon16, std::vector<Job>
 
 void EntryChecks::Forget() {
     checker_.CancelQueued();
-    jobs_.clear();
-    held_.clear();
-    nextToApply_ = nextTicket_;
+    slots_.clear();
+    slots_.shrink_to_fit();
+    outstanding_ = held_ = 0;
+    firstTicket_ = nextToApply_ = lastHeld_ = nextTicket_;
     watchdog_->stop();
     if (!stalledFolder_.isEmpty()) {
         stalledFolder_.clear();
@@ -60,34 +64,51 @@ void EntryChecks::Forget() {
 }
 
 void EntryChecks::answered(quint64 ticket, const PathFacts& facts) {
-    const auto job = jobs_.constFind(ticket);
-    if (job == jobs_.constEnd())
+    if (ticket < firstTicket_ || ticket - firstTicket_ >= slots_.size())
         return; // an answer to a list that has been loaded again since
+    Slot& slot = slots_[size_t(ticket - firstTicket_)];
+    if (slot.done || slot.held)
+        return;
     if (ticket < nextToApply_) {
         // late: the answers after it have gone ahead
         items_.BeginQuiet();
-        apply(*job, facts);
+        apply(slot.job, facts);
         items_.EndQuiet();
-        jobs_.erase(job);
+        settle(slot);
         finishIfDone();
         return;
     }
-    held_.emplace(ticket, facts);
+    slot.facts = facts;
+    slot.held = true;
+    ++held_;
+    lastHeld_ = qMax(lastHeld_, ticket);
     applyHeld();
+}
+
+void EntryChecks::settle(Slot& slot) {
+    slot.done = true;
+    if (slot.held) {
+        slot.held = false;
+        --held_;
+    }
+    slot.facts = {};
+    slot.job.path = {};
+    slot.job.key = {};
+    --outstanding_;
 }
 
 void EntryChecks::applyHeld() {
     items_.BeginQuiet();
-    while (!held_.empty() && held_.begin()->first == nextToApply_) {
-        const auto first = held_.begin();
-        const auto job = jobs_.constFind(first->first);
-        if (job != jobs_.constEnd()) {
-            apply(*job, first->second);
-            jobs_.erase(job);
+    while (nextToApply_ - firstTicket_ < slots_.size()) {
+        Slot& slot = slots_[size_t(nextToApply_ - firstTicket_)];
+        if (!slot.held && !slot.done)
+            break;
+        if (slot.held) {
+            apply(slot.job, slot.facts);
+            settle(slot);
+            sinceProgress_.start();
         }
-        held_.erase(first);
         ++nextToApply_;
-        sinceProgress_.start();
     }
     items_.EndQuiet();
     finishIfDone();
@@ -111,12 +132,20 @@ void EntryChecks::apply(const Job& job, const PathFacts& facts) {
 
 void EntryChecks::watch() {
     // Answers held for one that is late go ahead; the late one lands when it comes.
-    if (!held_.empty() && sinceProgress_.elapsed() >= LateMs) {
-        while (!held_.empty()) {
-            nextToApply_ = held_.begin()->first;
-            applyHeld();
+    if (held_ > 0 && sinceProgress_.elapsed() >= LateMs) {
+        items_.BeginQuiet();
+        for (quint64 t = nextToApply_; t <= lastHeld_; ++t) {
+            Slot& slot = slots_[size_t(t - firstTicket_)];
+            if (slot.held) {
+                apply(slot.job, slot.facts);
+                settle(slot);
+            }
         }
-        if (jobs_.isEmpty())
+        nextToApply_ = lastHeld_ + 1;
+        sinceProgress_.start();
+        items_.EndQuiet();
+        finishIfDone();
+        if (outstanding_ == 0)
             return;
     }
     qint64 ms = 0;
@@ -133,8 +162,10 @@ void EntryChecks::watch() {
 }
 
 void EntryChecks::finishIfDone() {
-    if (!jobs_.isEmpty())
+    if (outstanding_ > 0)
         return;
+    slots_.clear();
+    slots_.shrink_to_fit();
     watchdog_->stop();
     if (!stalledFolder_.isEmpty()) {
         stalledFolder_.clear();
@@ -144,13 +175,13 @@ void EntryChecks::finishIfDone() {
 }
 
 bool EntryChecks::Wait(int timeoutMs) {
-    if (jobs_.isEmpty())
+    if (outstanding_ == 0)
         return true;
     QEventLoop loop;
     connect(this, &EntryChecks::AllAnswered, &loop, &QEventLoop::quit);
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     loop.exec();
-    return jobs_.isEmpty();
+    return outstanding_ == 0;
 }
 
 bool WaitForEntryChecks(ListItems& items, int timeoutMs) {

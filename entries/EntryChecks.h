@@ -6,10 +6,8 @@
 // been given another path meanwhile takes no answer.
 
 #include <QElapsedTimer>
-#include <QHash>
 #include <QObject>
 #include <QString>
-#include <map>
 #include <vector>
 
 #include "platform/PathProbe.h"
@@ -38,7 +36,7 @@ public:
     void Start(platform::ListImages& icon32, platform::ListImages& icon16, std::vector<Job> jobs);
     // Forgets every check still outstanding: their answers are dropped.
     void Forget();
-    int Outstanding() const { return int(jobs_.size()); }
+    int Outstanding() const { return outstanding_; }
     // Runs the event loop until every check has answered or `timeoutMs` has passed;
     // returns whether every check has answered.
     bool Wait(int timeoutMs = 30000);
@@ -53,10 +51,19 @@ signals:
     void AllAnswered();
 
 private:
+    // A job with its answer, which waits here for the answers before it (see applyHeld).
+    struct Slot {
+        Job job;
+        platform::PathFacts facts;
+        bool held = false;
+        bool done = false;
+    };
+
     explicit EntryChecks(platform::ListItems& items);
     void answered(quint64 ticket, const platform::PathFacts& facts);
     void applyHeld();
     void apply(const Job& job, const platform::PathFacts& facts);
+    void settle(Slot& slot);
     void watch();
     void finishIfDone();
 
@@ -65,10 +72,14 @@ private:
     platform::ListImages* icon16_ = nullptr;
     platform::PathChecker checker_;
     QTimer* watchdog_ = nullptr;
-    QHash<quint64, Job> jobs_;
-    // Answers that came before an earlier one: images are appended in list order, so an
-    // answer waits for those before it, unless they are late (see watch()).
-    std::map<quint64, platform::PathFacts> held_;
+    // The jobs of the last start, by ticket: slots_[ticket - firstTicket_]. Images are
+    // appended in list order, so an answer waits for those before it, unless they are
+    // late (see watch()).
+    std::vector<Slot> slots_;
+    quint64 firstTicket_ = 1;
+    int outstanding_ = 0;
+    int held_ = 0;
+    quint64 lastHeld_ = 0;
     quint64 nextTicket_ = 1;
     quint64 nextToApply_ = 1;
     QElapsedTimer sinceProgress_;

@@ -69,22 +69,21 @@ int AppendFileImage(ListImages& icon32, ListImages& icon16, const QString& path,
                     const PathFacts& facts) {
     if (icon16.Count() >= ListImages::MaxImages || icon32.Count() >= ListImages::MaxImages)
         return PresetText;
-    // Both pictures are in hand before either list changes, so the lists never end apart;
-    // both come from the one look-up of the path (and share one decoded picture).
-    std::unique_ptr<Picture> small;
-    std::unique_ptr<Picture> large;
+    // The picture is in hand before either list changes, so the lists never end apart;
+    // it comes from the one look-up of the path, and both lists share it (each draws it
+    // at its own size).
+    std::unique_ptr<Picture> picture;
     {
         KnownPath known(path, facts);
-        small = GetFileIcon(path, 0);
-        large = GetFileIcon(path, 0);
+        picture = GetFileIcon(path, 0);
     }
-    if (!small || !large)
+    if (!picture)
         return PresetText;
     const int index = icon16.Count() + 1;
     const QString key = QStringLiteral("KEY") + QString::number(index);
-    icon16.Add(key, small->Icon());
+    icon16.Add(key, picture->Icon());
     try {
-        icon32.Add(key, large->Icon());
+        icon32.Add(key, picture->Icon());
     } catch (...) {
         icon16.Remove(index);
         throw;

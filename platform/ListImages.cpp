@@ -11,12 +11,21 @@ int ListImages::Add(const QString& key, const QIcon& picture) {
         throw RuntimeError("Image list is full");
     if (picture.isNull())
         throw RuntimeError("Invalid picture");
-    if (!key.isEmpty() && byKey_.contains(key))
-        throw RuntimeError("Key is not unique in collection");
-    images_.push_back({key, picture});
-    const int index = Count();
-    if (!key.isEmpty())
-        byKey_.insert(key, index);
+    const int index = Count() + 1;
+    if (!key.isEmpty()) {
+        // One look-up: a new key comes in as 0, a taken one keeps its index.
+        int& slot = byKey_[key];
+        if (slot != 0)
+            throw RuntimeError("Key is not unique in collection");
+        slot = index;
+    }
+    try {
+        images_.push_back({key, picture});
+    } catch (...) {
+        if (!key.isEmpty())
+            byKey_.remove(key);
+        throw;
+    }
     emit Changed();
     return index;
 }
@@ -41,9 +50,17 @@ void ListImages::TruncateTo(int count) {
         count = 0;
     if (count >= Count())
         return;
-    for (int i = Count(); i > count; --i)
-        if (!images_[size_t(i - 1)].key.isEmpty())
-            byKey_.remove(images_[size_t(i - 1)].key);
+    if (count < Count() / 2) {
+        // Most keys go: index the few that stay afresh.
+        byKey_.clear();
+        for (int i = 1; i <= count; ++i)
+            if (!images_[size_t(i - 1)].key.isEmpty())
+                byKey_.insert(images_[size_t(i - 1)].key, i);
+    } else {
+        for (int i = Count(); i > count; --i)
+            if (!images_[size_t(i - 1)].key.isEmpty())
+                byKey_.remove(images_[size_t(i - 1)].key);
+    }
     images_.resize(size_t(count));
     emit Changed();
 }

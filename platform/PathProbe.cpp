@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
+#include <png.h>
 #include <sys/stat.h>
 
 namespace platform {
@@ -196,11 +198,56 @@ bool IsPictureName(const QString& path) {
     return !suffix.isEmpty() && suffixes.contains(suffix);
 }
 
+namespace {
+
+QImage toIconSize(QImage image) {
+    if (image.width() > MaxPictureSide || image.height() > MaxPictureSide) {
+        const QSize scaled = image.size().scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio);
+        image = image.scaled(scaled.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
+    }
+    // The format pixmaps are drawn from, so that making the icon copies nothing.
+    if (image.format() == QImage::Format_ARGB32)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+// A PNG file read by libpng itself: Qt's reader looks its handler up under a lock that
+// every reader of the process shares, so workers reading small pictures would take turns
+// (that look-up cost more than the decoding). Empty when the file is no PNG.
+std::optional<QImage> readPng(const QByteArray& native) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, native.constData()))
+        return std::nullopt;
+    if (qint64(png.width) * png.height > MaxPicturePixels || png.width == 0 || png.height == 0) {
+        png_image_free(&png);
+        return QImage();
+    }
+    const bool alpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    // QImage's 32-bit formats, byte by byte
+    png.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+    QImage image(int(png.width), int(png.height),
+                 alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull()) {
+        png_image_free(&png);
+        return QImage();
+    }
+    if (!png_image_finish_read(&png, nullptr, image.bits(), png_int_32(image.bytesPerLine()),
+                               nullptr))
+        return QImage(); // finish_read frees the reader, whatever its outcome
+    return toIconSize(std::move(image));
+}
+
+} // namespace
+
 QImage ReadIconPicture(const QString& path) {
     struct stat st {};
     // Never open a pipe or a device: reading it could block for good.
     if (!statPath(path, st) || !S_ISREG(st.st_mode) || st.st_size > MaxPictureBytes)
         return {};
+    if (std::optional<QImage> png = readPng(QFile::encodeName(path)))
+        return *png;
     QImageReader reader(path);
     if (!reader.canRead())
         return {};
@@ -216,10 +263,7 @@ QImage ReadIconPicture(const QString& path) {
     QImage image = reader.read();
     if (image.isNull())
         return {};
-    if (image.width() > MaxPictureSide || image.height() > MaxPictureSide)
-        image = image.scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio,
-                             Qt::SmoothTransformation);
-    return image;
+    return toIconSize(std::move(image));
 }
 
 PathFacts ProbePath(const QString& path) {
@@ -324,14 +368,22 @@ PathChecker::~PathChecker() {
 }
 
 void PathChecker::Submit(quint64 ticket, const QString& path) {
-    ++outstanding_;
-    QMutexLocker lock(&channel_->mutex);
-    channel_->queue.push_back({ticket, path});
-    if (channel_->workers >= MaxWorkers)
-        return;
-    ++channel_->workers;
-    lock.unlock();
-    pool().start([channel = channel_] { channel->work(); });
+    SubmitAll({{ticket, path}});
+}
+
+void PathChecker::SubmitAll(std::vector<std::pair<quint64, QString>> jobs) {
+    outstanding_ += int(jobs.size());
+    int start = 0;
+    {
+        // One lock for the lot: the workers already started take the same lock per job.
+        QMutexLocker lock(&channel_->mutex);
+        for (auto& [ticket, path] : jobs)
+            channel_->queue.push_back({ticket, std::move(path)});
+        start = qMin(MaxWorkers - channel_->workers, int(channel_->queue.size()));
+        channel_->workers += start;
+    }
+    for (int i = 0; i < start; ++i)
+        pool().start([channel = channel_] { channel->work(); });
 }
 
 void PathChecker::CancelQueued() {

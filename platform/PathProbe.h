@@ -10,6 +10,8 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -68,6 +70,8 @@ public:
     // Looks `path` up; Answered(ticket, facts) follows on this object's thread. Paths are
     // looked up in the order they were submitted, several at a time.
     void Submit(quint64 ticket, const QString& path);
+    // Submit for each (ticket, path), in that order.
+    void SubmitAll(std::vector<std::pair<quint64, QString>> jobs);
     // Drops the look-ups that have not started; those running finish unheard.
     void CancelQueued();
     // Answers that have not come yet.

@@ -8,7 +8,7 @@ set -euo pipefail
 # Building and running.
 run_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev libglib2.0-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libglib2.0-dev libpng-dev
   qt6-translations-l10n fonts-ipafont-gothic
   adwaita-icon-theme hicolor-icon-theme libqt6svg6 qt6-wayland
   shared-mime-info xdg-utils desktop-file-utils
