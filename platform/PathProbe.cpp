@@ -12,7 +12,6 @@
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QSet>
 #include <QThreadPool>
 
@@ -78,7 +77,8 @@ struct NamePatterns {
     QHash<QString, QString> literal; // case-sensitive name -> type
     QHash<QString, QString> literalFolded; // lower-case name -> type
     struct Wild {
-        QRegularExpression re;
+        QString pattern; // case-folded unless caseSensitive
+        bool caseSensitive;
         int weight;
         qsizetype length;
         QString type;
@@ -132,14 +132,72 @@ struct NamePatterns {
                 !QStringView(pattern).mid(2).contains(QLatin1Char('*')) &&
                 !pattern.contains(QLatin1Char('?')) && !pattern.contains(QLatin1Char('[')))
                 continue; // a plain suffix: the suffix table answers it
-            QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
-                                  caseSensitive ? QRegularExpression::NoPatternOption
-                                                : QRegularExpression::CaseInsensitiveOption);
-            re.optimize();
-            wild.push_back({std::move(re), weight, pattern.size(), type});
+            wild.push_back({caseSensitive ? pattern : pattern.toCaseFolded(), caseSensitive,
+                            weight, pattern.size(), type});
         }
     }
 };
+
+// Whether `name` matches the shell pattern `pattern` (*, ? and [...] with ranges and !).
+// A dozen such patterns are tried on each name without a suffix; a regular expression
+// match costs far more than the walk.
+bool globMatch(QStringView pattern, QStringView name) {
+    qsizetype p = 0, n = 0;
+    qsizetype starP = -1, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size()) {
+            const QChar c = pattern[p];
+            if (c == QLatin1Char('*')) {
+                starP = p++;
+                starN = n;
+                continue;
+            }
+            if (c == QLatin1Char('?')) {
+                ++p;
+                ++n;
+                continue;
+            }
+            if (c == QLatin1Char('[')) {
+                qsizetype q = p + 1;
+                const bool negate = q < pattern.size() &&
+                                    (pattern[q] == QLatin1Char('!') || pattern[q] == QLatin1Char('^'));
+                if (negate)
+                    ++q;
+                bool matched = false;
+                bool first = true;
+                while (q < pattern.size() && (first || pattern[q] != QLatin1Char(']'))) {
+                    first = false;
+                    QChar lo = pattern[q], hi = lo;
+                    if (q + 2 < pattern.size() && pattern[q + 1] == QLatin1Char('-') &&
+                        pattern[q + 2] != QLatin1Char(']')) {
+                        hi = pattern[q + 2];
+                        q += 2;
+                    }
+                    ++q;
+                    if (name[n] >= lo && name[n] <= hi)
+                        matched = true;
+                }
+                if (q < pattern.size() && matched != negate) {
+                    p = q + 1;
+                    ++n;
+                    continue;
+                }
+                // an unclosed bracket matches nothing
+            } else if (c == name[n]) {
+                ++p;
+                ++n;
+                continue;
+            }
+        }
+        if (starP < 0)
+            return false;
+        p = starP + 1;
+        n = ++starN;
+    }
+    while (p < pattern.size() && pattern[p] == QLatin1Char('*'))
+        ++p;
+    return p == pattern.size();
+}
 
 const NamePatterns& namePatterns() {
     static const NamePatterns patterns;
@@ -181,8 +239,9 @@ QString MimeTypeNameOf(const QString& path) {
             bySuffix.insert(key, type);
         return type;
     }
+    const QString folded = name.toCaseFolded();
     for (const NamePatterns::Wild& w : p.wild)
-        if (w.re.match(name).hasMatch())
+        if (globMatch(w.pattern, w.caseSensitive ? name : folded))
             return w.type;
     return fallback;
 }

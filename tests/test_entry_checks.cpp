@@ -407,7 +407,8 @@ TEST(PathProbe, TypesByNameAgreeWithTheTypeDatabase) {
     const char* const names[] = {"README", "Makefile", "makefile", "GNUmakefile", "core",
                                  "prog1234", ".bashrc", "ChangeLog", "COPYING", "Dockerfile",
                                  "INSTALL", "notes.txt", "a.tar.gz", "photo.JPG", "x.cpp",
-                                 "CMakeLists.txt", "run.sh", "Doc.ODT"};
+                                 "CMakeLists.txt", "run.sh", "Doc.ODT", "README1234",
+                                 "ReadMe-first", "draft~", "old%", "file,v", "123"};
     for (const char* name : names) {
         const QString path = QStringLiteral("/some/where/") + QLatin1String(name);
         EXPECT_EQ(MimeTypeNameOf(path), db.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name())
