@@ -178,22 +178,29 @@ void LoadEntryList(EntryListState& s, const QString& dataPath) {
     std::vector<Entry> entries;
     QString error;
     const bool complete = ReadEntryFile(dataPath, entries, &error);
-    qint32 n = 0;
+    // The look-ups start before the items are made, so that the workers have answers
+    // ready once the list is filled; the answers come through the event loop, after it.
     std::vector<EntryChecks::Job> jobs;
     jobs.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        jobs.push_back({itemKey(qint32(i + 1)), entries[i].path, entries[i].kind});
+    std::vector<QString> keys;
+    keys.reserve(jobs.size());
+    for (const EntryChecks::Job& job : jobs)
+        keys.push_back(job.key);
+    EntryChecks::Of(s.Items).Start(s.Icon32, s.Icon16, std::move(jobs));
+    qint32 n = 0;
     {
         BulkGuard bulk(s.Items);
         for (Entry& entry : entries) {
+            ListItem* item = s.Items.Add(keys[size_t(n)], entry.title);
             ++n;
-            ListItem* item = s.Items.Add(itemKey(n), entry.title);
             SetEntryLook(*item, entry.kind, pendingImage(entry.kind), s.Icon32, s.Icon16);
             item->SetSubItems(2, entry.path);
             item->SetStoredBytes(PackEntryBytes(entry));
             item->SetPending(true);
-            jobs.push_back({item->Key(), std::move(entry.path), entry.kind});
         }
     }
-    EntryChecks::Of(s.Items).Start(s.Icon32, s.Icon16, std::move(jobs));
     s.LastItemNo = n;
     SetMousePointer(vbDefault);
     if (!complete) {
