@@ -8,6 +8,10 @@
 //             20,000 entries each of names without a suffix, small PNG pictures and .txt
 //             files.
 //   shown     loading until the list shows (the look-ups still running), same baseline.
+//   photos    50 photos of 3000 x 2000 (PNG of about 24 MB each), until the list shows
+//             and until their icons are in, against the same baseline.
+//   memory    the peak memory (VmHWM) of a process that loads 20,000 small PNG pictures
+//             until every icon is in, against one that loads 20,000 .txt files.
 //   save      writing the list, against writing the same bytes with a plain QFile.
 //   views     switching among the four views with 100,000 entries, against a plain
 //             QListView with uniform item sizes switching between its two modes.
@@ -34,8 +38,12 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <QProcess>
+#include <QRandomGenerator>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <sys/stat.h>
@@ -69,7 +77,23 @@ const QByteArray& smallPng() {
     return bytes;
 }
 
-enum class Mix { Mixed, NoSuffix, Png, Txt };
+// A photo-sized PNG whose pixels are noise, so that it compresses as little as a photo.
+const QByteArray& photoPng() {
+    static const QByteArray bytes = [] {
+        QImage image(3000, 2000, QImage::Format_ARGB32);
+        QRandomGenerator random(2026);
+        for (int y = 0; y < image.height(); ++y)
+            random.fillRange(reinterpret_cast<quint32*>(image.scanLine(y)), image.width());
+        QByteArray b;
+        QBuffer buffer(&b);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG", 100);
+        return b;
+    }();
+    return bytes;
+}
+
+enum class Mix { Mixed, NoSuffix, Png, Txt, Photos };
 
 const char* mixName(Mix m) {
     switch (m) {
@@ -79,6 +103,8 @@ const char* mixName(Mix m) {
         return "no-suffix";
     case Mix::Png:
         return "png";
+    case Mix::Photos:
+        return "photos";
     default:
         return "txt";
     }
@@ -110,6 +136,11 @@ Entry makeEntry(Mix mix, int i, const QString& folder) {
     case Mix::Mixed:
         slot = i % 20;
         break;
+    case Mix::Photos: {
+        const QString path = base + QStringLiteral(".png");
+        writeFile(path, photoPng());
+        return {title, KindFile, path};
+    }
     }
     if (slot < 8) {
         const QString path = base + QLatin1String(suffixes[mix == Mix::Txt ? 0 : (i / 20 + slot) % 10]);
@@ -218,6 +249,46 @@ void Load(benchmark::State& state, Mix mix, bool untilAnswered) {
     WaitForEntryChecks(list.items, 600000);
     if (list.items.Count() != state.range(0))
         state.SkipWithError("the list did not load whole");
+}
+
+// The peak resident memory of this process so far, in kB, or -1.
+long peakKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+constexpr char PeakOption[] = "--peak-memory-of=";
+
+// In a process of its own (this program started again with PeakOption): loads the list
+// until every look-up has answered and prints the peak memory in kB.
+int reportPeak(const QString& listPath) {
+    ListState list;
+    LoadEntryList(list.state, listPath);
+    if (!WaitForEntryChecks(list.items, 600000) || list.items.Count() == 0)
+        return 1;
+    std::printf("%ld\n", peakKb());
+    return 0;
+}
+
+void PeakMemory(benchmark::State& state, Mix mix) {
+    const Dataset& d = dataset(mix, int(state.range(0)));
+    double mb = 0;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QLatin1String(PeakOption) + d.listPath});
+        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+            state.SkipWithError("the measuring process failed");
+            return;
+        }
+        mb = child.readAllStandardOutput().trimmed().toDouble() / 1024.0;
+    }
+    state.counters["peak_MB"] = mb;
 }
 
 void PlainWrite(benchmark::State& state) {
@@ -344,6 +415,7 @@ struct Pair {
     std::string label;
     std::string ours;
     std::string baseline;
+    bool memory = false; // peak memory in MB rather than time
 };
 std::vector<Pair>& pairs() {
     static std::vector<Pair> p;
@@ -367,6 +439,16 @@ void registerAll() {
     loadCase(Mix::NoSuffix, 20000);
     loadCase(Mix::Png, 20000);
     loadCase(Mix::Txt, 20000);
+    loadCase(Mix::Photos, 50);
+    for (Mix mix : {Mix::Png, Mix::Txt, Mix::Photos}) {
+        const int n = mix == Mix::Photos ? 50 : 20000;
+        const std::string tag = std::string(mixName(mix)) + "/" + std::to_string(n);
+        ms(benchmark::RegisterBenchmark(("memory/" + tag).c_str(), PeakMemory, mix)
+               ->Arg(n)
+               ->Iterations(1));
+    }
+    pairs().push_back({"peak memory png/20000", "memory/png/20000", "memory/txt/20000", true});
+    pairs().push_back({"peak memory photos/50", "memory/photos/50", "memory/txt/20000", true});
     for (int n : {1000, 30000}) {
         const std::string tag = std::to_string(n);
         ms(benchmark::RegisterBenchmark(("plain-write/" + tag).c_str(), PlainWrite)->Arg(n));
@@ -394,8 +476,11 @@ public:
             std::string name = run.run_name.function_name;
             const double msTime = run.GetAdjustedRealTime() /
                                   benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
-            if (median || !medianSeen_[name])
+            if (median || !medianSeen_[name]) {
                 ms_[name] = msTime;
+                if (const auto peak = run.counters.find("peak_MB"); peak != run.counters.end())
+                    mb_[name] = peak->second.value;
+            }
             if (median)
                 medianSeen_[name] = true;
         }
@@ -404,15 +489,23 @@ public:
         ConsoleReporter::Finalize();
         std::printf("\n%-26s %14s %14s %8s\n", "case", "ms", "baseline ms", "ratio");
         for (const Pair& p : pairs()) {
-            if (!ms_.count(p.ours) || !ms_.count(p.baseline))
+            if (p.memory || !ms_.count(p.ours) || !ms_.count(p.baseline))
                 continue;
             const double a = ms_[p.ours], b = ms_[p.baseline];
             std::printf("%-26s %14.3f %14.3f %8.2f\n", p.label.c_str(), a, b, b > 0 ? a / b : 0.0);
+        }
+        std::printf("\n%-26s %14s %14s %8s\n", "case", "peak MB", "baseline MB", "ratio");
+        for (const Pair& p : pairs()) {
+            if (!p.memory || !mb_.count(p.ours) || !mb_.count(p.baseline))
+                continue;
+            const double a = mb_[p.ours], b = mb_[p.baseline];
+            std::printf("%-26s %14.1f %14.1f %8.2f\n", p.label.c_str(), a, b, b > 0 ? a / b : 0.0);
         }
     }
 
 private:
     std::map<std::string, double> ms_;
+    std::map<std::string, double> mb_;
     std::map<std::string, bool> medianSeen_;
 };
 
@@ -421,6 +514,8 @@ private:
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 2 && std::strncmp(argv[1], PeakOption, sizeof PeakOption - 1) == 0)
+        return reportPeak(QString::fromLocal8Bit(argv[1] + sizeof PeakOption - 1));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
