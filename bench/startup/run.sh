@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # Start-up benchmark: the time from process start to the main window shown (its first
-# map on an X server of our own, without a window manager), for the program with an empty
-# list and with an auto-open entry file of 10,000 entries, against a bare Qt window
-# measured the same way in the same run. Builds in Release first; prints medians.
+# map on an X server of our own, without a window manager) and to the program idle behind
+# it (its answer to a ping, which comes once the window is drawn and input is taken), for
+# the program with an empty list, with an auto-open entry file of 10,000 entries, with ten
+# entries on a stalling mount and with fifty large photos, against Qt windows measured the
+# same way in the same run: the baseline is one of the program's make-up (menu bar,
+# toolbar, list view on a model, status bar). Builds in Release first; prints medians.
 #
 #   bash bench/startup/run.sh [build-folder]      (default: build-bench)
 #   REPEAT=21 bash bench/startup/run.sh           (runs of each case, default 15)
+#   PHOTOS=0 bash bench/startup/run.sh            (leaves the photos case out)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build-bench}
 repeat=${REPEAT:-15}
 entries=${ENTRIES:-10000}
+photos=${PHOTOS:-50}
+photo_repeat=$((repeat < 5 ? repeat : 5))
 export LC_ALL=C.UTF-8
 
 for tool in cmake ninja Xvfb xdpyinfo iconv awk; do
@@ -30,7 +36,7 @@ xvfb_pid=""
 cleanup() {
     [ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null
     if [ -n "${slowfs_pid:-}" ]; then
-        kill -9 "$slowfs_pid" 2>/dev/null
+        { kill -9 "$slowfs_pid" && wait "$slowfs_pid"; } 2>/dev/null
         fusermount -u -z "$work/slow/mnt" 2>/dev/null || fusermount3 -u -z "$work/slow/mnt" 2>/dev/null
     fi
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
@@ -122,54 +128,119 @@ else
     slow_reason="FUSE cannot be used here (needs /dev/fuse, fuse3 and python3-fusepy)"
 fi
 
-measure() { # prints one time in ms
-    "$probe" -t 60000 "$@"
+# The program with an auto-open list of fifty photos of 3000 x 2000 pixels, each a PNG of
+# 24 MB (noise, stored without compression, so reading costs what its size says):
+# the window should come in under a second, the photos' icons later.
+photo=""
+if [ "$photos" -gt 0 ]; then
+    if command -v python3 >/dev/null; then
+        mkdir -p "$work/photos/data"
+        python3 - "$work/photos/data/photo001.png" <<'PY'
+import os, struct, sys, zlib
+width, height = 3000, 2000
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+row = width * 4
+noise = os.urandom(row * height)
+raw = b"".join(b"\0" + noise[y * row:(y + 1) * row] for y in range(height))
+with open(sys.argv[1], "wb") as out:
+    out.write(b"\x89PNG\r\n\x1a\n")
+    out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)))
+    out.write(chunk(b"IDAT", zlib.compress(raw, 0)))
+    out.write(chunk(b"IEND", b""))
+PY
+        for ((i = 2; i <= photos; i++)); do
+            cp "$work/photos/data/photo001.png" "$(printf '%s/photos/data/photo%03d.png' "$work" "$i")"
+        done
+        for ((i = 1; i <= photos; i++)); do
+            printf '写真 %d,2,%s/photos/data/photo%03d.png\r\n' "$i" "$work" "$i"
+        done | iconv -f UTF-8 -t CP932 >"$work/photos/list.tbx"
+        cp "$build/Tanabx" "$work/photos/Tanabx"
+        ini 1 "$work/photos/list.tbx" >"$work/photos/Tanabx.ini"
+        photo=yes
+    else
+        photo_reason="python3 is needed to make the photos"
+    fi
+else
+    photo_reason="PHOTOS=0"
+fi
+
+measure() { # appends "mapped idle" in ms to $1
+    local out=$1
+    shift
+    "$probe" -t 60000 "$@" >>"$out"
 }
 
 echo "== warming up"
-measure "$bare" >/dev/null
-measure "$bare" --menu >/dev/null
-measure "$work/empty/Tanabx" >/dev/null
-measure "$work/big/Tanabx" >/dev/null
+measure /dev/null "$bare"
+measure /dev/null "$bare" --menu
+measure /dev/null "$bare" --full
+measure /dev/null "$work/empty/Tanabx"
+measure /dev/null "$work/big/Tanabx"
+[ -n "$photo" ] && measure /dev/null "$work/photos/Tanabx"
 
 echo "== measuring: $repeat runs of each, interleaved"
-: >"$work/bare.ms"
-: >"$work/menu.ms"
-: >"$work/empty.ms"
-: >"$work/big.ms"
-: >"$work/slow.ms"
+for c in bare menu full empty big slow photos; do : >"$work/$c.ms"; done
 for ((run = 1; run <= repeat; run++)); do
-    measure "$bare" >>"$work/bare.ms"
-    measure "$bare" --menu >>"$work/menu.ms"
-    measure "$work/empty/Tanabx" >>"$work/empty.ms"
-    measure "$work/big/Tanabx" >>"$work/big.ms"
-    [ -n "$slow" ] && measure "$work/slow/Tanabx" >>"$work/slow.ms"
+    measure "$work/bare.ms" "$bare"
+    measure "$work/menu.ms" "$bare" --menu
+    measure "$work/full.ms" "$bare" --full
+    measure "$work/empty.ms" "$work/empty/Tanabx"
+    measure "$work/big.ms" "$work/big/Tanabx"
+    [ -n "$slow" ] && measure "$work/slow.ms" "$work/slow/Tanabx"
+    # Fewer runs of the photos: each one reads 1.2 GB behind its window.
+    [ -n "$photo" ] && ((run <= photo_repeat)) && measure "$work/photos.ms" "$work/photos/Tanabx"
 done
 
-median() { sort -n "$1" | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-range() { sort -n "$1" | awk 'NR == 1 {lo = $1} {hi = $1} END {printf "%s-%s", lo, hi}'; }
+# Figures of column $2 of file $1 (1 mapped, 2 idle).
+column() { awk -v c="$2" '{print $c}' "$1" | sort -n; }
+median() { column "$1" "$2" | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+range() { column "$1" "$2" | awk 'NR == 1 {lo = $1} {hi = $1} END {printf "%s-%s", lo, hi}'; }
+# The median of the run-by-run ratios of idle times, case $1 against case $2: both were
+# measured one after the other, so a drift of the machine's speed cancels out.
+pairs() { paste -d' ' "$work/$1.ms" "$work/$2.ms" | awk 'NF == 4 {print $2 / $4}' | sort -n |
+    awk '{v[NR] = $1} END {printf "%.2f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
-b=$(median "$work/bare.ms")
-m=$(median "$work/menu.ms")
-e=$(median "$work/empty.ms")
-g=$(median "$work/big.ms")
+base=$(median "$work/full.ms" 2)
+row() { # $1 label, $2 case
+    local f="$work/$2.ms"
+    printf '%-44s %8s %8s %14s %7s %7s\n' "$1" "$(median "$f" 1)" "$(median "$f" 2)" \
+        "$(range "$f" 2)" "$(awk -v a="$(median "$f" 2)" -v b="$base" 'BEGIN {printf "%.2f", a / b}')" \
+        "$(pairs "$2" full)"
+}
 echo
-echo "Start-up to the main window shown (median of $repeat runs, ms; Release; Xvfb, no window manager, $session_bus)"
-printf '%-36s %10s %16s %10s\n' "case" "median" "range" "ratio"
-printf '%-36s %10s %16s %10s\n' "bare Qt window (QMainWindow)" "$b" "$(range "$work/bare.ms")" "1.00"
-printf '%-36s %10s %16s %10s\n' "Qt window with a menu bar" "$m" "$(range "$work/menu.ms")" \
-    "$(awk -v a="$m" -v b="$b" 'BEGIN {printf "%.2f", a / b}')"
-printf '%-36s %10s %16s %10s\n' "Tanabx, empty list" "$e" "$(range "$work/empty.ms")" \
-    "$(awk -v a="$e" -v b="$b" 'BEGIN {printf "%.2f", a / b}')"
-printf '%-36s %10s %16s %10s\n' "Tanabx, $entries entries (auto-open)" "$g" "$(range "$work/big.ms")" \
-    "$(awk -v a="$g" -v b="$b" 'BEGIN {printf "%.2f", a / b}')"
+echo "Start-up (median of $repeat runs, ms; Release; Xvfb, no window manager, $session_bus)"
+echo "mapped: the window shown; idle: the program has drawn it and answers; ratio: idle"
+echo "against the baseline's median; pairs: the median of the run-by-run ratios"
+printf '%-44s %8s %8s %14s %7s %7s\n' "case" "mapped" "idle" "idle range" "ratio" "pairs"
+row "bare Qt window (QMainWindow)" bare
+row "Qt window with a menu bar" menu
+row "baseline: menus, toolbar, list, status" full
+row "Tanabx, empty list" empty
+row "Tanabx, $entries entries (auto-open)" big
 if [ -n "$slow" ]; then
-    f=$(median "$work/slow.ms")
-    printf '%-36s %10s %16s %10s\n' "Tanabx, 10 entries on a 2 s mount" "$f" "$(range "$work/slow.ms")" \
-        "$(awk -v a="$f" -v b="$b" 'BEGIN {printf "%.2f", a / b}')"
+    row "Tanabx, 10 entries on a 2 s mount" slow
 else
     echo "slow file system case skipped: $slow_reason"
 fi
-awk -v e="$e" -v b="$b" 'BEGIN {
-    r = e / b
-    printf "empty list against the bare window: %.2f (target 1.5 or less): %s\n", r, (r <= 1.5) ? "met" : "NOT met" }'
+if [ -n "$photo" ]; then
+    row "Tanabx, $photos photos of 3000 x 2000 ($photo_repeat runs)" photos
+else
+    echo "photos case skipped: $photo_reason"
+fi
+echo
+verdict() { awk -v r="$1" -v t="$2" 'BEGIN {print (r <= t) ? "met" : "NOT met"}'; }
+e=$(pairs empty full)
+echo "empty list against the baseline: $e (target 1.1 or less): $(verdict "$e" 1.1)"
+g=$(pairs big empty)
+echo "$entries entries against the empty list: $g"
+if [ -n "$slow" ]; then
+    f=$(pairs slow empty)
+    echo "10 entries on a 2 s mount against the empty list: $f"
+fi
+if [ -n "$photo" ]; then
+    m=$(median "$work/photos.ms" 1)
+    i=$(median "$work/photos.ms" 2)
+    echo "$photos photos: window shown in $m ms, idle in $i ms (target: shown under 1000):" \
+        "$(awk -v m="$m" 'BEGIN {print (m < 1000) ? "met" : "NOT met"}')"
+fi

@@ -1,12 +1,15 @@
 // Measures how long a program takes from its start to its first top-level window being
-// mapped (shown) on the X display.
+// mapped (shown) on the X display, and to the program being idle behind it.
 //
 //   tanabx_startup_probe [-t timeout-ms] program [arguments...]
 //
 // It listens on the root window for windows being mapped before it starts the program,
-// so no map can be missed, takes the first map of a window that belongs to the started
-// process (_NET_WM_PID), prints the milliseconds and ends the program. Run it on a display
-// without a window manager, where top-level windows are the root's own children.
+// so no map can be missed, and takes the first map of a window that belongs to the
+// started process (_NET_WM_PID). It then pings that window (_NET_WM_PING): the program
+// answers once its event loop has come to the ping, behind the window's first expose, so
+// the answer says the window is drawn and the program takes input. It prints both times
+// in milliseconds, "mapped idle", and ends the program. Run it on a display without a
+// window manager, where top-level windows are the root's own children.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -75,7 +78,11 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
-    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    const Atom protocols_atom = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom ping_atom = XInternAtom(display, "_NET_WM_PING", False);
+    const Window root = DefaultRootWindow(display);
+    // The answer to a ping goes to the root with the structure masks.
+    XSelectInput(display, root, SubstructureNotifyMask | StructureNotifyMask);
     XSync(display, False);
 
     const double start = now_ms();
@@ -92,19 +99,41 @@ int main(int argc, char* argv[]) {
     }
 
     double shown = -1;
-    while (shown < 0) {
-        while (shown < 0 && XPending(display)) {
+    double idle = -1;
+    Window window = None;
+    const unsigned long stamp = 0x54424e58; // echoed back, tells our ping from others
+    while (idle < 0) {
+        while (idle < 0 && XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MapNotify && !event.xmap.override_redirect &&
-                window_pid(display, event.xmap.window, pid_atom) == long(child))
+            if (shown < 0 && event.type == MapNotify && !event.xmap.override_redirect &&
+                window_pid(display, event.xmap.window, pid_atom) == long(child)) {
                 shown = now_ms() - start;
+                window = event.xmap.window;
+                XEvent ping{};
+                ping.xclient.type = ClientMessage;
+                ping.xclient.window = window;
+                ping.xclient.message_type = protocols_atom;
+                ping.xclient.format = 32;
+                ping.xclient.data.l[0] = long(ping_atom);
+                ping.xclient.data.l[1] = long(stamp);
+                ping.xclient.data.l[2] = long(window);
+                XSendEvent(display, window, False, NoEventMask, &ping);
+                XFlush(display);
+            } else if (shown >= 0 && event.type == ClientMessage &&
+                       event.xclient.message_type == protocols_atom &&
+                       Atom(event.xclient.data.l[0]) == ping_atom &&
+                       (unsigned long)(event.xclient.data.l[1]) == stamp &&
+                       Window(event.xclient.data.l[2]) == window) {
+                idle = now_ms() - start;
+            }
         }
-        if (shown >= 0)
+        if (idle >= 0)
             break;
         const double left = timeout_ms - (now_ms() - start);
         if (left <= 0) {
-            std::fprintf(stderr, "%s: no window within %.0f ms\n", argv[first], timeout_ms);
+            std::fprintf(stderr, "%s: %s within %.0f ms\n", argv[first],
+                         shown < 0 ? "no window" : "no answer to a ping", timeout_ms);
             end_child(child);
             return 1;
         }
@@ -115,7 +144,7 @@ int main(int argc, char* argv[]) {
         pollfd fd{ConnectionNumber(display), POLLIN, 0};
         poll(&fd, 1, left < 50 ? int(left) + 1 : 50);
     }
-    std::printf("%.1f\n", shown);
+    std::printf("%.1f %.1f\n", shown, idle);
     std::fflush(stdout);
     end_child(child);
     XCloseDisplay(display);
