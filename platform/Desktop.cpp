@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFile>
 #include "platform/DesktopStyle.h"
-#include "platform/FileIcons.h"
 #include "platform/ResourcePicture.h"
 
 #include <QIcon>
@@ -31,9 +30,6 @@ void InitDesktop() {
         QCoreApplication::installTranslator(qtbase);
     else
         delete qtbase;
-
-    // The theme is in place before the first message box asks the style for its icon.
-    EnsureIconTheme();
 
     const QString icon = QStringLiteral(":/icons/app.png");
     if (QFile::exists(icon))

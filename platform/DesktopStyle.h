@@ -2,6 +2,7 @@
 // The desktop's own widget style, with the extension buttons of menu bars and toolbars
 // drawn here: the style would load them from picture files, and guessing those files'
 // format makes Qt load every image plugin, which costs more than the rest of the start.
+// Icons of the icon theme wait until they are needed: choosing the theme draws some.
 
 #include <QProxyStyle>
 
