@@ -1,10 +1,12 @@
 #include "startup/Main.h"
 #include "platform/Desktop.h"
+#include "platform/Fonts.h"
 
 #include <QApplication>
 #include <QFileInfo>
 
 int main(int argc, char* argv[]) {
+    const platform::FontConfigWarmUp fonts;
     QApplication app(argc, argv);
     platform::InitDesktop();
     // "Tanabx FILE" opens that entry file; any further name is ignored.

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QStringList>
 
+#include <dlfcn.h>
+
 namespace platform {
 namespace {
 
@@ -35,6 +37,22 @@ QString firstInstalled(const QStringList& wanted, const QStringList& others) {
 }
 
 } // namespace
+
+FontConfigWarmUp::FontConfigWarmUp() {
+    // Through the library Qt has loaded already: nothing is loaded or linked for it.
+    void* lib = dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    using Init = int (*)();
+    const auto init = lib ? reinterpret_cast<Init>(dlsym(lib, "FcInit")) : nullptr;
+    if (init)
+        thread_ = std::thread(init);
+    if (lib)
+        dlclose(lib);
+}
+
+FontConfigWarmUp::~FontConfigWarmUp() {
+    if (thread_.joinable())
+        thread_.join();
+}
 
 void InstallFontSubstitutions() {
     const QString proportional = firstInstalled(proportionalGothics, fixedGothics);

@@ -4,7 +4,25 @@
 #include <QFont>
 #include <QString>
 
+#include <thread>
+
 namespace platform {
+
+// Has fontconfig read its configuration and caches on a thread of its own for as long as
+// it lives, so that this happens while Qt connects to the display and builds the window,
+// not after: Qt asks fontconfig for the fonts at the first text it measures, and the
+// configuration is the larger part of what the window costs before it shows. Qt then
+// finds it read (or, still being read, reads its own and drops one). Made first in main().
+class FontConfigWarmUp {
+public:
+    FontConfigWarmUp();
+    ~FontConfigWarmUp();
+    FontConfigWarmUp(const FontConfigWarmUp&) = delete;
+    FontConfigWarmUp& operator=(const FontConfigWarmUp&) = delete;
+
+private:
+    std::thread thread_;
+};
 
 // Makes "ＭＳ Ｐゴシック", "ＭＳ ゴシック" and their Latin names stand for an installed
 // Japanese Gothic font (a proportional one for the P faces, a fixed-pitch one for the
