@@ -35,28 +35,33 @@ TEST(Chatter, RemarkFollowsTheRemainderOfTheTwoDraws) {
 
 class ChatterWindow : public WindowFixture {};
 
-TEST_F(ChatterWindow, EachTickReseedsBeforeEachDraw) {
-    const struct {
-        double r1, r2;
-        const char* text;
-    } ticks[] = {
-        {0.365, 0.75, "マメに保存してね。"}, // a 37, b 12
-        {0.995, 0.95, "Zzzz..."},            // a 100, b 15
-        {0.0, 0.0, "呼んだ？"},              // a 1, b 1
-        {0.5, 0.0, "呼んだ？"},              // b 1 always gives 0
-    };
-    for (const auto& t : ticks) {
-        SCOPED_TRACE(t.text);
-        svc.clear();
-        svc.randoms = {t.r1, t.r2};
-        main->Timer1_Timer();
-        EXPECT_EQ(main->StatusBar1->PanelText(1), QString::fromUtf8(t.text));
-        QStringList order;
-        for (const ServiceCall& c : svc.calls)
-            order << c.what;
-        EXPECT_EQ(order, (QStringList{"Randomize", "Rnd", "Randomize", "Rnd"}));
-    }
+struct Tick {
+    const char* name;
+    double r1, r2; // the two draws
+    const char* text;
+};
+
+class ChatterTick : public ChatterWindow, public ::testing::WithParamInterface<Tick> {};
+
+TEST_P(ChatterTick, ReseedsBeforeEachDrawAndShowsItsRemark) {
+    const Tick& t = GetParam();
+    svc.randoms = {t.r1, t.r2};
+    main->Timer1_Timer();
+    EXPECT_EQ(main->StatusBar1->PanelText(1), QString::fromUtf8(t.text));
+    QStringList order;
+    for (const ServiceCall& c : svc.calls)
+        order << c.what;
+    EXPECT_EQ(order, (QStringList{"Randomize", "Rnd", "Randomize", "Rnd"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Draws, ChatterTick,
+    ::testing::Values(Tick{.name = "A37B12", .r1 = 0.365, .r2 = 0.75, .text = "マメに保存してね。"},
+                      Tick{.name = "A100B15", .r1 = 0.995, .r2 = 0.95, .text = "Zzzz..."},
+                      Tick{.name = "A1B1", .r1 = 0.0, .r2 = 0.0, .text = "呼んだ？"},
+                      // b 1 always gives 0
+                      Tick{.name = "A51B1", .r1 = 0.5, .r2 = 0.0, .text = "呼んだ？"}),
+    [](const ::testing::TestParamInfo<Tick>& info) { return std::string(info.param.name); });
 
 TEST_F(ChatterWindow, FirstPanelClickAnswersWithTheOptionOffAndTheTimerRunsOn) {
     ASSERT_FALSE(HiddenOption);
