@@ -174,7 +174,7 @@ frm_Main::~frm_Main() {
 }
 
 void frm_Main::LoadResData() {
-    setWindowTitle(LoadResString(8000));
+    setWindowTitle(LoadResString(AppTitleId));
     for (MenuArray* m : {mnu_100x, mnu_200x, mnu_300x, mnu_400x, mnu_600x}) {
         QMenu* top = m->Menu();
         if (const auto number = CInt(top->title()))

@@ -27,6 +27,9 @@ class StatusBar;
 class Toolbar;
 } // namespace platform
 
+// What the window says when an entry could not be added or changed.
+inline const QString EntryFailedText = QStringLiteral("すんばせん。できばせんでした...");
+
 class frm_Main : public QMainWindow {
     Q_OBJECT
 public:

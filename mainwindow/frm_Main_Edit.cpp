@@ -19,12 +19,6 @@
 
 using namespace platform;
 
-namespace {
-
-const QString FailedText = QStringLiteral("すんばせん。できばせんでした...");
-
-} // namespace
-
 void frm_Main::Menu_Edit_New() {
     EditBuffer.Title.clear();
     EditBuffer.Path.clear();
@@ -40,7 +34,7 @@ void frm_Main::Menu_Edit_New() {
             status = QStringLiteral("追加されました。");
         } catch (const std::exception&) {
             // The list is as it was (a full image list, for instance).
-            MsgError(FailedText);
+            MsgError(EntryFailedText);
         }
     }
     StatusMessage(status);
@@ -72,7 +66,7 @@ void frm_Main::Menu_Edit_Edit() {
                         ? EditBuffer.OldIcon
                         : AppendFileImage(*img_Icon32, *img_Icon16, EditBuffer.Path);
             } catch (const std::exception&) {
-                MsgError(FailedText);
+                MsgError(EntryFailedText);
                 StatusMessage(status);
                 return;
             }

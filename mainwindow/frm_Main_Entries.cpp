@@ -63,7 +63,7 @@ void frm_Main::lvView_OLEDragDrop(const DataObject& Data) {
         }
     } catch (const std::exception&) {
         // One message for the whole drop; the entries added before the failure stay.
-        MsgError(QStringLiteral("すんばせん。できばせんでした..."));
+        MsgError(EntryFailedText);
     }
     if (!added.isEmpty())
         UndoStack->push(new AddEntriesCommand(lvView->ListItems(), added));

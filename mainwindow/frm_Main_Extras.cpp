@@ -228,7 +228,7 @@ void frm_Main::Menu_File_Recent(int n) {
     const QString name = path.mid(path.lastIndexOf(PathSeparator()) + 1);
     if (name.isEmpty() || name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')) ||
         DirLookup(path, AnyFileMask).isEmpty()) {
-        MsgWarning(QStringLiteral("ファイルが見つかりませんでした。"));
+        MsgWarning(FileNotFoundText);
         ForgetShelf(path);
         UpdateRecentMenu();
         return;
@@ -250,7 +250,7 @@ void frm_Main::Menu_Edit_Location() {
     const QString folder = ParentPath(path);
     if (!folder.isEmpty() && exists(folder) && (GetAttr(folder) & vbDirectory)) {
         services().ShellExecute(this, QStringLiteral("open"), ExplorerProgram,
-                                QStringLiteral("/n,/e,") + folder, QString(), SW_SHOWNORMAL);
+                                ExplorerSwitches + folder, QString(), SW_SHOWNORMAL);
         return;
     }
     MsgWarning((folder.isEmpty() ? path : folder) + QStringLiteral("\r\nこのフォルダは存在していません。"));

@@ -90,7 +90,7 @@ void frm_Main::OpenData() {
         DataPath = name;
         LoadData();
     } else {
-        MsgWarning(QStringLiteral("ファイルが見つかりませんでした。"));
+        MsgWarning(FileNotFoundText);
     }
 }
 

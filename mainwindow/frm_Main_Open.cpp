@@ -27,7 +27,7 @@ void frm_Main::lvView_DblClick() {
         break;
     case KindFolder:
         services().ShellExecute(GetDesktopWindow(), QStringLiteral("open"), ExplorerProgram,
-                                QStringLiteral("/n,/e,") + path, QString(), SW_SHOWNORMAL);
+                                ExplorerSwitches + path, QString(), SW_SHOWNORMAL);
         break;
     case KindFile:
         services().ShellExecute(GetDesktopWindow(), QStringLiteral("open"), path, QString(),
@@ -57,7 +57,7 @@ void frm_Main::RefreshData() {
     // the list and count it as unsaved, so that closing asks and a save writes it again.
     QString problem;
     if (DirLookup(DataPath, AnyFileMask).isEmpty())
-        problem = QStringLiteral("ファイルが見つかりませんでした。");
+        problem = FileNotFoundText;
     else if (const QFileInfo info(DataPath); !info.isFile() || !info.isReadable())
         problem = QStringLiteral("ファイルを読み込めません。");
     if (!problem.isEmpty()) {

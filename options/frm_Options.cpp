@@ -26,7 +26,6 @@ using namespace platform;
 
 namespace {
 
-const QString NotFound = QStringLiteral("ファイルが見つかりませんでした。");
 const QString CannotStore = QStringLiteral("このファイル名は設定ファイルに保存できません。");
 const QString NotStored = QStringLiteral("設定を保存できませんでした。");
 
@@ -179,7 +178,7 @@ void frm_Options::cmd_AutoOpen_Click() {
     if (!DirLookup(chosen, AnyFileMask).isEmpty())
         txt_AutoOpen->setText(chosen);
     else
-        MsgWarning(NotFound);
+        MsgWarning(FileNotFoundText);
 }
 
 void frm_Options::cmdApply_Click() {
@@ -187,7 +186,7 @@ void frm_Options::cmdApply_Click() {
     // always passes.
     const QString path = txt_AutoOpen->text();
     if (!path.isEmpty() && DirLookup(path, AnyFileMask).isEmpty()) {
-        MsgWarning(NotFound);
+        MsgWarning(FileNotFoundText);
         return;
     }
     // The settings file is in code page 932: a path it cannot hold would silently not be

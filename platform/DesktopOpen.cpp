@@ -20,8 +20,6 @@
 namespace platform {
 namespace {
 
-constexpr int AppTitleId = 8000;
-
 void showFailure(const QString& path, const QString& why) {
     services().MessageBox(QStringLiteral("%1\r\nを開けませんでした。\r\n\r\n%2").arg(path, why),
                           MB_OK | MB_ICONERROR, LoadResString(AppTitleId));

@@ -169,9 +169,9 @@ public:
         Q_UNUSED(verb);
         QString target = file;
         if (file.compare(ExplorerProgram, Qt::CaseInsensitive) == 0) {
-            // "/n,/e," + folder: a new window showing that folder.
-            static const QString switches = QStringLiteral("/n,/e,");
-            target = parameters.startsWith(switches) ? parameters.mid(switches.size()) : parameters;
+            target = parameters.startsWith(ExplorerSwitches)
+                         ? parameters.mid(ExplorerSwitches.size())
+                         : parameters;
         }
         // Failures are the opener's to report, as the platform's shell does.
         return DesktopOpen(target, directory) ? 42 : 2; // 2: file not found
@@ -181,7 +181,7 @@ public:
         QPointer<QWidget> guard(owner);
         return ShowItemInFileManager(path, [this, guard](const QString& folder) {
             return ShellExecute(guard, QStringLiteral("open"), ExplorerProgram,
-                                QStringLiteral("/n,/e,") + folder, QString(), SW_SHOWNORMAL) > 32;
+                                ExplorerSwitches + folder, QString(), SW_SHOWNORMAL) > 32;
         });
     }
 

@@ -94,8 +94,10 @@ Services& services();
 void setServices(Services* s);
 
 // The program the shell is asked to run for folders; the desktop implementation opens
-// the folder named after its "/n,/e," switches in a new file-manager window.
+// the folder named after its switches in a new file-manager window.
 inline const QString ExplorerProgram = QStringLiteral("C:\\WINDOWS\\EXPLORER.EXE");
+// The switches before the folder: a new window showing that folder.
+inline const QString ExplorerSwitches = QStringLiteral("/n,/e,");
 
 // The owner window handed to the shell for opening files.
 inline QWidget* GetDesktopWindow() { return nullptr; }

@@ -61,7 +61,7 @@ QString perUserSettings(const QString& beside) {
 } // namespace
 
 void StartUp(const QString& startFile) {
-    AppTitle = LoadResString(8000);
+    AppTitle = LoadResString(AppTitleId);
     AppVersion = VersionText(AppMajor(), AppMinor(), AppRevision());
     IniPath = AppPath() + PathSeparator() + settingsName();
     // The lookup passes over hidden files, so a copy of the program whose name starts
