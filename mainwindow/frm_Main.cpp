@@ -44,12 +44,13 @@ constexpr double DefaultColumnWidths[3] = {1800, 1500, 3600};
 // The window that StatusMessage writes to; the last one constructed.
 frm_Main* statusOwner = nullptr;
 
-// Design captions of a menu array: the resource numbers first + 1 .. first + count.
-QStringList designCaptions(int first, int count) {
+// A menu array as designed: the menu captioned `number`, its `count` items
+// `number` + 1 .. `number` + count.
+MenuArray* newMenuArray(int number, int count, QWidget* parent) {
     QStringList captions;
     for (int i = 1; i <= count; ++i)
-        captions << QString::number(first + i);
-    return captions;
+        captions << QString::number(number + i);
+    return new MenuArray(QString::number(number), captions, parent);
 }
 
 // The smallest whole-pixel size that is at least `twips`, so a corrected window never
@@ -86,15 +87,16 @@ frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {
     }
 
     // Menus: design captions are resource numbers, replaced by LoadResData.
-    mnu_100x = new MenuArray(QStringLiteral("1000"), designCaptions(1000, 7), this);
-    mnu_200x = new MenuArray(QStringLiteral("2000"), designCaptions(2000, 7), this);
-    mnu_300x = new MenuArray(QStringLiteral("3000"), designCaptions(3000, 15), this);
-    mnu_400x = new MenuArray(QStringLiteral("4000"), designCaptions(4000, 3), this);
-    mnu_600x = new MenuArray(QStringLiteral("6000"), designCaptions(6000, 10), this);
-    for (int i : {1, 2, 4, 5, 6, 7})
+    mnu_100x = newMenuArray(FileMenu::Number, FileMenu::Count, this);
+    mnu_200x = newMenuArray(EditMenu::Number, EditMenu::Count, this);
+    mnu_300x = newMenuArray(ViewMenu::Number, ViewMenu::Count, this);
+    mnu_400x = newMenuArray(HelpMenu::Number, HelpMenu::Count, this);
+    mnu_600x = newMenuArray(ListPopup::Number, ListPopup::Count, this);
+    for (int i : {ViewMenu::ToolBar, ViewMenu::StatusBar, ViewMenu::Icon, ViewMenu::SmallIcon,
+                  ViewMenu::List, ViewMenu::Report})
         mnu_300x->SetCheckable(i, true);
-    mnu_300x->Item(1)->setChecked(true);
-    mnu_300x->Item(2)->setChecked(true);
+    mnu_300x->Item(ViewMenu::ToolBar)->setChecked(true);
+    mnu_300x->Item(ViewMenu::StatusBar)->setChecked(true);
     for (MenuArray* m : {mnu_100x, mnu_200x, mnu_300x, mnu_400x, mnu_600x})
         menuBar()->addMenu(m->Menu());
     setUpMenuKeys();
@@ -104,24 +106,22 @@ frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->SetImageList(img_ToolIcon);
     Toolbar1->AddButton(QString(), tbrSeparator);
-    Toolbar1->AddButton(QStringLiteral("New"), tbrDefault, QStringLiteral("新規作成します"), 1);
-    Toolbar1->AddButton(QStringLiteral("Open"), tbrDefault, QStringLiteral("開きます"), 2);
-    Toolbar1->AddButton(QStringLiteral("Save"), tbrDefault,
-                        QStringLiteral("現在の状態を保存します"), 3);
+    Toolbar1->AddButton(ToolbarKey::New, tbrDefault, QStringLiteral("新規作成します"), 1);
+    Toolbar1->AddButton(ToolbarKey::Open, tbrDefault, QStringLiteral("開きます"), 2);
+    Toolbar1->AddButton(ToolbarKey::Save, tbrDefault, QStringLiteral("現在の状態を保存します"), 3);
     Toolbar1->AddButton(QString(), tbrSeparator);
-    Toolbar1->AddButton(QStringLiteral("Insert"), tbrDefault,
+    Toolbar1->AddButton(ToolbarKey::Insert, tbrDefault,
                         QStringLiteral("フォルダ・ファイルを登録します"), 4);
-    Toolbar1->AddButton(QStringLiteral("Delete"), tbrDefault,
+    Toolbar1->AddButton(ToolbarKey::Delete, tbrDefault,
                         QStringLiteral("選択されている登録データを削除します"), 5);
     Toolbar1->AddButton(QString(), tbrSeparator);
-    Toolbar1->AddButton(QStringLiteral("ViewIcon"), tbrButtonGroup,
-                        QStringLiteral("大きいアイコン"), 6);
-    Toolbar1->AddButton(QStringLiteral("ViewSmallIcon"), tbrButtonGroup,
+    Toolbar1->AddButton(ToolbarKey::ViewIcon, tbrButtonGroup, QStringLiteral("大きいアイコン"), 6);
+    Toolbar1->AddButton(ToolbarKey::ViewSmallIcon, tbrButtonGroup,
                         QStringLiteral("小さいアイコン"), 7);
-    Toolbar1->AddButton(QStringLiteral("ViewList"), tbrButtonGroup, QStringLiteral("一覧"), 8);
-    Toolbar1->AddButton(QStringLiteral("ViewReport"), tbrButtonGroup, QStringLiteral("詳細"), 9);
+    Toolbar1->AddButton(ToolbarKey::ViewList, tbrButtonGroup, QStringLiteral("一覧"), 8);
+    Toolbar1->AddButton(ToolbarKey::ViewReport, tbrButtonGroup, QStringLiteral("詳細"), 9);
     Toolbar1->AddButton(QString(), tbrSeparator);
-    Toolbar1->Buttons(12).SetValue(1);
+    Toolbar1->Buttons(ToolbarButton::ViewReport).SetValue(1);
     addToolBar(Qt::TopToolBarArea, Toolbar1);
 
     // The list.
@@ -205,11 +205,21 @@ void frm_Main::LoadResData() {
     loadExtraCaptions();
 }
 
-// Shows view `view` in the list, on its toolbar button and in the View menu.
-void frm_Main::applyViewMode(int view) {
+void frm_Main::showView(int view) {
     lvView->SetView(view);
-    Toolbar1->Buttons(lvView->View() + 9).SetValue(1);
-    mnu_300x->Item(lvView->View() + 4)->setChecked(true);
+    markView();
+}
+
+void frm_Main::markView() {
+    const int shown = lvView->View();
+    for (int view = lvwIcon; view <= lvwReport; ++view)
+        mnu_300x->Item(ViewMenuItem(view))->setChecked(view == shown);
+    Toolbar1->Buttons(ViewButton(shown)).SetValue(1);
+}
+
+void frm_Main::showBar(qint16 item, QWidget* bar, bool shown) {
+    mnu_300x->Item(item)->setChecked(shown);
+    bar->setVisible(shown);
 }
 
 void frm_Main::Form_Load() {
@@ -239,7 +249,7 @@ void frm_Main::Form_Load() {
         if (state < 0 || state > 2)
             state = CInt(IniDefault(QStringLiteral("WindowState"))).value_or(0);
         SetWindowState(this, state);
-        applyViewMode(view);
+        showView(view);
         for (int c = 1; c <= 3; ++c) {
             const QString key = QStringLiteral("SubWidth%1").arg(c);
             // A width that would hide the column (0 from a settings file written before
@@ -248,22 +258,18 @@ void frm_Main::Form_Load() {
             lvView->SetColumnWidth(c, TwipsToPixelsRounded(width) > 0 ? width
                                                                       : DefaultColumnWidths[c - 1]);
         }
-        const bool toolBar = GetIniBool(QStringLiteral("ToolBar"));
-        const bool statusBar = GetIniBool(QStringLiteral("StatusBar"));
-        mnu_300x->Item(1)->setChecked(toolBar);
-        mnu_300x->Item(2)->setChecked(statusBar);
-        Toolbar1->setVisible(toolBar);
-        StatusBar1->setVisible(statusBar);
+        showBar(ViewMenu::ToolBar, Toolbar1, GetIniBool(QStringLiteral("ToolBar")));
+        showBar(ViewMenu::StatusBar, StatusBar1, GetIniBool(QStringLiteral("StatusBar")));
     } else {
         const double left = (ScreenWidth(this) - WindowWidth(this)) / 2;
         const double top = (ScreenHeight(this) - WindowHeight(this)) / 2;
         SetWindowLeft(this, left);
         SetWindowTop(this, top);
-        applyViewMode(view);
+        showView(view);
     }
 
-    mnu_600x->Item(7)->setVisible(HiddenOption);
-    mnu_600x->Item(8)->setVisible(HiddenOption);
+    mnu_600x->Item(ListPopup::CopyPath)->setVisible(HiddenOption);
+    mnu_600x->Item(ListPopup::CopyPathLine)->setVisible(HiddenOption);
 
     LoadData();
     LastSortKey = -1;
@@ -274,8 +280,7 @@ void frm_Main::Form_Load() {
 void frm_Main::Form_Activate() {
     if (Activated)
         return;
-    mnu_300x->Item(lvView->View() + 4)->setChecked(true);
-    Toolbar1->Buttons(lvView->View() + 9).SetValue(1);
+    markView();
     Activated = true;
 }
 
@@ -310,16 +315,12 @@ void frm_Main::Form_Resize() {
 }
 
 void frm_Main::Menu_View_ToolBar() {
-    QAction* check = mnu_300x->Item(1);
-    check->setChecked(!check->isChecked());
-    Toolbar1->setVisible(check->isChecked());
+    showBar(ViewMenu::ToolBar, Toolbar1, !mnu_300x->Item(ViewMenu::ToolBar)->isChecked());
     Form_Resize();
 }
 
 void frm_Main::Menu_View_StatusBar() {
-    QAction* check = mnu_300x->Item(2);
-    check->setChecked(!check->isChecked());
-    StatusBar1->setVisible(check->isChecked());
+    showBar(ViewMenu::StatusBar, StatusBar1, !mnu_300x->Item(ViewMenu::StatusBar)->isChecked());
     Form_Resize();
 }
 

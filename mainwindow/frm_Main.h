@@ -27,6 +27,84 @@ class StatusBar;
 class Toolbar;
 } // namespace platform
 
+// The items of the menu arrays by their 1-based index, which the menus' dispatch goes by;
+// the separators and hidden items have no name. Number is the menu's own string number
+// (item i is captioned by string Number + i), Count the array's size.
+namespace FileMenu {
+enum : qint16 { New = 1, Open = 2, Save = 4, SaveAs = 5, Exit = 7, Count = 7, Number = 1000 };
+}
+namespace EditMenu {
+enum : qint16 { New = 1, Edit = 2, Delete = 3, Open = 5, Count = 7, Number = 2000 };
+}
+namespace ViewMenu {
+// Icon to Report are the list's four views in their order.
+enum : qint16 {
+    ToolBar = 1,
+    StatusBar = 2,
+    Icon = 4,
+    SmallIcon = 5,
+    List = 6,
+    Report = 7,
+    Option = 9,
+    Refresh = 15,
+    Count = 15,
+    Number = 3000
+};
+}
+namespace HelpMenu {
+enum : qint16 { Topic = 1, About = 3, Count = 3, Number = 4000 };
+}
+// The list's popup menu. Location is the item added after the array.
+namespace ListPopup {
+enum : qint16 {
+    Open = 1,
+    New = 3,
+    Edit = 4,
+    Delete = 5,
+    CopyPath = 7,
+    CopyPathLine = 8,
+    Cancel = 10,
+    Count = 10,
+    Location = 12,
+    Number = 6000
+};
+}
+
+// Toolbar1's buttons by their 1-based position, and the keys its dispatch tells them
+// apart by. ViewIcon to ViewReport are the list's four views in their order.
+namespace ToolbarButton {
+enum : int {
+    New = 2,
+    Open = 3,
+    Save = 4,
+    Insert = 6,
+    Delete = 7,
+    ViewIcon = 9,
+    ViewSmallIcon = 10,
+    ViewList = 11,
+    ViewReport = 12
+};
+}
+namespace ToolbarKey {
+inline constexpr QLatin1String New("New");
+inline constexpr QLatin1String Open("Open");
+inline constexpr QLatin1String Save("Save");
+inline constexpr QLatin1String Insert("Insert");
+inline constexpr QLatin1String Delete("Delete");
+inline constexpr QLatin1String ViewIcon("ViewIcon");
+inline constexpr QLatin1String ViewSmallIcon("ViewSmallIcon");
+inline constexpr QLatin1String ViewList("ViewList");
+inline constexpr QLatin1String ViewReport("ViewReport");
+} // namespace ToolbarKey
+
+// The View menu's item and the toolbar's button that stand for view `view` (0 to 3).
+constexpr qint16 ViewMenuItem(int view) {
+    return qint16(ViewMenu::Icon + view);
+}
+constexpr int ViewButton(int view) {
+    return ToolbarButton::ViewIcon + view;
+}
+
 // What the window says when an entry could not be added or changed.
 inline const QString EntryFailedText = QStringLiteral("すんばせん。できばせんでした...");
 
@@ -170,7 +248,13 @@ private:
     // Before the list is replaced or the window closes: asks whether to save a changed
     // list, and saves on Yes. False when that save did not happen, so the list must stay.
     bool maybeSave();
-    void applyViewMode(int view);
+    // The list's view, the View menu's check mark and the toolbar's pressed button change
+    // together. showView shows `view` in the list and marks it; markView marks the view the
+    // list shows: its menu item alone checked, its button pressed.
+    void showView(int view);
+    void markView();
+    // A bar and its check mark in the View menu, shown or hidden together.
+    void showBar(qint16 item, QWidget* bar, bool shown);
     // The keys shown beside the menu items, and the shortcuts among them.
     void setUpMenuKeys();
     // Steps of the list's popup menu once the selection is settled: enables its item

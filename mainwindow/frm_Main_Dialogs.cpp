@@ -31,8 +31,8 @@ void frm_Main::Menu_Help_About() {
         about.exec();
     }
     if (HiddenOption) {
-        (*mnu_600x)(7)->setVisible(true);
-        (*mnu_600x)(8)->setVisible(true);
+        mnu_600x->Item(ListPopup::CopyPath)->setVisible(true);
+        mnu_600x->Item(ListPopup::CopyPathLine)->setVisible(true);
         // Enabling the running timer again leaves its count alone.
         if (!Timer1->isActive())
             Timer1->start();

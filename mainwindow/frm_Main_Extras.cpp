@@ -10,6 +10,7 @@
 #include "mainwindow/RecentShelves.h"
 #include "mainwindow/frm_Editor.h"
 #include "platform/FileSystem.h"
+#include "platform/Keyboard.h"
 #include "platform/ListView.h"
 #include "platform/MenuArray.h"
 #include "platform/Services.h"
@@ -30,13 +31,14 @@ namespace {
 
 // Captions of the extra items, by their string numbers: the menu's own number plus the
 // item's place after the array.
+constexpr int EditUndoLine = 2008;
 constexpr int EditUndoCaption = 2009;
 constexpr int EditRedoCaption = 2010;
+constexpr int EditLocationLine = 2011;
 constexpr int EditLocationCaption = 2012;
 constexpr int EditFilterCaption = 2013;
+constexpr int PopupLocationLine = 6011;
 constexpr int PopupLocationCaption = 6012;
-// The popup's extra item stands for this choice (its place in the popup menu).
-constexpr qint16 PopupLocationChoice = 12;
 
 QAction* addCaptioned(QMenu* menu, int number) {
     return menu->addAction(QString::number(number));
@@ -62,13 +64,13 @@ void frm_Main::createExtraCommands() {
     UndoStack = new QUndoStack(this);
 
     QMenu* edit = mnu_200x->Menu();
-    addSeparator(edit, 2008);
+    addSeparator(edit, EditUndoLine);
     mnu_EditUndo = addCaptioned(edit, EditUndoCaption);
     mnu_EditUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     mnu_EditRedo = addCaptioned(edit, EditRedoCaption);
     mnu_EditRedo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    addSeparator(edit, 2011);
+    addSeparator(edit, EditLocationLine);
     mnu_EditLocation = addCaptioned(edit, EditLocationCaption);
     mnu_EditFilter = addCaptioned(edit, EditFilterCaption);
     mnu_EditFilter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -82,11 +84,11 @@ void frm_Main::createExtraCommands() {
     connect(mnu_100x->Menu(), &QMenu::aboutToShow, this, &frm_Main::UpdateRecentMenu);
 
     QMenu* popup = mnu_600x->Menu();
-    addSeparator(popup, 6011);
+    addSeparator(popup, PopupLocationLine);
     mnu_PopupLocation = addCaptioned(popup, PopupLocationCaption);
     // Like the array's items, the choice is acted on once the popup has closed.
     connect(mnu_PopupLocation, &QAction::triggered, this,
-            [this] { mnu_600x_Click(PopupLocationChoice); });
+            [this] { mnu_600x_Click(ListPopup::Location); });
 
     txt_Filter = new QLineEdit(Toolbar1);
     txt_Filter->setObjectName(QStringLiteral("txt_Filter"));
@@ -106,7 +108,7 @@ void frm_Main::createExtraCommands() {
     });
     // Esc in the list ends the filter too.
     connect(lvView, &ListView::KeyDown, this, [this](int keyCode, int shift) {
-        if (keyCode == 27 && shift == 0 && !txt_Filter->text().isEmpty())
+        if (keyCode == vbKeyEscape && shift == 0 && !txt_Filter->text().isEmpty())
             txt_Filter->clear();
     });
 
@@ -134,7 +136,9 @@ void frm_Main::loadExtraCaptions() {
     for (QMenu* menu : {mnu_200x->Menu(), mnu_600x->Menu()})
         for (QAction* item : menu->actions()) {
             const auto number = item->text().toInt();
-            if (number <= 2007 || (number >= 6000 && number <= 6010))
+            // The arrays' own items are LoadResData's.
+            if (number <= EditMenu::Number + EditMenu::Count ||
+                (number >= ListPopup::Number && number <= ListPopup::Number + ListPopup::Count))
                 continue;
             if (item->isSeparator())
                 item->setText(QString());

@@ -21,19 +21,19 @@ using namespace platform;
 
 void frm_Main::Menu_Action1000(qint16 Index) {
     switch (Index) {
-    case 1:
+    case FileMenu::New:
         MakeData();
         break;
-    case 2:
+    case FileMenu::Open:
         OpenData();
         break;
-    case 4:
+    case FileMenu::Save:
         SaveData();
         break;
-    case 5:
+    case FileMenu::SaveAs:
         RenData();
         break;
-    case 7:
+    case FileMenu::Exit:
         close();
         break;
     default:
@@ -43,16 +43,16 @@ void frm_Main::Menu_Action1000(qint16 Index) {
 
 void frm_Main::Menu_Action2000(qint16 Index) {
     switch (Index) {
-    case 1:
+    case EditMenu::New:
         Menu_Edit_New();
         break;
-    case 2:
+    case EditMenu::Edit:
         Menu_Edit_Edit();
         break;
-    case 3:
+    case EditMenu::Delete:
         Menu_Edit_Delete();
         break;
-    case 5:
+    case EditMenu::Open:
         lvView_DblClick();
         break;
     default:
@@ -62,22 +62,22 @@ void frm_Main::Menu_Action2000(qint16 Index) {
 
 void frm_Main::Menu_Action3000(qint16 Index) {
     switch (Index) {
-    case 1:
+    case ViewMenu::ToolBar:
         Menu_View_ToolBar();
         break;
-    case 2:
+    case ViewMenu::StatusBar:
         Menu_View_StatusBar();
         break;
-    case 4:
-    case 5:
-    case 6:
-    case 7:
+    case ViewMenu::Icon:
+    case ViewMenu::SmallIcon:
+    case ViewMenu::List:
+    case ViewMenu::Report:
         Menu_View_lvView(Index);
         break;
-    case 9:
+    case ViewMenu::Option:
         Menu_View_Option();
         break;
-    case 15:
+    case ViewMenu::Refresh:
         RefreshData();
         break;
     default:
@@ -87,10 +87,10 @@ void frm_Main::Menu_Action3000(qint16 Index) {
 
 void frm_Main::Menu_Action4000(qint16 Index) {
     switch (Index) {
-    case 1:
+    case HelpMenu::Topic:
         Menu_Help_Topic();
         break;
-    case 3:
+    case HelpMenu::About:
         Menu_Help_About();
         break;
     default:
@@ -100,22 +100,22 @@ void frm_Main::Menu_Action4000(qint16 Index) {
 
 void frm_Main::Menu_Action6000(qint16 Index) {
     switch (Index) {
-    case 1:
+    case ListPopup::Open:
         lvView_DblClick();
         break;
-    case 3:
+    case ListPopup::New:
         Menu_Edit_New();
         break;
-    case 4:
+    case ListPopup::Edit:
         Menu_Edit_Edit();
         break;
-    case 5:
+    case ListPopup::Delete:
         Menu_Edit_Delete();
         break;
-    case 7:
+    case ListPopup::CopyPath:
         Menu_Edit_CopyPath();
         break;
-    case 12:
+    case ListPopup::Location:
         Menu_Edit_Location();
         break;
     default:
@@ -128,36 +128,36 @@ void frm_Main::mnu_600x_Click(qint16 Index) {
 }
 
 void frm_Main::Toolbar1_ButtonClick(const QString& Key) {
-    if (Key == QLatin1String("New"))
+    if (Key == ToolbarKey::New)
         MakeData();
-    else if (Key == QLatin1String("Open"))
+    else if (Key == ToolbarKey::Open)
         OpenData();
-    else if (Key == QLatin1String("Save"))
+    else if (Key == ToolbarKey::Save)
         SaveData();
-    else if (Key == QLatin1String("Insert"))
+    else if (Key == ToolbarKey::Insert)
         Menu_Edit_New();
-    else if (Key == QLatin1String("Delete"))
+    else if (Key == ToolbarKey::Delete)
         Menu_Edit_Delete();
-    else if (Key == QLatin1String("ViewIcon"))
-        Menu_View_lvView(4);
-    else if (Key == QLatin1String("ViewSmallIcon"))
-        Menu_View_lvView(5);
-    else if (Key == QLatin1String("ViewList"))
-        Menu_View_lvView(6);
-    else if (Key == QLatin1String("ViewReport"))
-        Menu_View_lvView(7);
+    else if (Key == ToolbarKey::ViewIcon)
+        Menu_View_lvView(ViewMenu::Icon);
+    else if (Key == ToolbarKey::ViewSmallIcon)
+        Menu_View_lvView(ViewMenu::SmallIcon);
+    else if (Key == ToolbarKey::ViewList)
+        Menu_View_lvView(ViewMenu::List);
+    else if (Key == ToolbarKey::ViewReport)
+        Menu_View_lvView(ViewMenu::Report);
 }
 
 void frm_Main::setUpMenuKeys() {
     // The file commands have the shortcuts every desktop program has.
-    mnu_100x->Item(1)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    mnu_100x->Item(2)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    mnu_100x->Item(4)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnu_100x->Item(FileMenu::New)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnu_100x->Item(FileMenu::Open)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnu_100x->Item(FileMenu::Save)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     // The list's own keys are only shown: the list's key handler runs them, and only
     // while the list has the focus.
-    mnu_200x->SetShortcutText(1, QKeySequence(Qt::Key_Insert));
-    mnu_200x->SetShortcutText(2, QKeySequence(Qt::Key_F2));
-    mnu_200x->SetShortcutText(3, QKeySequence(Qt::Key_Delete));
+    mnu_200x->SetShortcutText(EditMenu::New, QKeySequence(Qt::Key_Insert));
+    mnu_200x->SetShortcutText(EditMenu::Edit, QKeySequence(Qt::Key_F2));
+    mnu_200x->SetShortcutText(EditMenu::Delete, QKeySequence(Qt::Key_Delete));
 }
 
 void frm_Main::lvView_KeyDown(int KeyCode, int Shift) {
@@ -194,7 +194,7 @@ void frm_Main::lvView_MouseDown(int Button, int Shift, float x, float y) {
     const float hitX = lvView->View() == lvwReport ? 30.0f : x;
     lvView->SetSelectedItem(lvView->HitTest(hitX, y));
     lvView->SetDropHighlight(lvView->HitTest(hitX, y));
-    if (Button == 1)
+    if (Button == vbLeftButton)
         return;
     // The pointer's own position, as the platform opens a popup where the press was.
     showListPopup(
@@ -205,7 +205,7 @@ void frm_Main::showListPopup(const QPoint& globalPos) {
     const bool selected = lvView->SelectedItem() != nullptr;
     if (!selected)
         lvView->SetDropHighlight(nullptr);
-    for (int i : {1, 4, 5, 7})
+    for (int i : {ListPopup::Open, ListPopup::Edit, ListPopup::Delete, ListPopup::CopyPath})
         mnu_600x->Item(i)->setEnabled(selected);
     mnu_PopupLocation->setEnabled(selected);
 
@@ -230,7 +230,7 @@ void frm_Main::showListPopupAtSelection() {
     }
     // The same as a right-button press on the item's middle.
     const QPoint centre = view->viewport()->mapTo(lvView, rect.center());
-    lvView_MouseDown(2, 0, float(PixelsToTwips(centre.x())), float(PixelsToTwips(centre.y())));
+    lvView_MouseDown(vbRightButton, 0, float(PixelsToTwips(centre.x())), float(PixelsToTwips(centre.y())));
 }
 
 void frm_Main::Menu_Help_Topic() {

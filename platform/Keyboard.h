@@ -1,5 +1,5 @@
 #pragma once
-// Keys and modifiers as the platform's key events carry them.
+// Keys, modifiers and mouse buttons as the platform's input events carry them.
 
 #include <Qt>
 
@@ -11,8 +11,13 @@ inline constexpr int vbShiftMask = 1;
 inline constexpr int vbCtrlMask = 2;
 inline constexpr int vbAltMask = 4;
 
+inline constexpr int vbLeftButton = 1;
+inline constexpr int vbRightButton = 2;
+inline constexpr int vbMiddleButton = 4;
+
 inline constexpr int vbKeyTab = 9;
 inline constexpr int vbKeyReturn = 13;
+inline constexpr int vbKeyEscape = 27;
 inline constexpr int vbKeyInsert = 45;
 inline constexpr int vbKeyDelete = 46;
 inline constexpr int vbKeyApps = 93; // the Menu key

@@ -167,7 +167,7 @@ protected:
 
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         owner_->inDoubleClick_ = true;
-        if (owner_->view_ == 3 && event->button() == Qt::LeftButton) {
+        if (owner_->view_ == lvwReport && event->button() == Qt::LeftButton) {
             // The press found the row anywhere on its height; so does the double-click,
             // which the view would otherwise take, beside the last column, as a press on
             // empty space that clears the selection.
@@ -313,7 +313,7 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::List
     // The list view's column width follows the widest title; checked once per turn of the
     // event loop, however many items change.
     auto titlesChanged = [this] {
-        if (view_ != 2 || cellCheckPending_)
+        if (view_ != lvwList || cellCheckPending_)
             return;
         cellCheckPending_ = true;
         QMetaObject::invokeMethod(this, &ListView::refreshListCell, Qt::QueuedConnection);
@@ -330,7 +330,7 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::List
 
 void ListView::refreshListCell() {
     cellCheckPending_ = false;
-    if (view_ != 2)
+    if (view_ != lvwList)
         return;
     const QSize cell = listCell();
     if (cell == delegate_->cell)
@@ -355,7 +355,7 @@ ListImages* ListView::SmallIcons() const {
 }
 
 void ListView::SetView(int view) {
-    if (view < 0 || view > 3)
+    if (view < lvwIcon || view > lvwReport)
         throw RuntimeError("Invalid property value");
     view_ = view;
     applyView();
@@ -363,15 +363,15 @@ void ListView::SetView(int view) {
 
 void ListView::applyView() {
     const bool hadFocus = stack_->currentWidget() && stack_->currentWidget()->hasFocus();
-    delegate_->large = view_ == 0;
+    delegate_->large = view_ == lvwIcon;
     delegate_->cell = QSize();
-    if (view_ == 3) {
+    if (view_ == lvwReport) {
         stack_->setCurrentWidget(reportView_);
         setFocusProxy(reportView_);
     } else {
         const int line = iconView_->fontMetrics().height();
         switch (view_) {
-        case 0: // text under a 32 x 32 picture, in rows
+        case lvwIcon: // text under a 32 x 32 picture, in rows
             iconView_->setViewMode(QListView::IconMode);
             iconView_->setFlow(QListView::LeftToRight);
             iconView_->setIconSize(QSize(32, 32));
@@ -382,7 +382,7 @@ void ListView::applyView() {
             iconView_->setTextElideMode(Qt::ElideRight);
             iconView_->setSpacing(0);
             break;
-        case 1: // text beside a 16 x 16 picture, in rows
+        case lvwSmallIcon: // text beside a 16 x 16 picture, in rows
             iconView_->setViewMode(QListView::ListMode);
             iconView_->setFlow(QListView::LeftToRight);
             iconView_->setIconSize(QSize(16, 16));
@@ -392,7 +392,7 @@ void ListView::applyView() {
             iconView_->setTextElideMode(Qt::ElideRight);
             iconView_->setSpacing(0);
             break;
-        default: // 2: the same items in columns, top to bottom
+        default: // lvwList: the same items in columns, top to bottom
             iconView_->setViewMode(QListView::ListMode);
             iconView_->setFlow(QListView::TopToBottom);
             iconView_->setIconSize(QSize(16, 16));
@@ -567,14 +567,15 @@ void ListView::columnResized(int logical, int newSize) {
 }
 
 QAbstractItemView* ListView::CurrentView() const {
-    return view_ == 3 ? static_cast<QAbstractItemView*>(reportView_)
+    return view_ == lvwReport ? static_cast<QAbstractItemView*>(reportView_)
                       : static_cast<QAbstractItemView*>(iconView_);
 }
 
 void ListView::pointerPressed(QAbstractItemView* view, QMouseEvent* event) {
     const Qt::MouseButtons b = event->buttons() | event->button();
-    const int mask = (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) |
-                     (b & Qt::MiddleButton ? 4 : 0);
+    const int mask = (b & Qt::LeftButton ? vbLeftButton : 0) |
+                     (b & Qt::RightButton ? vbRightButton : 0) |
+                     (b & Qt::MiddleButton ? vbMiddleButton : 0);
     if (!mask)
         return;
     const QPointF here = view->viewport()->mapTo(this, event->position().toPoint());

@@ -282,7 +282,8 @@ protected:
     }
 
     bool popupItemsShown() const {
-        return (*main->mnu_600x)(7)->isVisible() && (*main->mnu_600x)(8)->isVisible();
+        return main->mnu_600x->Item(ListPopup::CopyPath)->isVisible() &&
+               main->mnu_600x->Item(ListPopup::CopyPathLine)->isVisible();
     }
 };
 
@@ -300,8 +301,9 @@ TEST_F(AboutMenuTest, UnlockShowsCopyPathStartsTheChatterAndEmptiesThePanel) {
     about([](frm_About& box) { drive(box, "TLTM"); });
     EXPECT_TRUE(HiddenOption);
     EXPECT_TRUE(popupItemsShown());
-    EXPECT_EQ((*main->mnu_600x)(7)->text(), QStringLiteral("パスをクリップボードにコピー"));
-    EXPECT_TRUE((*main->mnu_600x)(8)->isSeparator());
+    EXPECT_EQ(main->mnu_600x->Item(ListPopup::CopyPath)->text(),
+              QStringLiteral("パスをクリップボードにコピー"));
+    EXPECT_TRUE(main->mnu_600x->Item(ListPopup::CopyPathLine)->isSeparator());
     EXPECT_TRUE(main->Timer1->isActive());
     EXPECT_EQ(main->Timer1->interval(), 60000);
     EXPECT_EQ(main->StatusBar1->PanelText(1), QString());

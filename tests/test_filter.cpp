@@ -101,8 +101,8 @@ TEST_F(FilterTest, TypingFiltersEveryViewAndEscShowsAllAgain) {
     EXPECT_EQ(shownTitles(), (QStringList{"メモ", "ﾒﾓ帳"}));
     EXPECT_EQ(count(), QStringLiteral("全 3 件中 2 件を表示"));
     // The other views hide the same rows: the icon view has one row index per item.
-    for (int view : {0, 1, 2, 3}) {
-        main->Menu_View_lvView(qint16(view + 4));
+    for (int view : {lvwIcon, lvwSmallIcon, lvwList, lvwReport}) {
+        main->Menu_View_lvView(ViewMenuItem(view));
         auto* shown = main->lvView->CurrentView();
         int visible = 0;
         for (int row = 0; row < 3; ++row)

@@ -76,7 +76,7 @@ TEST_F(KeyboardTest, MenuKeyAndShiftF10OpenThePopupAtTheSelectedItem) {
     for (const Case& c : {Case{Qt::Key_Menu, Qt::NoModifier}, Case{Qt::Key_F10, Qt::ShiftModifier}}) {
         svc.clear();
         select(2);
-        svc.popupAnswers = {5};       // 削除(&D)
+        svc.popupAnswers = {ListPopup::Delete};
         svc.messageAnswers = {IDNO};  // 削除しますか？
         QTest::keyClick(list(), c.key, c.mods);
         const auto popups = svc.callsOf(QStringLiteral("PopupMenu"));
@@ -100,9 +100,9 @@ TEST_F(KeyboardTest, PopupFromTheKeyboardWithoutASelectionOffersOnlyTheListComma
     const auto popups = svc.callsOf(QStringLiteral("PopupMenu"));
     ASSERT_EQ(popups.size(), 1u);
     EXPECT_TRUE(list()->viewport()->rect().contains(list()->viewport()->mapFromGlobal(popups[0].at)));
-    for (int i : {1, 4, 5, 7})
+    for (int i : {ListPopup::Open, ListPopup::Edit, ListPopup::Delete, ListPopup::CopyPath})
         EXPECT_FALSE(main->mnu_600x->Item(i)->isEnabled()) << i;
-    EXPECT_TRUE(main->mnu_600x->Item(3)->isEnabled());
+    EXPECT_TRUE(main->mnu_600x->Item(ListPopup::New)->isEnabled());
 
     // Other keys near them do not open it.
     svc.clear();
@@ -138,9 +138,9 @@ TEST_F(KeyboardTest, CtrlNOAndSRunTheFileCommands) {
         }
     }
     // Shown beside their items as the platform writes shortcuts.
-    EXPECT_EQ(main->mnu_100x->Item(1)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
-    EXPECT_EQ(main->mnu_100x->Item(2)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
-    EXPECT_EQ(main->mnu_100x->Item(4)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(main->mnu_100x->Item(FileMenu::New)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(main->mnu_100x->Item(FileMenu::Open)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(main->mnu_100x->Item(FileMenu::Save)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
 }
 
 TEST_F(KeyboardTest, TheListsOwnKeysRunOnceAndOnlyInTheList) {
@@ -160,9 +160,9 @@ TEST_F(KeyboardTest, TheListsOwnKeysRunOnceAndOnlyInTheList) {
     EXPECT_TRUE(svc.calls.empty());
     EXPECT_TRUE(QApplication::activeModalWidget() == nullptr);
     // They are shown beside 登録, 変更 and 削除 all the same.
-    EXPECT_EQ(main->mnu_200x->Item(1)->shortcut(), QKeySequence(Qt::Key_Insert));
-    EXPECT_EQ(main->mnu_200x->Item(2)->shortcut(), QKeySequence(Qt::Key_F2));
-    EXPECT_EQ(main->mnu_200x->Item(3)->shortcut(), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(main->mnu_200x->Item(EditMenu::New)->shortcut(), QKeySequence(Qt::Key_Insert));
+    EXPECT_EQ(main->mnu_200x->Item(EditMenu::Edit)->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(main->mnu_200x->Item(EditMenu::Delete)->shortcut(), QKeySequence(Qt::Key_Delete));
 }
 
 } // namespace

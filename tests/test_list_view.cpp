@@ -104,12 +104,12 @@ TEST_F(ListViewTest, FourViewsShowTheOneModel) {
     }
     EXPECT_THROW(view.SetView(4), RuntimeError);
     EXPECT_THROW(view.SetView(-1), RuntimeError);
-    EXPECT_EQ(view.View(), 3);
+    EXPECT_EQ(view.View(), lvwReport);
 }
 
 TEST_F(ListViewTest, LargeIconViewDrawsTheLargePictures) {
     ListItem* item = add(QStringLiteral("K1"), QStringLiteral("メモ"));
-    view.SetView(0);
+    view.SetView(lvwIcon);
     QCoreApplication::processEvents();
     const QRect r = view.CurrentView()->visualRect(view.ListItems().IndexOf(item));
     // A 32-pixel picture with its text under it needs more than 32 pixels of height.
@@ -153,7 +153,7 @@ TEST_F(ListViewTest, HitTestFindsItemsInEveryViewAndNothingOnEmptySpace) {
     }
     // In the details view the rows sit below the header; a point just inside the first
     // column finds the row whose path is shown further right.
-    view.SetView(3);
+    view.SetView(lvwReport);
     const QPoint onPath = centreOf(b, 2);
     EXPECT_EQ(view.HitTest(30, float(onPath.y() * 15)), b);
     EXPECT_EQ(view.HitTest(30, 15), nullptr) << "the header holds no item";
@@ -207,7 +207,7 @@ TEST_F(ListViewTest, DropHighlightFollowsItsItemAndEndsWithIt) {
 
 TEST_F(ListViewTest, DropTargetIsDrawnDifferently) {
     ListItem* a = add(QStringLiteral("K1"), QStringLiteral("alpha"));
-    view.SetView(3);
+    view.SetView(lvwReport);
     QCoreApplication::processEvents();
     const QRect r = view.CurrentView()->visualRect(view.ListItems().IndexOf(a, 1));
     const QImage before = view.CurrentView()->viewport()->grab(r).toImage();
@@ -223,7 +223,7 @@ TEST_F(ListViewTest, ColumnWidthsInTwipsReadBackAsSet) {
         view.SetColumnWidth(2, w);
         EXPECT_DOUBLE_EQ(view.ColumnWidth(2), w);
     }
-    auto* tree = qobject_cast<QTreeView*>((view.SetView(3), view.CurrentView()));
+    auto* tree = qobject_cast<QTreeView*>((view.SetView(lvwReport), view.CurrentView()));
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->header()->sectionSize(1), 240);
     // A width the user drags is read back from the header.
@@ -276,7 +276,7 @@ TEST_F(ListViewTest, PressesClicksAndHeaderClicksRaiseTheirEvents) {
     QSignalSpy click(&view, &ListView::ItemClick);
     QSignalSpy dbl(&view, &ListView::DblClick);
     QSignalSpy column(&view, &ListView::ColumnClick);
-    view.SetView(0);
+    view.SetView(lvwIcon);
     const QPoint c = centreOf(a);
     QWidget* port = view.CurrentView()->viewport();
     const QPoint inPort = port->mapFrom(&view, c);
@@ -299,7 +299,7 @@ TEST_F(ListViewTest, PressesClicksAndHeaderClicksRaiseTheirEvents) {
     QTest::mouseDClick(port, Qt::LeftButton, {}, inPort);
     EXPECT_EQ(dbl.count(), 1);
 
-    view.SetView(3);
+    view.SetView(lvwReport);
     QHeaderView* header = qobject_cast<QTreeView*>(view.CurrentView())->header();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));

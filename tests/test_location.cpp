@@ -83,7 +83,7 @@ TEST_F(LocationTest, ThePopupOffersItAfterItsLastItem) {
     QCoreApplication::processEvents();
     QAbstractItemView* view = main->lvView->CurrentView();
     const QRect row = view->visualRect(view->model()->index(0, 0));
-    svc.popupAnswers = {12};
+    svc.popupAnswers = {ListPopup::Location};
     QTest::mousePress(view->viewport(), Qt::RightButton, Qt::NoModifier, row.center());
     const auto shows = svc.callsOf(QStringLiteral("ShowItem"));
     ASSERT_EQ(shows.size(), 1u);

@@ -66,8 +66,8 @@ TEST_F(MainWindowTest, ControlsAsDesigned) {
             EXPECT_FALSE(b.Action()->icon().isNull()) << p;
         }
     }
-    EXPECT_EQ(w.Toolbar1->Buttons(12).Value(), 1);
-    EXPECT_EQ(w.Toolbar1->Buttons(6).ToolTipText(),
+    EXPECT_EQ(w.Toolbar1->Buttons(ToolbarButton::ViewReport).Value(), 1);
+    EXPECT_EQ(w.Toolbar1->Buttons(ToolbarButton::Insert).ToolTipText(),
               QStringLiteral("フォルダ・ファイルを登録します"));
 
     EXPECT_EQ(w.mnu_100x->Count(), 7);
@@ -75,9 +75,9 @@ TEST_F(MainWindowTest, ControlsAsDesigned) {
     EXPECT_EQ(w.mnu_300x->Count(), 15);
     EXPECT_EQ(w.mnu_400x->Count(), 3);
     EXPECT_EQ(w.mnu_600x->Count(), 10);
-    EXPECT_EQ(w.mnu_100x->Item(1)->text(), QStringLiteral("1001"));
-    EXPECT_TRUE(w.mnu_300x->Item(1)->isChecked());
-    EXPECT_TRUE(w.mnu_300x->Item(2)->isChecked());
+    EXPECT_EQ(w.mnu_100x->Item(FileMenu::New)->text(), QStringLiteral("1001"));
+    EXPECT_TRUE(w.mnu_300x->Item(ViewMenu::ToolBar)->isChecked());
+    EXPECT_TRUE(w.mnu_300x->Item(ViewMenu::StatusBar)->isChecked());
     EXPECT_EQ(w.lvView->ColumnHeadersCount(), 0);
 }
 
@@ -91,15 +91,15 @@ TEST_F(MainWindowTest, LoadResDataSetsCaptionsFromTheStringTable) {
     EXPECT_EQ(shown, (QStringList{"ファイル(&F)", "編集(&E)", "表示(&V)", "ヘルプ(&H)"}));
     EXPECT_EQ(w.mnu_600x->Menu()->title(), QStringLiteral("ポプメニュー"));
 
-    EXPECT_EQ(w.mnu_100x->Item(5)->text(), QStringLiteral("名前を付けて保存(&R)"));
+    EXPECT_EQ(w.mnu_100x->Item(FileMenu::SaveAs)->text(), QStringLiteral("名前を付けて保存(&R)"));
     EXPECT_TRUE(w.mnu_100x->Item(3)->isSeparator());
     // A hidden item keeps its design caption.
     EXPECT_FALSE(w.mnu_200x->Item(6)->isVisible());
     EXPECT_EQ(w.mnu_200x->Item(6)->text(), QStringLiteral("2006"));
-    EXPECT_EQ(w.mnu_300x->Item(15)->text(), QStringLiteral("最新の状態に更新(&R)"));
+    EXPECT_EQ(w.mnu_300x->Item(ViewMenu::Refresh)->text(), QStringLiteral("最新の状態に更新(&R)"));
     for (int i = 11; i <= 14; ++i)
         EXPECT_FALSE(w.mnu_300x->Item(i)->isVisible()) << i;
-    EXPECT_EQ(w.mnu_400x->Item(3)->text(), QStringLiteral("バージョン情報"));
+    EXPECT_EQ(w.mnu_400x->Item(HelpMenu::About)->text(), QStringLiteral("バージョン情報"));
 
     ASSERT_EQ(w.lvView->ColumnHeadersCount(), 3);
     for (int c = 1; c <= 3; ++c)
@@ -122,14 +122,14 @@ TEST_F(MainWindowTest, FirstStartOpensCentredThenTakesTheMinimumSize) {
     EXPECT_DOUBLE_EQ(WindowLeft(&w), l);
     EXPECT_DOUBLE_EQ(WindowTop(&w), t);
 
-    EXPECT_EQ(w.lvView->View(), 3);
-    EXPECT_EQ(w.Toolbar1->Buttons(12).Value(), 1);
-    EXPECT_TRUE(w.mnu_300x->Item(7)->isChecked());
+    EXPECT_EQ(w.lvView->View(), lvwReport);
+    EXPECT_EQ(w.Toolbar1->Buttons(ToolbarButton::ViewReport).Value(), 1);
+    EXPECT_TRUE(w.mnu_300x->Item(ViewMenu::Report)->isChecked());
     EXPECT_FALSE(w.Toolbar1->isHidden());
     EXPECT_FALSE(w.StatusBar1->isHidden());
     EXPECT_EQ(w.StatusBar1->PanelText(1), QString());
-    EXPECT_FALSE(w.mnu_600x->Item(7)->isVisible());
-    EXPECT_FALSE(w.mnu_600x->Item(8)->isVisible());
+    EXPECT_FALSE(w.mnu_600x->Item(ListPopup::CopyPath)->isVisible());
+    EXPECT_FALSE(w.mnu_600x->Item(ListPopup::CopyPathLine)->isVisible());
     EXPECT_FALSE(w.Activated);
     EXPECT_EQ(w.LastSortKey, -1);
     EXPECT_FALSE(w.DataChanged);
@@ -158,18 +158,18 @@ TEST_F(MainWindowTest, StoredLayoutIsRestoredWhenRemembered) {
     // "Height" and "Width" are still 0: the minimum size applies.
     EXPECT_GE(WindowWidth(&w), 6400);
     EXPECT_DOUBLE_EQ(WindowHeight(&w), 4800);
-    EXPECT_EQ(w.lvView->View(), 1);
-    EXPECT_EQ(w.Toolbar1->Buttons(10).Value(), 1);
-    EXPECT_EQ(w.Toolbar1->Buttons(12).Value(), 0);
-    EXPECT_TRUE(w.mnu_300x->Item(5)->isChecked());
+    EXPECT_EQ(w.lvView->View(), lvwSmallIcon);
+    EXPECT_EQ(w.Toolbar1->Buttons(ToolbarButton::ViewSmallIcon).Value(), 1);
+    EXPECT_EQ(w.Toolbar1->Buttons(ToolbarButton::ViewReport).Value(), 0);
+    EXPECT_TRUE(w.mnu_300x->Item(ViewMenu::SmallIcon)->isChecked());
     // A stored 0 would hide the title column: it gets its default width.
     EXPECT_DOUBLE_EQ(w.lvView->ColumnWidth(1), 1800);
     EXPECT_DOUBLE_EQ(w.lvView->ColumnWidth(2), 900);
     EXPECT_DOUBLE_EQ(w.lvView->ColumnWidth(3), 2400);
     EXPECT_TRUE(w.Toolbar1->isHidden());
-    EXPECT_FALSE(w.mnu_300x->Item(1)->isChecked());
+    EXPECT_FALSE(w.mnu_300x->Item(ViewMenu::ToolBar)->isChecked());
     EXPECT_FALSE(w.StatusBar1->isHidden());
-    EXPECT_TRUE(w.mnu_300x->Item(2)->isChecked());
+    EXPECT_TRUE(w.mnu_300x->Item(ViewMenu::StatusBar)->isChecked());
 }
 
 struct BadValue {
@@ -186,7 +186,7 @@ TEST_P(BadValueTest, ValueTheWindowCannotTakeReadsAsItsDefault) {
     put(QStringLiteral("Width"), QStringLiteral("7000"));
     put(QString::fromLatin1(c.key), QString::fromLatin1(c.value));
     frm_Main& w = load();
-    EXPECT_EQ(w.lvView->View(), 3);
+    EXPECT_EQ(w.lvView->View(), lvwReport);
     EXPECT_EQ(WindowState(&w), 0);
     EXPECT_DOUBLE_EQ(w.lvView->ColumnWidth(1), 1800);
     EXPECT_DOUBLE_EQ(WindowWidth(&w), 7005);
@@ -302,32 +302,32 @@ TEST_F(MainWindowTest, BarsSwitchOnAndOffWithTheirCheckMarks) {
     w.Menu_View_ToolBar();
     QCoreApplication::processEvents();
     EXPECT_TRUE(w.Toolbar1->isHidden());
-    EXPECT_FALSE(w.mnu_300x->Item(1)->isChecked());
+    EXPECT_FALSE(w.mnu_300x->Item(ViewMenu::ToolBar)->isChecked());
     EXPECT_EQ(w.lvView->geometry().top(), w.centralWidget()->geometry().top());
     EXPECT_EQ(w.lvView->geometry().top(), w.menuBar()->geometry().bottom() + 1);
 
     w.Menu_View_StatusBar();
     QCoreApplication::processEvents();
     EXPECT_TRUE(w.StatusBar1->isHidden());
-    EXPECT_FALSE(w.mnu_300x->Item(2)->isChecked());
+    EXPECT_FALSE(w.mnu_300x->Item(ViewMenu::StatusBar)->isChecked());
     EXPECT_EQ(w.lvView->geometry().bottom() + 1, w.height());
 
     w.Menu_View_ToolBar();
     EXPECT_FALSE(w.Toolbar1->isHidden());
-    EXPECT_TRUE(w.mnu_300x->Item(1)->isChecked());
+    EXPECT_TRUE(w.mnu_300x->Item(ViewMenu::ToolBar)->isChecked());
 }
 
 TEST_F(MainWindowTest, FirstActivationShowsTheViewOnce) {
     frm_Main& w = load();
-    w.mnu_300x->Item(7)->setChecked(false);
-    w.Toolbar1->Buttons(12).SetValue(0);
+    w.mnu_300x->Item(ViewMenu::Report)->setChecked(false);
+    w.Toolbar1->Buttons(ToolbarButton::ViewReport).SetValue(0);
     w.Form_Activate();
     EXPECT_TRUE(w.Activated);
-    EXPECT_TRUE(w.mnu_300x->Item(7)->isChecked());
-    EXPECT_EQ(w.Toolbar1->Buttons(12).Value(), 1);
-    w.mnu_300x->Item(7)->setChecked(false);
+    EXPECT_TRUE(w.mnu_300x->Item(ViewMenu::Report)->isChecked());
+    EXPECT_EQ(w.Toolbar1->Buttons(ToolbarButton::ViewReport).Value(), 1);
+    w.mnu_300x->Item(ViewMenu::Report)->setChecked(false);
     w.Form_Activate();
-    EXPECT_FALSE(w.mnu_300x->Item(7)->isChecked());
+    EXPECT_FALSE(w.mnu_300x->Item(ViewMenu::Report)->isChecked());
 }
 
 TEST_F(MainWindowTest, StatusMessagesReachTheFirstPanel) {
@@ -400,7 +400,7 @@ TEST_F(UnloadTest, CancelledSaveKeepsTheWindowOpenAndWritesNothing) {
 
 TEST_F(UnloadTest, NothingIsWrittenWhenTheLayoutIsNotRemembered) {
     frm_Main& w = load();
-    w.Menu_View_lvView(4);
+    w.Menu_View_lvView(ViewMenu::Icon);
     const QByteArray before = tmp.read(QStringLiteral("Tanabx.ini"));
     bool cancel = false;
     w.Form_Unload(cancel);
@@ -418,7 +418,7 @@ TEST_F(UnloadTest, RememberedLayoutIsWrittenAndReadBack) {
         SetWindowWidth(&w, 9000);
         SetWindowHeight(&w, 6000);
         w.lvView->SetColumnWidth(1, 1725);
-        w.Menu_View_lvView(6);
+        w.Menu_View_lvView(ViewMenu::List);
         w.Menu_View_StatusBar();
         bool cancel = false;
         w.Form_Unload(cancel);
@@ -437,7 +437,7 @@ TEST_F(UnloadTest, RememberedLayoutIsWrittenAndReadBack) {
     frm_Main& again = load();
     EXPECT_DOUBLE_EQ(WindowLeft(&again), 1200);
     EXPECT_DOUBLE_EQ(WindowWidth(&again), 9000);
-    EXPECT_EQ(again.lvView->View(), 2);
+    EXPECT_EQ(again.lvView->View(), lvwList);
     EXPECT_TRUE(again.StatusBar1->isHidden());
     EXPECT_DOUBLE_EQ(again.lvView->ColumnWidth(1), 1725);
 }

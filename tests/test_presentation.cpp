@@ -31,20 +31,21 @@ protected:
 
 TEST_F(PresentationTest, ViewCommandMovesCheckMarkAndButtonTogether) {
     // Every view from every view, the same one included.
-    for (qint16 from = 4; from <= 7; ++from) {
-        for (qint16 to = 4; to <= 7; ++to) {
-            main->Menu_View_lvView(from);
-            main->Menu_View_lvView(to);
-            EXPECT_EQ(main->lvView->View(), to - 4);
-            for (qint16 i = 4; i <= 7; ++i) {
-                EXPECT_EQ(main->mnu_300x->Item(i)->isChecked(), i == to) << from << "->" << to;
-                EXPECT_EQ(main->Toolbar1->Buttons(i + 5).Value(), i == to ? 1 : 0)
+    for (int from = lvwIcon; from <= lvwReport; ++from) {
+        for (int to = lvwIcon; to <= lvwReport; ++to) {
+            main->Menu_View_lvView(ViewMenuItem(from));
+            main->Menu_View_lvView(ViewMenuItem(to));
+            EXPECT_EQ(main->lvView->View(), to);
+            for (int v = lvwIcon; v <= lvwReport; ++v) {
+                EXPECT_EQ(main->mnu_300x->Item(ViewMenuItem(v))->isChecked(), v == to)
+                    << from << "->" << to;
+                EXPECT_EQ(main->Toolbar1->Buttons(ViewButton(v)).Value(), v == to ? 1 : 0)
                     << from << "->" << to;
             }
         }
     }
-    EXPECT_EQ(main->Toolbar1->Buttons(9).Key(), QStringLiteral("ViewIcon"));
-    EXPECT_EQ(main->Toolbar1->Buttons(12).Key(), QStringLiteral("ViewReport"));
+    EXPECT_EQ(main->Toolbar1->Buttons(ViewButton(lvwIcon)).Key(), QStringLiteral("ViewIcon"));
+    EXPECT_EQ(main->Toolbar1->Buttons(ViewButton(lvwReport)).Key(), QStringLiteral("ViewReport"));
 }
 
 TEST_F(PresentationTest, HeaderClicksSortOnceByColumnAndDirection) {

@@ -97,7 +97,7 @@ TEST_F(RecentTest, TheFileOpenedAtStartIsNotWritten) {
     EXPECT_EQ(main->lvView->ListItems().Count(), 1);
     EXPECT_EQ(tmp.read(QStringLiteral("Tanabx.ini")), defaults);
     // Nothing changed, so the refresh writes nothing, but it reads the file again.
-    main->Menu_Action3000(15);
+    main->Menu_Action3000(ViewMenu::Refresh);
     EXPECT_EQ(RecentShelves(), QStringList{a});
 }
 

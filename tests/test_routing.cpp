@@ -108,7 +108,7 @@ protected:
         }
         for (const QString& m : modals)
             out << QStringLiteral("modal:") + m;
-        if (main->lvView->View() != 3)
+        if (main->lvView->View() != lvwReport)
             out << QStringLiteral("view:%1").arg(main->lvView->View());
         if (main->Toolbar1->isHidden())
             out << QStringLiteral("toolbar:off");
@@ -231,17 +231,18 @@ INSTANTIATE_TEST_SUITE_P(EveryItem, MenuRouting, ::testing::ValuesIn(menuCases),
 
 TEST_F(RoutingTest, ViewMenuChecksAreTheCommandsToChange) {
     // Choosing a checked item does not untick it on its own: the command does.
-    QAction* toolbar = main->mnu_300x->Item(1);
+    QAction* toolbar = main->mnu_300x->Item(ViewMenu::ToolBar);
     toolbar->trigger();
     EXPECT_FALSE(toolbar->isChecked());
     EXPECT_TRUE(main->Toolbar1->isHidden());
     toolbar->trigger();
     EXPECT_TRUE(toolbar->isChecked());
     EXPECT_FALSE(main->Toolbar1->isHidden());
-    main->mnu_300x->Item(4)->trigger();
-    EXPECT_TRUE(main->mnu_300x->Item(4)->isChecked());
-    main->mnu_300x->Item(4)->trigger();
-    EXPECT_TRUE(main->mnu_300x->Item(4)->isChecked());
+    QAction* icons = main->mnu_300x->Item(ViewMenu::Icon);
+    icons->trigger();
+    EXPECT_TRUE(icons->isChecked());
+    icons->trigger();
+    EXPECT_TRUE(icons->isChecked());
 }
 
 TEST_F(RoutingTest, HelpTopicOpensTheHelpFileBesideTheProgram) {
@@ -276,12 +277,13 @@ class ButtonRouting : public RoutingTest, public ::testing::WithParamInterface<B
 TEST_P(ButtonRouting, ReachesItsCommand) {
     const ButtonCase& c = GetParam();
     select(1);
-    if (c.position == 12)
-        main->Menu_View_lvView(4);
+    // Away from the view the button stands for, so that pressing it changes something.
+    if (c.position == ToolbarButton::ViewReport)
+        main->Menu_View_lvView(ViewMenu::Icon);
     QAction* button = main->Toolbar1->Buttons(c.position).Action();
     const QString got = effect([&] { button->trigger(); });
     EXPECT_EQ(got, QString::fromUtf8(c.effect));
-    EXPECT_EQ(main->Toolbar1->Buttons(c.position).Value(), c.position >= 9 ? 1 : 0);
+    EXPECT_EQ(main->Toolbar1->Buttons(c.position).Value(), c.position >= ToolbarButton::ViewIcon ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryButton, ButtonRouting, ::testing::ValuesIn(buttonCases),
@@ -336,14 +338,14 @@ protected:
 };
 
 TEST_F(RoutingWithoutOption, PopupOnEmptySpaceDisablesTheItemCommands) {
-    main->lvView->SetView(0);
+    main->lvView->SetView(lvwIcon);
     select(1);
     main->show();
     QCoreApplication::processEvents();
     const QRect port = main->lvView->CurrentView()->viewport()->geometry();
     const QPoint empty =
         main->lvView->CurrentView()->mapTo(main->lvView, port.bottomRight() - QPoint(5, 5));
-    svc.popupAnswers = {3}; // 登録(&A)
+    svc.popupAnswers = {ListPopup::New};
     const QString got = effect([&] { rightPress(empty); });
     EXPECT_EQ(main->lvView->SelectedItem(), nullptr);
     EXPECT_EQ(main->lvView->DropHighlight(), nullptr);
@@ -355,7 +357,7 @@ TEST_F(RoutingWithoutOption, PopupOnEmptySpaceDisablesTheItemCommands) {
 
 TEST_F(RoutingTest, PopupOnAnItemSelectsItFirstAndActsOnIt) {
     select(1);
-    svc.popupAnswers = {5};       // 削除(&D)
+    svc.popupAnswers = {ListPopup::Delete};
     svc.messageAnswers = {IDYES}; // 削除しますか？
     const QString second = main->lvView->ListItems().Item(2)->Key();
     const QString got = effect([&] { rightPress(itemCentre(2)); });
@@ -368,7 +370,7 @@ TEST_F(RoutingTest, PopupOnAnItemSelectsItFirstAndActsOnIt) {
                                               "ファイルの場所を開く(&I)"}));
 }
 
-// Dismissed (0) or closed through キャンセル (10).
+// Dismissed (0) or closed through キャンセル.
 class PopupDismissed : public RoutingTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(PopupDismissed, KeepsTheDropHighlightAndRunsNothing) {
@@ -376,12 +378,12 @@ TEST_P(PopupDismissed, KeepsTheDropHighlightAndRunsNothing) {
     svc.popupAnswers = {answer};
     const QString got = effect([&] { rightPress(itemCentre(1)); });
     EXPECT_EQ(got, QStringLiteral("PopupMenu:ポプメニュー"));
-    EXPECT_EQ(main->PopupChoice, answer == 0 ? -1 : 10);
+    EXPECT_EQ(main->PopupChoice, answer == 0 ? -1 : ListPopup::Cancel);
     EXPECT_EQ(main->lvView->SelectedItem(), main->lvView->ListItems().Item(1));
     EXPECT_EQ(main->lvView->DropHighlight(), main->lvView->ListItems().Item(1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Popup, PopupDismissed, ::testing::Values(0, 10),
+INSTANTIATE_TEST_SUITE_P(Popup, PopupDismissed, ::testing::Values(0, int(ListPopup::Cancel)),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param == 0 ? std::string("Dismissed")
                                                     : std::string("Cancelled");
@@ -400,14 +402,14 @@ TEST_F(RoutingTest, PressOnARowsPathSelectsTheRowInTheDetailsView) {
 TEST_F(RoutingTest, RefreshWritesTheListBeforeReadingItBack) {
     DataPath = tmp.file(QStringLiteral("list.tbx"));
     main->DataChanged = true;
-    main->Menu_Action3000(15);
+    main->Menu_Action3000(ViewMenu::Refresh);
     EXPECT_FALSE(main->DataChanged);
     EXPECT_EQ(main->lvView->ListItems().Count(), 2);
     EXPECT_EQ(tmp.read(QStringLiteral("list.tbx")).count("\r\n"), 2);
 
     // Unchanged: nothing is written, and the list is read from the file as it is now.
     tmp.write(QStringLiteral("list.tbx"), QByteArray("a,2,") + file.toUtf8() + "\r\n");
-    main->Menu_Action3000(15);
+    main->Menu_Action3000(ViewMenu::Refresh);
     EXPECT_EQ(main->lvView->ListItems().Count(), 1);
     EXPECT_EQ(main->lvView->ListItems().Item(1)->Text(), QStringLiteral("a"));
 }
@@ -415,7 +417,7 @@ TEST_F(RoutingTest, RefreshWritesTheListBeforeReadingItBack) {
 TEST_F(RoutingTest, RefreshWithoutAFileAndTheSaveCancelledKeepsTheList) {
     main->DataChanged = true;
     svc.fileAnswers = {QString()};
-    main->Menu_Action3000(15);
+    main->Menu_Action3000(ViewMenu::Refresh);
     EXPECT_EQ(main->lvView->ListItems().Count(), 2);
     EXPECT_TRUE(DataPath.isEmpty());
     EXPECT_TRUE(main->DataChanged);

@@ -103,7 +103,7 @@ TEST_F(WindowInput, PressDragLeavesOneRowLookingSelectedAndDeleteTakesThatOne) {
 TEST_F(WindowInput, LongTitlesAreCutToTheirCellWithTheWholeTextInATooltip) {
     const QString longTitle = QStringLiteral("とても長いタイトルの登録データはとなりの項目に重ならない");
     main->AppendEntry(longTitle, 2, tmp.write(QStringLiteral("long.txt"), "x"));
-    main->Menu_View_lvView(5);
+    main->Menu_View_lvView(ViewMenu::SmallIcon);
     QCoreApplication::processEvents();
     auto* list = qobject_cast<QListView*>(view());
     ASSERT_NE(list, nullptr);
