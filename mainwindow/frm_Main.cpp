@@ -72,8 +72,19 @@ frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {
                                     QStringLiteral(":/icons/app-64.png"),
                                     QStringLiteral(":/icons/app-128.png")}));
     resize(TwipsToPixelsRounded(DesignWidth), TwipsToPixelsRounded(DesignHeight));
+    createImageLists();
+    createMenus();
+    createToolbar();
+    createList();
+    createStatusBar();
+    createExtraCommands();
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(60000);
+    Timer1->stop();
+    connectEvents();
+}
 
-    // Image lists.
+void frm_Main::createImageLists() {
     img_Icon32 = new ListImages(QSize(32, 32), this);
     img_Icon16 = new ListImages(QSize(16, 16), this);
     LoadPresetImages(*img_Icon32);
@@ -85,8 +96,10 @@ frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {
             LoadResourceIcon({QStringLiteral(":/toolbar/%1.xpm").arg(QLatin1String(name))});
         img_ToolIcon->Add(QString(), picture);
     }
+}
 
-    // Menus: design captions are resource numbers, replaced by LoadResData.
+void frm_Main::createMenus() {
+    // Design captions are resource numbers, replaced by LoadResData.
     mnu_100x = newMenuArray(FileMenu::Number, FileMenu::Count, this);
     mnu_200x = newMenuArray(EditMenu::Number, EditMenu::Count, this);
     mnu_300x = newMenuArray(ViewMenu::Number, ViewMenu::Count, this);
@@ -100,8 +113,9 @@ frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {
     for (MenuArray* m : {mnu_100x, mnu_200x, mnu_300x, mnu_400x, mnu_600x})
         menuBar()->addMenu(m->Menu());
     setUpMenuKeys();
+}
 
-    // Toolbar.
+void frm_Main::createToolbar() {
     Toolbar1 = new Toolbar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->SetImageList(img_ToolIcon);
@@ -123,26 +137,23 @@ frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {
     Toolbar1->AddButton(QString(), tbrSeparator);
     Toolbar1->Buttons(ToolbarButton::ViewReport).SetValue(1);
     addToolBar(Qt::TopToolBarArea, Toolbar1);
+}
 
-    // The list.
+void frm_Main::createList() {
     lvView = new ListView(this);
     lvView->setObjectName(QStringLiteral("lvView"));
     lvView->SetIcons(img_Icon32);
     lvView->SetSmallIcons(img_Icon16);
     setCentralWidget(lvView);
+}
 
-    // Status bar.
+void frm_Main::createStatusBar() {
     StatusBar1 = new StatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
+}
 
-    createExtraCommands();
-
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(60000);
-    Timer1->stop();
-
-    // Events to their handlers.
+void frm_Main::connectEvents() {
     connect(lvView, &ListView::DblClick, this, &frm_Main::lvView_DblClick);
     connect(lvView, &ListView::KeyDown, this, &frm_Main::lvView_KeyDown);
     connect(lvView, &ListView::MouseDown, this, &frm_Main::lvView_MouseDown);

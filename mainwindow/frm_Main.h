@@ -248,6 +248,12 @@ private:
     // Before the list is replaced or the window closes: asks whether to save a changed
     // list, and saves on Yes. False when that save did not happen, so the list must stay.
     bool maybeSave();
+    void createImageLists();
+    void createMenus();
+    void createToolbar();
+    void createList();
+    void createStatusBar();
+    void connectEvents();
     // The list's view, the View menu's check mark and the toolbar's pressed button change
     // together. showView shows `view` in the list and marks it; markView marks the view the
     // list shows: its menu item alone checked, its button pressed.
