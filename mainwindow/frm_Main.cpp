@@ -6,6 +6,7 @@
 #include "common/cls_Dialog.h"
 #include "entries/Presets.h"
 #include "platform/Convert.h"
+#include "platform/FileSystem.h"
 #include "platform/Fonts.h"
 #include "platform/ListImages.h"
 #include "platform/ListView.h"
@@ -240,7 +241,7 @@ void frm_Main::Form_Load() {
 
     // A stored value that the window cannot take reads as its key's default.
     int view = GetIniLong(QStringLiteral("ViewMode"));
-    if (view < 0 || view > 3)
+    if (view < lvwIcon || view > lvwReport)
         view = CLng(IniDefault(QStringLiteral("ViewMode"))).value_or(3);
 
     if (GetIniBool(QStringLiteral("SaveWinLocate"))) {
@@ -257,7 +258,7 @@ void frm_Main::Form_Load() {
             SetWindowHeight(this, atLeast(MinHeight));
         KeepOnScreen(this);
         int state = GetIniInt(QStringLiteral("WindowState"));
-        if (state < 0 || state > 2)
+        if (state < vbNormal || state > vbMaximized)
             state = CInt(IniDefault(QStringLiteral("WindowState"))).value_or(0);
         SetWindowState(this, state);
         showView(view);
@@ -347,7 +348,7 @@ void frm_Main::Form_Unload(bool& Cancel) {
 
     const int state = WindowState(this);
     putIni(QStringLiteral("WindowState"), StrInt(state));
-    if (state == 0) {
+    if (state == vbNormal) {
         putIni(QStringLiteral("Top"), StrSng(float(WindowTop(this))));
         putIni(QStringLiteral("Left"), StrSng(float(WindowLeft(this))));
         putIni(QStringLiteral("Height"), StrSng(float(WindowHeight(this))));
