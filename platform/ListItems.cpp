@@ -197,14 +197,15 @@ void ListItems::EndQuiet() {
     if (quiet_ == 0 || --quiet_ > 0)
         return;
     const int columns = ColumnCount - 1;
-    if (imagesDirty_ && Count() > 0) {
-        greyed_.clear();
-        emit dataChanged(index(0, 0), index(Count() - 1, columns));
-    } else if (dirtyFirst_ >= 0 && dirtyFirst_ < Count()) {
-        emit dataChanged(index(dirtyFirst_, 0), index(qMin(dirtyLast_, Count() - 1), columns));
-    }
+    const bool images = imagesDirty_ && Count() > 0;
     imagesDirty_ = false;
+    if (images)
+        greyed_.clear();
+    if (dirtyFirst_ >= 0 && dirtyFirst_ < Count())
+        emit dataChanged(index(dirtyFirst_, 0), index(qMin(dirtyLast_, Count() - 1), columns));
     dirtyFirst_ = dirtyLast_ = -1;
+    if (images)
+        emit PicturesChanged();
 }
 
 void ListItems::renumberFrom(int row) {

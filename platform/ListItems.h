@@ -102,7 +102,8 @@ public:
     void EndBulk();
     // Between BeginQuiet and EndQuiet changes of items and image lists are told to the
     // views once, as one range of rows, at the end; unlike a bulk change this keeps the
-    // selection and the scroll position.
+    // selection and the scroll position. Image lists changed meanwhile are told by
+    // PicturesChanged, not as a change of every row.
     void BeginQuiet();
     void EndQuiet();
 
@@ -127,6 +128,12 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+signals:
+    // The image lists changed while the items were quiet: what shows of them needs
+    // drawing again. (A data change of every row would cost the views a walk over
+    // every row, at each batch of a long list's look-ups.)
+    void PicturesChanged();
 
 private:
     friend class ListItem;

@@ -283,6 +283,12 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::List
             [this](int logical) { emit ColumnClick(logical + 1); });
     connect(header, &QHeaderView::sectionResized, this, &ListView::columnResized);
 
+    // Changed image lists redraw what shows; rows scrolled to later draw the new ones.
+    connect(items_, &ListItems::PicturesChanged, this, [this] {
+        iconView_->viewport()->update();
+        reportView_->viewport()->update();
+    });
+
     // The filter follows the items: new ones, changed texts, a reload and a sort.
     connect(items_, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) {

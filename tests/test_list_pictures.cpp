@@ -1,0 +1,84 @@
+// Image lists changed while a long list takes its looks in batches: the views are told
+// the changed rows and that the pictures changed, not that every row did, and what shows
+// is drawn again with the new pictures.
+
+#include "platform/ListImages.h"
+#include "platform/ListItems.h"
+#include "platform/ListView.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+#include <QWindow>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+QIcon filled(const QColor& color) {
+    QPixmap pm(16, 16);
+    pm.fill(color);
+    return QIcon(pm);
+}
+
+} // namespace
+
+TEST(ListPictures, QuietImageChangesRedrawWhatShowsWithoutTouchingEveryRow) {
+    ListImages icons(QSize(32, 32));
+    ListImages small(QSize(16, 16));
+    for (ListImages* images : {&icons, &small}) {
+        images->Add(QString(), filled(Qt::white));
+        images->Add(QString(), filled(Qt::blue));
+    }
+    ListView view;
+    view.SetIcons(&icons);
+    view.SetSmallIcons(&small);
+    view.AddColumnHeader(QStringLiteral("title"));
+    view.SetColumnWidth(1, 2000);
+    view.SetView(3);
+    ListItems& items = view.ListItems();
+    for (int i = 1; i <= 1000; ++i)
+        items.Add(QStringLiteral("k%1").arg(i), QStringLiteral("item %1").arg(i), 1)
+            ->SetSmallIcon(1);
+    items.Item(1)->SetSmallIcon(2);
+    view.resize(300, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    QSignalSpy rows(&items, &QAbstractItemModel::dataChanged);
+    QSignalSpy pictures(&items, &ListItems::PicturesChanged);
+    items.BeginQuiet();
+    items.Item(500)->SetSmallIcon(2);
+    // The picture row 1 shows is replaced.
+    small.TruncateTo(1);
+    small.Add(QString(), filled(Qt::red));
+    items.EndQuiet();
+
+    ASSERT_EQ(rows.count(), 1);
+    EXPECT_EQ(rows.at(0).at(0).toModelIndex().row(), 499);
+    EXPECT_EQ(rows.at(0).at(1).toModelIndex().row(), 499);
+    EXPECT_EQ(pictures.count(), 1);
+
+    // What the window shows, not a fresh rendering: the row must have been drawn again.
+    const QRect icon = view.findChild<QTreeView*>()->visualRect(items.IndexOf(items.Item(1)));
+    QWidget* viewport = view.findChild<QTreeView*>()->viewport();
+    const QPoint at = viewport->mapTo(view.window(), icon.topLeft() + QPoint(8, 8));
+    auto shown = [&] {
+        const QImage image =
+            view.window()->windowHandle()->screen()->grabWindow(view.window()->winId()).toImage();
+        return QColor(image.pixel(at * image.devicePixelRatio()));
+    };
+    // The current row is drawn tinted.
+    auto near = [](const QColor& c, const QColor& want) {
+        return std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) +
+                   std::abs(c.blue() - want.blue()) < 96;
+    };
+    EXPECT_TRUE(near(shown(), Qt::blue)) << "before: " << shown().name().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return near(shown(), Qt::red); }, 5000))
+        << "after: " << shown().name().toStdString();
+}
