@@ -248,7 +248,8 @@ bool WriteEntryList(const ListItems& items, const QString& dataPath) {
     return true;
 }
 
-ListItem& AppendEntryTo(EntryListState& s, const QString& title, qint16 kind, const QString& path) {
+ListItem& AppendEntryTo(EntryListState& s, const QString& title, qint16 kind, const QString& path,
+                        const PathFacts* facts) {
     if (kind != KindFolder && kind != KindFile && kind != KindDataFile)
         throw RuntimeError("Invalid entry kind");
     if (s.LastItemNo == std::numeric_limits<qint32>::max())
@@ -256,7 +257,9 @@ ListItem& AppendEntryTo(EntryListState& s, const QString& title, qint16 kind, co
     const QString key = itemKey(s.LastItemNo + 1);
     if (s.Items.Find(key))
         throw RuntimeError("Key is not unique in collection");
-    const int image = kind == KindFile ? AppendFileImage(s.Icon32, s.Icon16, path) : 0;
+    const int image = kind != KindFile ? 0
+                      : facts      ? AppendFileImage(s.Icon32, s.Icon16, path, *facts)
+                                   : AppendFileImage(s.Icon32, s.Icon16, path);
     ListItem* item = nullptr;
     try {
         item = s.Items.Add(key, title);

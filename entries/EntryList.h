@@ -69,7 +69,8 @@ std::vector<Entry> EntriesOf(const platform::ListItems& items);
 // be written, tells the user which and returns false; the old file is then untouched.
 bool WriteEntryList(const platform::ListItems& items, const QString& dataPath);
 
-// Appends one entry of kind 1, 2 or 9 at the end of the list. Throws
+// Appends one entry of kind 1, 2 or 9 at the end of the list; its picture comes from
+// `facts` when given (the path was looked up beforehand), else from a look-up now. Throws
 // platform::RuntimeError and changes nothing when it cannot.
 platform::ListItem& AppendEntryTo(EntryListState& state, const QString& title, qint16 kind,
-                                  const QString& path);
+                                  const QString& path, const platform::PathFacts* facts = nullptr);

@@ -7,9 +7,12 @@
 #include "entries/EntryList.h"
 #include "entries/EntryTitle.h"
 #include "platform/AppInfo.h"
+#include "platform/BlockingCall.h"
 #include "platform/FileSystem.h"
 #include "platform/Fonts.h"
+#include "platform/PathProbe.h"
 #include "platform/ResourcePicture.h"
+#include "platform/RuntimeError.h"
 #include "platform/Screen.h"
 #include "platform/Services.h"
 #include "startup/Globals.h"
@@ -19,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <exception>
 #include <tuple>
@@ -114,6 +118,18 @@ frm_Editor::frm_Editor(QWidget* parent)
     setTabOrder(cmd_ShowFile, cmd_OK);
     setTabOrder(cmd_OK, cmd_Cancel);
 
+    // Where the OK button's row is free: what the editor waits for.
+    lbl_Busy = new QLabel(this);
+    lbl_Busy->setObjectName(QStringLiteral("lbl_Busy"));
+    lbl_Busy->setGeometry(TwipsRect(120, 1440, 3120, 315));
+    lbl_Busy->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    check_ = new BlockingCall(this);
+    busyDelay_ = new QTimer(this);
+    busyDelay_->setSingleShot(true);
+    busyDelay_->setInterval(BusyDelayMs);
+    connect(busyDelay_, &QTimer::timeout, this, &frm_Editor::showBusy);
+
     connect(cmd_OK, &QPushButton::clicked, this, &frm_Editor::Cmd_OK_Click);
     connect(cmd_Cancel, &QPushButton::clicked, this, &frm_Editor::cmd_Cancel_Click);
     connect(cmd_ShowFile, &QPushButton::clicked, this, &frm_Editor::cmd_ShowFile_Click);
@@ -140,16 +156,23 @@ void frm_Editor::Form_Load() {
     const TwipsPoint at = CentreOn(MainRect, WidthTwips, HeightTwips);
     move(TwipsToPixelsRounded(at.left), TwipsToPixelsRounded(at.top));
     EditBuffer.Result = IDNO;
+    EditBuffer.Facts = {};
     txt_Name->setText(EditBuffer.Title);
     txt_Path->setText(EditBuffer.Path);
 }
 
 void frm_Editor::Cmd_OK_Click() {
+    if (Checking())
+        return; // the last OK still waits for its answer
+    const QString path = txt_Path->text();
+    if (path.trimmed().isEmpty())
+        return;
+    lookAt(path, [this, path](const PathFacts& facts) { okLookedAt(path, facts); });
+}
+
+void frm_Editor::okLookedAt(const QString& path, const PathFacts& facts) {
     try {
-        const QString path = txt_Path->text();
-        if (path.trimmed().isEmpty())
-            return;
-        if (DirLookup(path, AnyEntryMask).isEmpty())
+        if (!facts.present)
             return;
         QString title = txt_Name->text();
         // Blanks typed around a title are stray; a title the entry came with keeps its own,
@@ -174,9 +197,13 @@ void frm_Editor::Cmd_OK_Click() {
         }
         if (MsgConfirm(QStringLiteral("更新しますか？")) == IDNO)
             return;
+        // Found through a wildcard only: the path itself has no attributes to read.
+        if (facts.attributes < 0)
+            throw RuntimeError("File not found");
         EditBuffer.Path = path;
         EditBuffer.Title = title;
-        EditBuffer.Kind = KindFromPath(EditBuffer.Path);
+        EditBuffer.Kind = KindFromFacts(path, KindBroken, facts);
+        EditBuffer.Facts = facts;
         EditBuffer.Result = IDYES;
         accept();
     } catch (const std::exception&) {
@@ -186,11 +213,62 @@ void frm_Editor::Cmd_OK_Click() {
 }
 
 void frm_Editor::cmd_Cancel_Click() {
+    if (Checking()) {
+        // Waiting for a path that does not answer: back to editing.
+        check_->Cancel();
+        endBusy();
+        return;
+    }
     QDialog::reject();
 }
 
 void frm_Editor::reject() {
     cmd_Cancel_Click();
+}
+
+bool frm_Editor::Checking() const {
+    return check_->Running();
+}
+
+bool frm_Editor::WaitForCheck(int timeoutMs) {
+    return check_->Wait(timeoutMs);
+}
+
+void frm_Editor::lookAt(const QString& path, std::function<void(const PathFacts&)> then) {
+    // The boxes hold what is being looked at until the answer comes.
+    txt_Name->setReadOnly(true);
+    txt_Path->setReadOnly(true);
+    busyDelay_->start();
+    check_->Run<PathFacts>(
+        path, [path] { return ProbePath(path); },
+        [this, then = std::move(then)](PathFacts facts) {
+            endBusy();
+            then(facts);
+        });
+}
+
+void frm_Editor::showBusy() {
+    if (!Checking())
+        return;
+    cmd_OK->setEnabled(false);
+    cmd_ShowFile->setEnabled(false);
+    cmd_ShowFolder->setEnabled(false);
+    setCursor(Qt::WaitCursor);
+    const QString text = QStringLiteral("確認しています… Esc で中止");
+    lbl_Busy->setText(lbl_Busy->fontMetrics().elidedText(text, Qt::ElideRight, lbl_Busy->width()));
+    lbl_Busy->setToolTip(check_->RunningPath());
+}
+
+void frm_Editor::endBusy() {
+    busyDelay_->stop();
+    lbl_Busy->clear();
+    lbl_Busy->setToolTip(QString());
+    unsetCursor();
+    cmd_OK->setEnabled(true);
+    cmd_ShowFile->setEnabled(true);
+    cmd_ShowFolder->setEnabled(true);
+    txt_Name->setReadOnly(false);
+    txt_Path->setReadOnly(false);
 }
 
 void frm_Editor::cmd_ShowFile_Click() {
@@ -207,9 +285,11 @@ void frm_Editor::cmd_ShowFolder_Click() {
 void frm_Editor::takeBrowsed(const QString& chosen) {
     if (chosen.trimmed().isEmpty())
         return;
-    if (DirLookup(chosen, AnyEntryMask).isEmpty())
-        return;
-    txt_Path->setText(chosen);
-    if (txt_Name->text().trimmed().isEmpty())
-        txt_Name->setText(DefaultTitle(txt_Path->text()));
+    lookAt(chosen, [this, chosen](const PathFacts& facts) {
+        if (!facts.present)
+            return;
+        txt_Path->setText(chosen);
+        if (txt_Name->text().trimmed().isEmpty())
+            txt_Name->setText(DefaultTitle(txt_Path->text()));
+    });
 }

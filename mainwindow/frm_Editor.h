@@ -3,16 +3,23 @@
 // its caller only through EditBuffer, filled before it is shown and read after it closed.
 
 #include "common/cls_Dialog.h"
+#include "platform/PathProbe.h"
 
 #include <QDialog>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
+
+namespace platform {
+class BlockingCall;
+}
 
 // The exchange between the main window and the editor. The editor is modal, so only one
 // exchange is ever in flight.
@@ -22,6 +29,9 @@ struct EditBufferData {
     QString Path;
     qint32 OldIcon = 0; // the edited item's image index
     qint16 Result = 7;  // 6 accepted, 7 cancelled
+    // What the editor found out about Path when it was accepted, so that the caller need
+    // not look at the disk again.
+    platform::PathFacts Facts;
 };
 extern EditBufferData EditBuffer;
 
@@ -61,14 +71,34 @@ public:
     void cmd_ShowFile_Click();
     void cmd_ShowFolder_Click();
 
-    // Esc and the close box leave the editor as cancelled.
+    // Esc and the close box leave the editor as cancelled; while a path is being looked
+    // at, they (and "ｷｬﾝｾﾙ") only stop waiting for it and go back to editing.
     void reject() override;
+
+    // Whether the editor waits for a look at a path (OK or a browsed name).
+    bool Checking() const;
+    // Runs the event loop until the look at a path has answered and its step has run, or
+    // `timeoutMs` has passed; returns whether the editor waits no more.
+    bool WaitForCheck(int timeoutMs = 30000);
+    // How long a look at a path may take before the editor shows that it waits.
+    static constexpr int BusyDelayMs = 300;
+    // Shows that the editor waits, and how to stop; empty while it does not.
+    QLabel* lbl_Busy = nullptr;
 
     // The editor's one file dialog object, created on first use.
     cls_Dialog& Dialog() { return dialog_; }
 
 private:
     void takeBrowsed(const QString& chosen);
+    // Looks at `path` off the interface thread, then runs `then` with what was found,
+    // unless the wait was stopped meanwhile.
+    void lookAt(const QString& path, std::function<void(const platform::PathFacts&)> then);
+    void okLookedAt(const QString& path, const platform::PathFacts& facts);
+    void showBusy();
+    void endBusy();
+
+    platform::BlockingCall* check_ = nullptr;
+    QTimer* busyDelay_ = nullptr;
 
     std::array<QLabel*, 3> labels_{};
     std::array<QFrame*, 2> lines_{};

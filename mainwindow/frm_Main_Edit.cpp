@@ -28,7 +28,11 @@ void frm_Main::Menu_Edit_New() {
     QString status;
     if (EditBuffer.Result == IDYES) {
         try {
-            AppendEntry(EditBuffer.Title, EditBuffer.Kind, EditBuffer.Path);
+            // The editor has looked at the path already: the disk is not asked again.
+            EntryListState state{lvView->ListItems(), *img_Icon32, *img_Icon16, LastItemNo,
+                                 lvView};
+            AppendEntryTo(state, EditBuffer.Title, EditBuffer.Kind, EditBuffer.Path,
+                          &EditBuffer.Facts);
             UndoStack->push(new AddEntriesCommand(lvView->ListItems(), {LastItemKey()}));
             DataChanged = true;
             status = QStringLiteral("追加されました。");
@@ -64,7 +68,8 @@ void frm_Main::Menu_Edit_Edit() {
             try {
                 n = samePath && HasFileImage(oldKind)
                         ? EditBuffer.OldIcon
-                        : AppendFileImage(*img_Icon32, *img_Icon16, EditBuffer.Path);
+                        : AppendFileImage(*img_Icon32, *img_Icon16, EditBuffer.Path,
+                                          EditBuffer.Facts);
             } catch (const std::exception&) {
                 MsgError(EntryFailedText);
                 StatusMessage(status);

@@ -1,5 +1,6 @@
 #include "platform/PathProbe.h"
 
+#include "platform/BlockingCall.h"
 #include "platform/DesktopLaunch.h"
 #include "platform/FileSystem.h"
 
@@ -44,14 +45,15 @@ bool statPath(const QString& path, struct stat& st) {
     return !native.isEmpty() && !native.contains('\0') && ::stat(native.constData(), &st) == 0;
 }
 
+// Never destroyed, like the pool: a worker may still reach them as the program ends.
 PathChecker::Check& checkOverride() {
-    static PathChecker::Check check;
-    return check;
+    static auto* check = new PathChecker::Check;
+    return *check;
 }
 
 QMutex& checkMutex() {
-    static QMutex m;
-    return m;
+    static auto* m = new QMutex;
+    return *m;
 }
 
 QThreadPool& pool() {
@@ -393,21 +395,37 @@ struct PathChecker::Channel {
             r.path = job.path;
             r.since.start();
             lock.unlock();
-            Check check;
-            {
-                QMutexLocker checkLock(&checkMutex());
-                check = checkOverride();
+            // The program is ending: no look-up starts, and one that comes back late
+            // answers nobody.
+            const bool entered = EnterWorker();
+            PathFacts facts;
+            if (entered) {
+                Check check;
+                {
+                    QMutexLocker checkLock(&checkMutex());
+                    check = checkOverride();
+                }
+                facts = check ? check(job.path) : ProbePath(job.path);
             }
-            PathFacts facts = check ? check(job.path) : ProbePath(job.path);
             lock.relock();
             running.remove(job.ticket);
-            if (!receiver)
-                continue; // nobody waits for answers any more; finish the queue quietly
-            answers.emplace_back(job.ticket, std::move(facts));
-            if (!drainPosted) {
-                drainPosted = true;
-                QMetaObject::invokeMethod(receiver, &PathChecker::drain, Qt::QueuedConnection);
+            if (!entered || WorkersClosed()) {
+                if (entered)
+                    LeaveWorker();
+                queue.clear();
+                break;
             }
+            if (receiver) {
+                answers.emplace_back(job.ticket, std::move(facts));
+                if (!drainPosted) {
+                    drainPosted = true;
+                    QMetaObject::invokeMethod(receiver, &PathChecker::drain,
+                                              Qt::QueuedConnection);
+                }
+            }
+            // Without a receiver nobody waits for answers any more: the queue is finished
+            // quietly.
+            LeaveWorker();
         }
         --workers;
     }
@@ -418,6 +436,7 @@ PathChecker::PathChecker(QObject* parent)
     static const int registered = qRegisterMetaType<PathFacts>();
     Q_UNUSED(registered);
     channel_->receiver = this;
+    CloseWorkersWithTheApplication();
 }
 
 PathChecker::~PathChecker() {

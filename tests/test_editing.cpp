@@ -64,6 +64,7 @@ protected:
                 e.txt_Name->setText(title);
             svc.messageAnswers = {IDYES};
             QTest::mouseClick(e.cmd_OK, Qt::LeftButton);
+            ASSERT_TRUE(e.WaitForCheck());
         };
     }
 };

@@ -148,6 +148,7 @@ TEST_F(EditorTest, OkDecidesTheKindFromThePath) {
         auto dlg = open(QStringLiteral("題"), {});
         type(dlg->txt_Path, path);
         QTest::mouseClick(dlg->cmd_OK, Qt::LeftButton);
+        ASSERT_TRUE(dlg->WaitForCheck());
         EXPECT_FALSE(dlg->isVisible()) << c.name;
         EXPECT_EQ(EditBuffer.Result, 6) << c.name;
         EXPECT_EQ(EditBuffer.Kind, c.kind) << c.name;
@@ -167,6 +168,7 @@ TEST_F(EditorTest, BlankTitleBecomesThePathAndBlanksAroundThePathStay) {
     auto dlg = open(QStringLiteral("   "), {});
     type(dlg->txt_Path, path);
     QTest::keyClick(dlg->txt_Path, Qt::Key_Return); // Enter is OK
+    ASSERT_TRUE(dlg->WaitForCheck());
     EXPECT_EQ(EditBuffer.Result, 6);
     EXPECT_EQ(EditBuffer.Path, path);
     EXPECT_EQ(EditBuffer.Title, path);
@@ -174,6 +176,7 @@ TEST_F(EditorTest, BlankTitleBecomesThePathAndBlanksAroundThePathStay) {
     svc.messageAnswers = {IDYES};
     dlg = open(QStringLiteral(" メモ "), path);
     QTest::mouseClick(dlg->cmd_OK, Qt::LeftButton);
+    ASSERT_TRUE(dlg->WaitForCheck());
     EXPECT_EQ(EditBuffer.Title, QStringLiteral(" メモ "));
 }
 
@@ -183,6 +186,7 @@ TEST_F(EditorTest, BlanksTypedAroundATitleAreDropped) {
     auto dlg = open(QStringLiteral(" メモ "), path);
     type(dlg->txt_Name, QStringLiteral("  my memo  "));
     QTest::mouseClick(dlg->cmd_OK, Qt::LeftButton);
+    ASSERT_TRUE(dlg->WaitForCheck());
     EXPECT_EQ(EditBuffer.Result, 6);
     EXPECT_EQ(EditBuffer.Title, QStringLiteral("my memo"));
 }
@@ -193,6 +197,7 @@ TEST_F(EditorTest, TitleReadWithUndecodableBytesIsKeptWhenOnlyThePathChanges) {
     auto dlg = open(QStringLiteral("Caf\uFFFD"), tmp.file(QStringLiteral("gone.txt")));
     type(dlg->txt_Path, path);
     QTest::mouseClick(dlg->cmd_OK, Qt::LeftButton);
+    ASSERT_TRUE(dlg->WaitForCheck());
     EXPECT_EQ(EditBuffer.Result, 6);
     EXPECT_EQ(EditBuffer.Title, QStringLiteral("Caf\uFFFD"));
     ASSERT_EQ(svc.messages().size(), 1u);
@@ -217,6 +222,7 @@ TEST_F(EditorTest, OkThatCannotGoOnKeepsTheDialogOpen) {
         auto dlg = open(QStringLiteral("題"), {});
         type(dlg->txt_Path, c.path);
         QTest::mouseClick(dlg->cmd_OK, Qt::LeftButton);
+        ASSERT_TRUE(dlg->WaitForCheck());
         EXPECT_TRUE(dlg->isVisible()) << c.path.toStdString();
         EXPECT_EQ(EditBuffer.Result, 7);
         EXPECT_EQ(dlg->txt_Path->text(), c.path);
@@ -233,6 +239,7 @@ TEST_F(EditorTest, NameTheEntryFileCannotHoldIsRefusedWithAReason) {
     auto dlg = open(QStringLiteral("題"), {});
     type(dlg->txt_Path, path);
     QTest::mouseClick(dlg->cmd_OK, Qt::LeftButton);
+    ASSERT_TRUE(dlg->WaitForCheck());
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(EditBuffer.Result, 7);
     const auto said = svc.messages();
@@ -245,6 +252,7 @@ TEST_F(EditorTest, NameTheEntryFileCannotHoldIsRefusedWithAReason) {
     dlg = open(QStringLiteral("題"), tmp.write(QStringLiteral("ok.txt"), "x"));
     type(dlg->txt_Name, QStringLiteral("\"quoted"));
     QTest::mouseClick(dlg->cmd_OK, Qt::LeftButton);
+    ASSERT_TRUE(dlg->WaitForCheck());
     EXPECT_TRUE(dlg->isVisible());
     ASSERT_EQ(svc.messages().size(), 1u);
     EXPECT_EQ(svc.messages()[0].style, MB_ICONWARNING | MB_OK);
@@ -256,6 +264,7 @@ TEST_F(EditorTest, UnreadablePathClosesAsCancelledWithoutAMessage) {
     // The lookup finds memo.txt through the wildcard, reading the attributes then fails.
     auto dlg = open(QStringLiteral("題"), tmp.file(QStringLiteral("*.txt")));
     QTest::mouseClick(dlg->cmd_OK, Qt::LeftButton);
+    ASSERT_TRUE(dlg->WaitForCheck());
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(EditBuffer.Result, 7);
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
@@ -291,6 +300,7 @@ TEST_F(EditorTest, BrowsingForAFileFillsThePathAndABlankTitle) {
     svc.fileAnswers = {file};
     auto dlg = open(QStringLiteral("  "), dir + QStringLiteral("/typed.txt"));
     QTest::mouseClick(dlg->cmd_ShowFile, Qt::LeftButton);
+    ASSERT_TRUE(dlg->WaitForCheck());
     auto asked = svc.callsOf(QStringLiteral("GetOpenFileName"));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text, QStringLiteral("ファイルを選択"));
@@ -305,6 +315,7 @@ TEST_F(EditorTest, BrowsingForAFileFillsThePathAndABlankTitle) {
     svc.fileAnswers = {other};
     dlg = open(QStringLiteral("題"), {});
     QTest::mouseClick(dlg->cmd_ShowFile, Qt::LeftButton);
+    ASSERT_TRUE(dlg->WaitForCheck());
     asked = svc.callsOf(QStringLiteral("GetOpenFileName"));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].args.value(1), AppPath());
@@ -316,6 +327,7 @@ TEST_F(EditorTest, BrowsingForAFileFillsThePathAndABlankTitle) {
         svc.fileAnswers = {answer};
         dlg = open(QString(), file);
         QTest::mouseClick(dlg->cmd_ShowFile, Qt::LeftButton);
+        ASSERT_TRUE(dlg->WaitForCheck());
         EXPECT_EQ(dlg->txt_Path->text(), file);
         EXPECT_EQ(dlg->txt_Name->text(), QString());
     }
@@ -326,6 +338,7 @@ TEST_F(EditorTest, BrowsingForAFolderFillsThePathAndABlankTitle) {
     svc.folderAnswers = {dir};
     auto dlg = open();
     QTest::mouseClick(dlg->cmd_ShowFolder, Qt::LeftButton);
+    ASSERT_TRUE(dlg->WaitForCheck());
     const auto asked = svc.callsOf(QStringLiteral("BrowseForFolder"));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text, QStringLiteral("フォルダを選択して下さい..."));
@@ -335,6 +348,7 @@ TEST_F(EditorTest, BrowsingForAFolderFillsThePathAndABlankTitle) {
 
     svc.messageAnswers = {IDYES};
     QTest::mouseClick(dlg->cmd_OK, Qt::LeftButton);
+    ASSERT_TRUE(dlg->WaitForCheck());
     EXPECT_EQ(EditBuffer.Kind, 1);
 }
 

@@ -91,6 +91,7 @@ public:
             editor->txt_Name->setText(title);
             svc.messageAnswers = {IDYES}; // 更新しますか？
             QTest::mouseClick(editor->cmd_OK, Qt::LeftButton);
+            ASSERT_TRUE(editor->WaitForCheck());
         });
         command();
     }

@@ -50,6 +50,7 @@ TEST(WaylandSmoke, StartEditAddSave) {
         editorShown = true;
         editor->txt_Path->setText(memo);
         QTest::mouseClick(editor->cmd_OK, Qt::LeftButton);
+        ASSERT_TRUE(editor->WaitForCheck());
     });
     poll.start();
     svc.messageAnswers = {IDYES}; // "更新しますか？"
