@@ -50,6 +50,21 @@ void EntryChecks::Start(ListImages& icon32, ListImages& icon16, std::vector<Job>
         watchdog_->start();
 }
 
+void EntryChecks::Recheck(const ListItem& item) {
+    if (!item.Pending() || !icon32_ || !icon16_)
+        return;
+    if (slots_.empty())
+        firstTicket_ = nextToApply_ = lastHeld_ = nextTicket_;
+    const quint64 ticket = nextTicket_++;
+    slots_.push_back({Job{item.Key(), item.SubItems(2), item.Tag()}, {}, false, false});
+    ++outstanding_;
+    checker_.Submit(ticket, item.SubItems(2));
+    if (!watchdog_->isActive()) {
+        sinceProgress_.start();
+        watchdog_->start();
+    }
+}
+
 void EntryChecks::Forget() {
     checker_.CancelQueued();
     slots_.clear();

@@ -16,6 +16,7 @@ class QTimer;
 
 namespace platform {
 class ListImages;
+class ListItem;
 class ListItems;
 } // namespace platform
 
@@ -34,6 +35,10 @@ public:
     // Looks up the paths of `jobs`, whose items are in the list and marked pending, in
     // their order; forgets the checks of any earlier start.
     void Start(platform::ListImages& icon32, platform::ListImages& icon16, std::vector<Job> jobs);
+    // Looks up the path of one item put back into the list while it is still pending (an
+    // undo, a redo): the answer its first look-up got found it gone and was dropped. Does
+    // nothing for an item that is not pending, or before the list was first loaded.
+    void Recheck(const platform::ListItem& item);
     // Forgets every check still outstanding: their answers are dropped.
     void Forget();
     int Outstanding() const { return outstanding_; }

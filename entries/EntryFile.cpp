@@ -282,45 +282,55 @@ EntryFileRecord LastSeenEntryFile(const QString& path) {
     return it == records().end() ? EntryFileRecord{} : it->second;
 }
 
-bool ReadEntryFile(const QString& path, std::vector<Entry>& entries, QString* error) {
-    entries.clear();
-    // Until the whole file has been read, a save must not take it for what the list holds.
-    remember(path, {{}, false});
+EntryFileRead TakeEntryFile(const QString& path) {
+    EntryFileRead read;
     // A pipe or a device would block the reader or never end.
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
-        if (error)
-            *error = info.isDir() ? QStringLiteral("フォルダです。")
+        read.error = info.isDir() ? QStringLiteral("フォルダです。")
                                   : QStringLiteral("通常のファイルではありません。");
-        return false;
+        return read;
     }
     // No shelf comes near this; reading one would take seconds and gigabytes first.
     if (info.size() > MaxEntryFileBytes) {
-        if (error)
-            *error = QStringLiteral("ファイルが大きすぎます（%1 MB）。エントリファイルは %2 MB までです。")
+        read.error = QStringLiteral("ファイルが大きすぎます（%1 MB）。エントリファイルは %2 MB までです。")
                          .arg(info.size() / (1024 * 1024))
                          .arg(MaxEntryFileBytes / (1024 * 1024));
-        return false;
+        return read;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
+        read.error = file.errorString();
+        return read;
     }
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         // What was read may stop inside a field: keep the whole lines only.
         const qsizetype cut = std::max(data.lastIndexOf('\n'), data.lastIndexOf('\r'));
         data.truncate(cut + 1);
-        entries = ParseEntryFile(data);
-        if (error)
-            *error = file.errorString();
-        return false;
+        read.entries = ParseEntryFile(data);
+        read.error = file.errorString();
+        return read;
     }
-    entries = ParseEntryFile(data);
-    remember(path, {platform::StampOf(data), true});
-    return true;
+    read.entries = ParseEntryFile(data);
+    read.stamp = platform::StampOf(data);
+    read.complete = true;
+    return read;
+}
+
+void RememberEntryFileRead(const QString& path, const EntryFileRead& read) {
+    // After a read that did not take in the whole file, a save must not take the file for
+    // what the list holds.
+    remember(path, read.complete ? EntryFileRecord{read.stamp, true} : EntryFileRecord{{}, false});
+}
+
+bool ReadEntryFile(const QString& path, std::vector<Entry>& entries, QString* error) {
+    EntryFileRead read = TakeEntryFile(path);
+    RememberEntryFileRead(path, read);
+    entries = std::move(read.entries);
+    if (error)
+        *error = read.error;
+    return read.complete;
 }
 
 bool SaveEntryFile(const QString& path, const QByteArray& bytes, QString* error) {

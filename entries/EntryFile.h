@@ -78,6 +78,20 @@ EntryFileRecord LastSeenEntryFile(const QString& path);
 // The largest entry file that is read at all.
 inline constexpr qint64 MaxEntryFileBytes = 256LL * 1024 * 1024;
 
+// What a read of an entry file gave.
+struct EntryFileRead {
+    std::vector<Entry> entries; // on failure, the whole records read before it
+    bool complete = false;
+    QString error; // why it failed
+    platform::FileStamp stamp; // of the bytes read, when complete
+};
+
+// Reads the entry file `path` without recording anything, so it is safe on any thread:
+// a file on a mount that stalls is read on a worker.
+EntryFileRead TakeEntryFile(const QString& path);
+// Makes `read`, a read of `path` that the list takes, what LastSeenEntryFile gives.
+void RememberEntryFileRead(const QString& path, const EntryFileRead& read);
+
 // Reads the entry file `path`. On failure returns false with the reason in `error`;
 // `entries` then holds the whole records read before the failure. Either way the
 // outcome is what LastSeenEntryFile gives for `path` from then on.

@@ -163,6 +163,10 @@ void SetEntryLook(ListItem& item, qint16 kind, int fileImage, const ListImages& 
 }
 
 void LoadEntryList(EntryListState& s, const QString& dataPath) {
+    LoadEntryList(s, dataPath, dataPath.isEmpty() ? EntryFileRead{} : TakeEntryFile(dataPath));
+}
+
+void LoadEntryList(EntryListState& s, const QString& dataPath, EntryFileRead read) {
     BusyPointer busy;
     EntryChecks::Of(s.Items).Forget();
     s.Items.Clear();
@@ -175,9 +179,10 @@ void LoadEntryList(EntryListState& s, const QString& dataPath) {
         return;
     }
 
-    std::vector<Entry> entries;
-    QString error;
-    const bool complete = ReadEntryFile(dataPath, entries, &error);
+    RememberEntryFileRead(dataPath, read);
+    std::vector<Entry>& entries = read.entries;
+    const QString& error = read.error;
+    const bool complete = read.complete;
     // The look-ups start before the items are made, so that the workers have answers
     // ready once the list is filled; the answers come through the event loop, after it.
     std::vector<EntryChecks::Job> jobs;

@@ -4,6 +4,7 @@
 // AppendEntry hand their own controls to these.
 
 #include "entries/Entry.h"
+#include "entries/EntryFile.h"
 #include "platform/PathProbe.h"
 
 #include <QString>
@@ -61,6 +62,8 @@ void SetEntryLook(platform::ListItem& item, qint16 kind, int fileImage,
 // up on worker threads and each item takes its look when its answer comes
 // (EntryChecks.h; WaitForEntryChecks waits for them).
 void LoadEntryList(EntryListState& state, const QString& dataPath);
+// The same with the file read beforehand (TakeEntryFile, on a worker).
+void LoadEntryList(EntryListState& state, const QString& dataPath, EntryFileRead read);
 
 // The entries of the list in list order: Text, Tag, SubItems(2).
 std::vector<Entry> EntriesOf(const platform::ListItems& items);

@@ -1,8 +1,20 @@
 #include "entries/EntryUndo.h"
 
+#include "entries/EntryChecks.h"
 #include "platform/ListItems.h"
 
 using namespace platform;
+
+namespace {
+
+// An entry put back while its path was still being looked up missed the answer: it is
+// looked up again, or it would stay pale for good.
+void checkAgain(ListItems& items, const ListItem* item) {
+    if (item && item->Pending())
+        EntryChecks::Of(items).Recheck(*item);
+}
+
+} // namespace
 
 AddEntriesCommand::AddEntriesCommand(ListItems& items, QStringList keys)
     : QUndoCommand(UndoAddText), items_(items), keys_(std::move(keys)) {}
@@ -28,7 +40,7 @@ void AddEntriesCommand::redo() {
     while (!taken_.empty()) {
         auto [index, item] = std::move(taken_.back());
         taken_.pop_back();
-        items_.Insert(std::move(item), qMin(index, items_.Count() + 1));
+        checkAgain(items_, items_.Insert(std::move(item), qMin(index, items_.Count() + 1)));
     }
 }
 
@@ -41,7 +53,7 @@ DeleteEntryCommand::~DeleteEntryCommand() = default;
 
 void DeleteEntryCommand::undo() {
     if (taken_)
-        items_.Insert(std::move(taken_), qMin(index_, items_.Count() + 1));
+        checkAgain(items_, items_.Insert(std::move(taken_), qMin(index_, items_.Count() + 1)));
 }
 
 void DeleteEntryCommand::redo() {
@@ -61,8 +73,11 @@ EditEntryCommand::EditEntryCommand(ListItems& items, std::unique_ptr<ListItem> b
 EditEntryCommand::~EditEntryCommand() = default;
 
 void EditEntryCommand::swap() {
-    if (other_ && items_.Find(other_->Key()))
+    if (other_ && items_.Find(other_->Key())) {
+        const QString key = other_->Key();
         other_ = items_.Replace(std::move(other_));
+        checkAgain(items_, items_.Find(key));
+    }
 }
 
 void EditEntryCommand::undo() {

@@ -6,8 +6,10 @@
 #include "common/VBM_Message.h"
 #include "entries/Drop.h"
 #include "entries/EntryChecks.h"
+#include "entries/EntryFile.h"
 #include "entries/EntryList.h"
 #include "entries/EntryUndo.h"
+#include "mainwindow/ListReading.h"
 #include "platform/ListImages.h"
 #include "platform/ListItems.h"
 #include "platform/ListView.h"
@@ -34,13 +36,30 @@ void frm_Main::LoadData() {
             }
         });
     }
+    // The file may sit on a mount that stalls: it is read on a worker, and the user may
+    // stop waiting for it.
+    ListReading& reading = ListReading::Of(*this);
+    EntryFileRead read;
+    if (!DataPath.isEmpty()) {
+        const QString path = DataPath;
+        if (!reading.Await<EntryFileRead>(
+                path, [path] { return TakeEntryFile(path); }, read)) {
+            // The list shown stays, and with it the file it belongs to.
+            DataPath = reading.ShownPath;
+            return;
+        }
+    }
     EntryListState state{lvView->ListItems(), *img_Icon32, *img_Icon16, LastItemNo, lvView};
-    LoadEntryList(state, DataPath);
+    LoadEntryList(state, DataPath, std::move(read));
+    reading.ShownPath = DataPath;
     ListLoaded();
 }
 
 bool frm_Main::WriteData() {
-    return WriteEntryList(lvView->ListItems(), DataPath);
+    if (!WriteEntryList(lvView->ListItems(), DataPath))
+        return false;
+    ListReading::Of(*this).ShownPath = DataPath;
+    return true;
 }
 
 void frm_Main::AppendEntry(const QString& title, qint16 kind, const QString& path) {

@@ -5,6 +5,7 @@
 
 #include "common/VBM_Message.h"
 #include "entries/Entry.h"
+#include "mainwindow/ListReading.h"
 #include "platform/FileSystem.h"
 #include "platform/ListView.h"
 #include "platform/Services.h"
@@ -55,11 +56,18 @@ void frm_Main::RefreshData() {
         return;
     // The list may be the only copy left: when the file is gone or cannot be read, keep
     // the list and count it as unsaved, so that closing asks and a save writes it again.
+    // The file may sit on a mount that stalls, so it is looked at on a worker.
+    const QString path = DataPath;
     QString problem;
-    if (DirLookup(DataPath, AnyFileMask).isEmpty())
-        problem = FileNotFoundText;
-    else if (const QFileInfo info(DataPath); !info.isFile() || !info.isReadable())
-        problem = QStringLiteral("ファイルを読み込めません。");
+    const auto lookAt = [path] {
+        if (DirLookup(path, AnyFileMask).isEmpty())
+            return FileNotFoundText;
+        if (const QFileInfo info(path); !info.isFile() || !info.isReadable())
+            return QStringLiteral("ファイルを読み込めません。");
+        return QString();
+    };
+    if (!ListReading::Of(*this).Await<QString>(path, lookAt, problem))
+        return; // the user stopped waiting: the list stays as it is
     if (!problem.isEmpty()) {
         DataChanged = true;
         MsgWarning(
