@@ -1,6 +1,7 @@
 #include "mainwindow/ListReading.h"
 
 #include "mainwindow/frm_Main.h"
+#include "platform/FileSystem.h"
 #include "platform/Screen.h"
 #include "platform/StatusBar.h"
 
@@ -20,7 +21,9 @@ ListReading& ListReading::Of(frm_Main& window) {
 ListReading::ListReading(frm_Main& window) : QObject(&window), window_(window) {}
 
 QString ListReading::BusyText(const QString& path) {
-    return QStringLiteral("%1 を読み込んでいます… Esc で中止します。").arg(path);
+    // The name alone: the panel is narrow, and what to do must stay in sight.
+    const QString name = path.mid(path.lastIndexOf(PathSeparator()) + 1);
+    return QStringLiteral("%1 を読み込み中… Esc で中止").arg(name);
 }
 
 bool ListReading::run(const QString& path, const std::function<void(BlockingCall&)>& start) {
