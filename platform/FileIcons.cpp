@@ -96,7 +96,7 @@ QIcon knownPicture() {
     if (!known->pictureMade) {
         known->pictureMade = true;
         if (!known->facts->picture.isNull())
-            known->picture = QIcon(QPixmap::fromImage(known->facts->picture));
+            known->picture = known->facts->picture.ToIcon();
     }
     return known->picture;
 }

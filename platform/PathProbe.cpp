@@ -18,8 +18,10 @@
 
 #include <algorithm>
 #include <deque>
+#include <cerrno>
+#include <fcntl.h>
 #include <optional>
-#include <png.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace platform {
@@ -49,6 +51,12 @@ bool statPath(const QString& path, struct stat& st) {
 PathChecker::Check& checkOverride() {
     static auto* check = new PathChecker::Check;
     return *check;
+}
+
+// Counts the changes of the override, so that workers read it again only after one.
+QAtomicInt& checkGeneration() {
+    static QAtomicInt generation;
+    return generation;
 }
 
 QMutex& checkMutex() {
@@ -261,54 +269,68 @@ bool IsPictureName(const QString& path) {
 
 namespace {
 
+// The largest PNG file read whole into memory (and kept as the picture when it is of
+// icon size); larger ones are read as they are decoded.
+constexpr qint64 SmallPictureBytes = 256 * 1024;
+
 QImage toIconSize(QImage image) {
     if (image.width() > MaxPictureSide || image.height() > MaxPictureSide) {
         const QSize scaled = image.size().scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio);
         image = image.scaled(scaled.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio,
                              Qt::SmoothTransformation);
     }
-    // The format pixmaps are drawn from, so that making the icon copies nothing.
-    if (image.format() == QImage::Format_ARGB32)
-        image.convertTo(QImage::Format_ARGB32_Premultiplied);
     return image;
 }
 
-// A PNG file read by libpng itself: Qt's reader looks its handler up under a lock that
-// every reader of the process shares, so workers reading small pictures would take turns
-// (that look-up cost more than the decoding). Empty when the file is no PNG.
-std::optional<QImage> readPng(const QByteArray& native) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, native.constData()))
+// The bytes of a regular file of `size` bytes, or nothing. Opened without waiting, so
+// that a pipe put in the file's place since the stat cannot block the worker.
+std::optional<QByteArray> readSmallFile(const QByteArray& native, qint64 size) {
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
         return std::nullopt;
-    if (qint64(png.width) * png.height > MaxPicturePixels || png.width == 0 || png.height == 0) {
-        png_image_free(&png);
-        return QImage();
+    struct stat st {};
+    QByteArray bytes;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == size) {
+        bytes.resize(qsizetype(size));
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t got = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += got;
+        }
+        bytes.resize(done);
     }
-    const bool alpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    // QImage's 32-bit formats, byte by byte
-    png.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
-    QImage image(int(png.width), int(png.height),
-                 alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (image.isNull()) {
-        png_image_free(&png);
-        return QImage();
-    }
-    if (!png_image_finish_read(&png, nullptr, image.bits(), png_int_32(image.bytesPerLine()),
-                               nullptr))
-        return QImage(); // finish_read frees the reader, whatever its outcome
-    return toIconSize(std::move(image));
+    ::close(fd);
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return bytes;
 }
 
-} // namespace
-
-QImage ReadIconPicture(const QString& path) {
-    struct stat st {};
+// ReadIconPicture for a path whose stat is in hand.
+IconPicture readIconPicture(const QString& path, const struct stat& st) {
     // Never open a pipe or a device: reading it could block for good.
-    if (!statPath(path, st) || !S_ISREG(st.st_mode) || st.st_size > MaxPictureBytes)
+    if (!S_ISREG(st.st_mode) || st.st_size > MaxPictureBytes)
         return {};
-    if (std::optional<QImage> png = readPng(QFile::encodeName(path)))
-        return *png;
+    const QByteArray native = QFile::encodeName(path);
+    if (st.st_size <= SmallPictureBytes) {
+        const std::optional<QByteArray> bytes = readSmallFile(native, st.st_size);
+        if (!bytes)
+            return {};
+        if (std::optional<QImage> png = DecodePng(*bytes, MaxPicturePixels)) {
+            // A PNG of icon size is kept as the file has it, unless it carries more than
+            // its pixels.
+            if (png->width() <= MaxPictureSide && png->height() <= MaxPictureSide &&
+                bytes->size() <= qsizetype(png->width()) * png->height() * 4)
+                return IconPicture::FromPng(*bytes, png->size());
+            return IconPicture::FromImage(toIconSize(std::move(*png)));
+        }
+    } else if (std::optional<QImage> png =
+                   DecodePngFileShrunk(native, MaxPicturePixels, MaxPictureSide)) {
+        return IconPicture::FromImage(*png);
+    }
     QImageReader reader(path);
     if (!reader.canRead())
         return {};
@@ -324,7 +346,16 @@ QImage ReadIconPicture(const QString& path) {
     QImage image = reader.read();
     if (image.isNull())
         return {};
-    return toIconSize(std::move(image));
+    return IconPicture::FromImage(toIconSize(std::move(image)));
+}
+
+} // namespace
+
+IconPicture ReadIconPicture(const QString& path) {
+    struct stat st {};
+    if (!statPath(path, st))
+        return {};
+    return readIconPicture(path, st);
 }
 
 PathFacts ProbePath(const QString& path) {
@@ -362,7 +393,7 @@ PathFacts ProbePath(const QString& path) {
         else
             f.launcherIcon = value;
     } else if (IsPictureName(path)) {
-        f.picture = ReadIconPicture(path);
+        f.picture = readIconPicture(path, st);
     }
     return f;
 }
@@ -372,47 +403,64 @@ struct PathChecker::Channel {
         quint64 ticket;
         QString path;
     };
+    // What one worker is looking up.
     struct Running {
+        bool claimed = false; // by a worker
+        bool active = false;
         QString path;
         QElapsedTimer since;
     };
 
+    // Held for a few pointer moves per job only: eight workers take it for every path.
     QMutex mutex;
     PathChecker* receiver = nullptr;
-    std::deque<Job> queue;
+    std::vector<Job> queue; // taken from `head` on
+    size_t head = 0;
     std::vector<std::pair<quint64, PathFacts>> answers;
-    QHash<quint64, Running> running;
+    Running running[MaxWorkers];
     int workers = 0;
     bool drainPosted = false;
+
+    void clearQueue() {
+        queue.clear();
+        head = 0;
+    }
 
     // Runs on a worker: takes jobs until none are left.
     void work() {
         QMutexLocker lock(&mutex);
-        while (!queue.empty()) {
-            Job job = std::move(queue.front());
-            queue.pop_front();
-            Running& r = running[job.ticket];
-            r.path = job.path;
-            r.since.start();
+        Running* mine = std::find_if(std::begin(running), std::end(running),
+                                     [](const Running& r) { return !r.claimed; });
+        mine->claimed = true; // there are never more workers than slots
+        Check check;
+        int checkSeen = -1;
+        while (head < queue.size()) {
+            Job job = std::move(queue[head++]);
+            if (head == queue.size())
+                clearQueue();
+            mine->active = true;
+            mine->path = job.path;
+            mine->since.start();
             lock.unlock();
             // The program is ending: no look-up starts, and one that comes back late
             // answers nobody.
             const bool entered = EnterWorker();
             PathFacts facts;
             if (entered) {
-                Check check;
-                {
+                if (const int generation = checkGeneration().loadAcquire();
+                    generation != checkSeen) {
                     QMutexLocker checkLock(&checkMutex());
                     check = checkOverride();
+                    checkSeen = generation;
                 }
                 facts = check ? check(job.path) : ProbePath(job.path);
             }
             lock.relock();
-            running.remove(job.ticket);
+            mine->active = false;
             if (!entered || WorkersClosed()) {
                 if (entered)
                     LeaveWorker();
-                queue.clear();
+                clearQueue();
                 break;
             }
             if (receiver) {
@@ -427,6 +475,8 @@ struct PathChecker::Channel {
             // quietly.
             LeaveWorker();
         }
+        mine->path = QString();
+        mine->claimed = false;
         --workers;
     }
 };
@@ -442,7 +492,7 @@ PathChecker::PathChecker(QObject* parent)
 PathChecker::~PathChecker() {
     QMutexLocker lock(&channel_->mutex);
     channel_->receiver = nullptr;
-    channel_->queue.clear();
+    channel_->clearQueue();
 }
 
 void PathChecker::Submit(quint64 ticket, const QString& path) {
@@ -457,7 +507,7 @@ void PathChecker::SubmitAll(std::vector<std::pair<quint64, QString>> jobs) {
         QMutexLocker lock(&channel_->mutex);
         for (auto& [ticket, path] : jobs)
             channel_->queue.push_back({ticket, std::move(path)});
-        start = qMin(MaxWorkers - channel_->workers, int(channel_->queue.size()));
+        start = qMin(MaxWorkers - channel_->workers, int(channel_->queue.size() - channel_->head));
         channel_->workers += start;
     }
     for (int i = 0; i < start; ++i)
@@ -466,8 +516,8 @@ void PathChecker::SubmitAll(std::vector<std::pair<quint64, QString>> jobs) {
 
 void PathChecker::CancelQueued() {
     QMutexLocker lock(&channel_->mutex);
-    outstanding_ -= int(channel_->queue.size());
-    channel_->queue.clear();
+    outstanding_ -= int(channel_->queue.size() - channel_->head);
+    channel_->clearQueue();
 }
 
 void PathChecker::drain() {
@@ -486,7 +536,9 @@ QString PathChecker::LongestRunning(qint64* elapsedMs) const {
     QMutexLocker lock(&channel_->mutex);
     QString path;
     qint64 longest = -1;
-    for (const Channel::Running& r : std::as_const(channel_->running)) {
+    for (const Channel::Running& r : channel_->running) {
+        if (!r.active)
+            continue;
         const qint64 ms = r.since.elapsed();
         if (ms > longest) {
             longest = ms;
@@ -501,6 +553,7 @@ QString PathChecker::LongestRunning(qint64* elapsedMs) const {
 void PathChecker::SetCheck(Check check) {
     QMutexLocker lock(&checkMutex());
     checkOverride() = std::move(check);
+    checkGeneration().fetchAndAddRelease(1);
 }
 
 } // namespace platform

@@ -4,7 +4,8 @@
 // its file system does not answer (a stalled network mount, a dead FUSE server), so the
 // interface thread asks a PathChecker and carries on; the answer arrives as a signal.
 
-#include <QImage>
+#include "platform/IconPicture.h"
+
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -27,7 +28,7 @@ struct PathFacts {
     bool executable = false;
     // A picture file's own picture, or the picture a launcher's Icon= line names by its
     // full path, read at icon size; null when there is none or it was too large to read.
-    QImage picture;
+    IconPicture picture;
     // The icon name a launcher's Icon= line gives.
     QString launcherIcon;
     // The name of the file's type as its name tells it (MimeTypeNameOf); empty for a
@@ -43,8 +44,8 @@ inline constexpr int MaxPictureSide = 64;
 PathFacts ProbePath(const QString& path);
 
 // A picture file read at no more than MaxPictureSide, decoded once at that size. Files or
-// pictures too large to be an icon give a null image. Safe on any thread.
-QImage ReadIconPicture(const QString& path);
+// pictures too large to be an icon give a null picture. Safe on any thread.
+IconPicture ReadIconPicture(const QString& path);
 
 // The type of a file told by its name alone, as a type name ("text/plain"; the default
 // "application/octet-stream" when no pattern of the type database matches). Names with a
