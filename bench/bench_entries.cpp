@@ -35,6 +35,8 @@
 #include <QFile>
 #include <QImage>
 #include <QListView>
+#include <QPainter>
+#include <QRadialGradient>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -64,10 +66,21 @@ void writeFile(const QString& path, const QByteArray& bytes, bool executable = f
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// An icon-like picture: a shaded disc with soft edges on a transparent ground, so that
+// its file is about as large as a real icon's.
 const QByteArray& smallPng() {
     static const QByteArray bytes = [] {
         QImage image(16, 16, QImage::Format_ARGB32);
-        image.fill(QColor(40, 120, 200));
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QRadialGradient shade(QPointF(5, 5), 12);
+        shade.setColorAt(0, QColor(250, 220, 120));
+        shade.setColorAt(1, QColor(40, 120, 200));
+        painter.setBrush(shade);
+        painter.setPen(QPen(QColor(20, 40, 90, 200), 1));
+        painter.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        painter.end();
         QByteArray b;
         QBuffer buffer(&b);
         buffer.open(QIODevice::WriteOnly);

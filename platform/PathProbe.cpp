@@ -17,12 +17,14 @@
 #include <QThreadPool>
 
 #include <algorithm>
-#include <deque>
+#include <atomic>
 #include <cerrno>
+#include <deque>
 #include <fcntl.h>
+#include <limits>
 #include <optional>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -398,50 +400,127 @@ PathFacts ProbePath(const QString& path) {
     return f;
 }
 
+// Workers take jobs and hand in answers without a lock that they all share: with paths
+// answered in microseconds, eight workers taking turns at one lock spent more time
+// waiting for it than looking paths up.
 struct PathChecker::Channel {
     struct Job {
         quint64 ticket;
         QString path;
     };
-    // What one worker is looking up.
+    // Jobs submitted together; taken by index, never changed once published.
+    struct Batch {
+        std::vector<Job> jobs;
+        std::atomic<size_t> next{0};
+        // Takes the jobs not yet taken away from the workers; returns how many there were.
+        size_t cancel() {
+            const size_t taken = next.exchange(std::numeric_limits<size_t>::max() / 2);
+            return jobs.size() - std::min(taken, jobs.size());
+        }
+    };
+    struct Answer {
+        quint64 ticket;
+        PathFacts facts;
+        Answer* below;
+    };
+    // What one worker is looking up; its own lock is shared only with LongestRunning.
     struct Running {
-        bool claimed = false; // by a worker
+        QMutex mutex;
+        bool claimed = false; // by a worker (under Channel::mutex)
         bool active = false;
         QString path;
         QElapsedTimer since;
     };
 
-    // Held for a few pointer moves per job only: eight workers take it for every path.
-    QMutex mutex;
+    QMutex mutex; // batches, workers, claims and the receiver
     PathChecker* receiver = nullptr;
-    std::vector<Job> queue; // taken from `head` on
-    size_t head = 0;
-    std::vector<std::pair<quint64, PathFacts>> answers;
-    Running running[MaxWorkers];
+    std::deque<std::shared_ptr<Batch>> batches;
     int workers = 0;
-    bool drainPosted = false;
+    Running running[MaxWorkers];
+    std::atomic<Answer*> answers{nullptr}; // a stack, the last answer on top
+    std::atomic<bool> drainPosted{false};
 
-    void clearQueue() {
-        queue.clear();
-        head = 0;
+    ~Channel() {
+        for (Answer* a = answers.load(); a;) {
+            Answer* below = a->below;
+            delete a;
+            a = below;
+        }
+    }
+
+    size_t cancelAll() {
+        size_t dropped = 0;
+        for (const auto& batch : batches)
+            dropped += batch->cancel();
+        batches.clear();
+        return dropped;
+    }
+
+    void hand(quint64 ticket, PathFacts facts) {
+        auto* answer = new Answer{ticket, std::move(facts), answers.load(std::memory_order_relaxed)};
+        while (!answers.compare_exchange_weak(answer->below, answer, std::memory_order_release,
+                                              std::memory_order_relaxed)) {
+        }
+        if (!drainPosted.exchange(true)) {
+            // Under the lock, so that the receiver cannot be destroyed meanwhile.
+            QMutexLocker lock(&mutex);
+            if (receiver)
+                QMetaObject::invokeMethod(receiver, &PathChecker::drain, Qt::QueuedConnection);
+        }
+    }
+
+    // The answers handed in so far, in the order they came.
+    std::vector<std::pair<quint64, PathFacts>> takeAnswers() {
+        drainPosted.store(false);
+        Answer* top = answers.exchange(nullptr, std::memory_order_acquire);
+        std::vector<std::pair<quint64, PathFacts>> taken;
+        for (Answer* a = top; a;) {
+            taken.emplace_back(a->ticket, std::move(a->facts));
+            Answer* below = a->below;
+            delete a;
+            a = below;
+        }
+        std::reverse(taken.begin(), taken.end());
+        return taken;
     }
 
     // Runs on a worker: takes jobs until none are left.
     void work() {
-        QMutexLocker lock(&mutex);
-        Running* mine = std::find_if(std::begin(running), std::end(running),
-                                     [](const Running& r) { return !r.claimed; });
-        mine->claimed = true; // there are never more workers than slots
+        Running* mine = nullptr;
+        std::shared_ptr<Batch> batch;
+        {
+            QMutexLocker lock(&mutex);
+            mine = std::find_if(std::begin(running), std::end(running),
+                                [](const Running& r) { return !r.claimed; });
+            mine->claimed = true; // there are never more workers than slots
+        }
         Check check;
         int checkSeen = -1;
-        while (head < queue.size()) {
-            Job job = std::move(queue[head++]);
-            if (head == queue.size())
-                clearQueue();
-            mine->active = true;
-            mine->path = job.path;
-            mine->since.start();
-            lock.unlock();
+        for (;;) {
+            if (!batch) {
+                QMutexLocker lock(&mutex);
+                while (!batches.empty() &&
+                       batches.front()->next.load() >= batches.front()->jobs.size())
+                    batches.pop_front();
+                if (batches.empty()) {
+                    mine->claimed = false;
+                    --workers;
+                    return;
+                }
+                batch = batches.front();
+            }
+            const size_t index = batch->next.fetch_add(1);
+            if (index >= batch->jobs.size()) {
+                batch.reset();
+                continue;
+            }
+            const Job& job = batch->jobs[index];
+            {
+                QMutexLocker lock(&mine->mutex);
+                mine->active = true;
+                mine->path = job.path;
+                mine->since.start();
+            }
             // The program is ending: no look-up starts, and one that comes back late
             // answers nobody.
             const bool entered = EnterWorker();
@@ -455,29 +534,25 @@ struct PathChecker::Channel {
                 }
                 facts = check ? check(job.path) : ProbePath(job.path);
             }
-            lock.relock();
-            mine->active = false;
+            {
+                QMutexLocker lock(&mine->mutex);
+                mine->active = false;
+                mine->path = QString();
+            }
             if (!entered || WorkersClosed()) {
                 if (entered)
                     LeaveWorker();
-                clearQueue();
-                break;
-            }
-            if (receiver) {
-                answers.emplace_back(job.ticket, std::move(facts));
-                if (!drainPosted) {
-                    drainPosted = true;
-                    QMetaObject::invokeMethod(receiver, &PathChecker::drain,
-                                              Qt::QueuedConnection);
-                }
+                QMutexLocker lock(&mutex);
+                cancelAll();
+                mine->claimed = false;
+                --workers;
+                return;
             }
             // Without a receiver nobody waits for answers any more: the queue is finished
             // quietly.
+            hand(job.ticket, std::move(facts));
             LeaveWorker();
         }
-        mine->path = QString();
-        mine->claimed = false;
-        --workers;
     }
 };
 
@@ -492,7 +567,7 @@ PathChecker::PathChecker(QObject* parent)
 PathChecker::~PathChecker() {
     QMutexLocker lock(&channel_->mutex);
     channel_->receiver = nullptr;
-    channel_->clearQueue();
+    channel_->cancelAll();
 }
 
 void PathChecker::Submit(quint64 ticket, const QString& path) {
@@ -500,15 +575,19 @@ void PathChecker::Submit(quint64 ticket, const QString& path) {
 }
 
 void PathChecker::SubmitAll(std::vector<std::pair<quint64, QString>> jobs) {
+    if (jobs.empty())
+        return;
     outstanding_ += int(jobs.size());
+    auto batch = std::make_shared<Channel::Batch>();
+    batch->jobs.reserve(jobs.size());
+    for (auto& [ticket, path] : jobs)
+        batch->jobs.push_back({ticket, std::move(path)});
     int start = 0;
     {
-        // One lock for the lot: the workers already started take the same lock per job.
         QMutexLocker lock(&channel_->mutex);
-        for (auto& [ticket, path] : jobs)
-            channel_->queue.push_back({ticket, std::move(path)});
-        start = qMin(MaxWorkers - channel_->workers, int(channel_->queue.size() - channel_->head));
+        start = qMin(MaxWorkers - channel_->workers, int(batch->jobs.size()));
         channel_->workers += start;
+        channel_->batches.push_back(std::move(batch));
     }
     for (int i = 0; i < start; ++i)
         pool().start([channel = channel_] { channel->work(); });
@@ -516,27 +595,21 @@ void PathChecker::SubmitAll(std::vector<std::pair<quint64, QString>> jobs) {
 
 void PathChecker::CancelQueued() {
     QMutexLocker lock(&channel_->mutex);
-    outstanding_ -= int(channel_->queue.size() - channel_->head);
-    channel_->clearQueue();
+    outstanding_ -= int(channel_->cancelAll());
 }
 
 void PathChecker::drain() {
-    std::vector<std::pair<quint64, PathFacts>> answers;
-    {
-        QMutexLocker lock(&channel_->mutex);
-        answers.swap(channel_->answers);
-        channel_->drainPosted = false;
-    }
+    std::vector<std::pair<quint64, PathFacts>> answers = channel_->takeAnswers();
     outstanding_ -= int(answers.size());
     for (auto& [ticket, facts] : answers)
         emit Answered(ticket, facts);
 }
 
 QString PathChecker::LongestRunning(qint64* elapsedMs) const {
-    QMutexLocker lock(&channel_->mutex);
     QString path;
     qint64 longest = -1;
-    for (const Channel::Running& r : channel_->running) {
+    for (Channel::Running& r : channel_->running) {
+        QMutexLocker lock(&r.mutex);
         if (!r.active)
             continue;
         const qint64 ms = r.since.elapsed();
