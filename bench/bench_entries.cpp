@@ -8,8 +8,9 @@
 //             20,000 entries each of names without a suffix, small PNG pictures and .txt
 //             files.
 //   shown     loading until the list shows (the look-ups still running), same baseline.
-//   photos    50 photos of 3000 x 2000 (PNG of about 24 MB each), until the list shows
-//             and until their icons are in, against the same baseline.
+//   photos    50 photos of 3000 x 2000 (PNG of about 24 MB each): until the list shows,
+//             until a shown view has drawn it, and both again until every icon is in,
+//             and the peak memory of loading them; no baseline.
 //   memory    the peak memory (VmHWM) of a process that loads 20,000 small PNG pictures
 //             until every icon is in, against one that loads 20,000 .txt files.
 //   save      writing the list, against writing the same bytes with a plain QFile.
@@ -264,6 +265,29 @@ void Load(benchmark::State& state, Mix mix, bool untilAnswered) {
         state.SkipWithError("the list did not load whole");
 }
 
+// Loading into a shown list view (large icons) until it has been drawn once, and, with
+// `untilAnswered`, drawn again with every picture in.
+void WindowLoad(benchmark::State& state, Mix mix, bool untilAnswered) {
+    const Dataset& d = dataset(mix, int(state.range(0)));
+    ListState list;
+    platform::ListView view;
+    view.resize(800, 600);
+    view.SetView(0);
+    view.show();
+    EntryListState s{view.ListItems(), list.icon32, list.icon16, list.lastItemNo, &view};
+    QApplication::processEvents();
+    for (auto _ : state) {
+        LoadEntryList(s, d.listPath);
+        view.repaint();
+        if (untilAnswered) {
+            if (!WaitForEntryChecks(view.ListItems(), 600000))
+                state.SkipWithError("the look-ups did not answer");
+            view.repaint();
+        }
+    }
+    WaitForEntryChecks(view.ListItems(), 600000);
+}
+
 // The peak resident memory of this process so far, in kB, or -1.
 long peakKb() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -435,6 +459,17 @@ std::vector<Pair>& pairs() {
     return p;
 }
 
+// Cases without a baseline.
+struct Single {
+    std::string label;
+    std::string name;
+    bool memory;
+};
+std::vector<Single>& singles() {
+    static std::vector<Single> s;
+    return s;
+}
+
 void registerAll() {
     auto ms = [](benchmark::internal::Benchmark* b) {
         b->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -452,7 +487,17 @@ void registerAll() {
     loadCase(Mix::NoSuffix, 20000);
     loadCase(Mix::Png, 20000);
     loadCase(Mix::Txt, 20000);
-    loadCase(Mix::Photos, 50);
+    // The photos have no baseline: what counts is that the list shows at once.
+    ms(benchmark::RegisterBenchmark("shown/photos/50", Load, Mix::Photos, false)->Arg(50));
+    ms(benchmark::RegisterBenchmark("load/photos/50", Load, Mix::Photos, true)->Arg(50));
+    ms(benchmark::RegisterBenchmark("window/photos/50", WindowLoad, Mix::Photos, false)->Arg(50));
+    ms(benchmark::RegisterBenchmark("window-answered/photos/50", WindowLoad, Mix::Photos, true)
+           ->Arg(50));
+    singles().push_back({"photos/50, list shown", "shown/photos/50", false});
+    singles().push_back({"photos/50, view drawn", "window/photos/50", false});
+    singles().push_back({"photos/50, all answered", "load/photos/50", false});
+    singles().push_back({"photos/50, view redrawn", "window-answered/photos/50", false});
+    singles().push_back({"photos/50, peak memory", "memory/photos/50", true});
     for (Mix mix : {Mix::Png, Mix::Txt, Mix::Photos}) {
         const int n = mix == Mix::Photos ? 50 : 20000;
         const std::string tag = std::string(mixName(mix)) + "/" + std::to_string(n);
@@ -461,7 +506,6 @@ void registerAll() {
                ->Iterations(1));
     }
     pairs().push_back({"peak memory png/20000", "memory/png/20000", "memory/txt/20000", true});
-    pairs().push_back({"peak memory photos/50", "memory/photos/50", "memory/txt/20000", true});
     for (int n : {1000, 30000}) {
         const std::string tag = std::to_string(n);
         ms(benchmark::RegisterBenchmark(("plain-write/" + tag).c_str(), PlainWrite)->Arg(n));
@@ -513,6 +557,12 @@ public:
                 continue;
             const double a = mb_[p.ours], b = mb_[p.baseline];
             std::printf("%-26s %14.1f %14.1f %8.2f\n", p.label.c_str(), a, b, b > 0 ? a / b : 0.0);
+        }
+        std::printf("\n%-26s %14s\n", "case", "ms or MB");
+        for (const Single& c : singles()) {
+            const auto& values = c.memory ? mb_ : ms_;
+            if (const auto found = values.find(c.name); found != values.end())
+                std::printf("%-26s %14.1f\n", c.label.c_str(), found->second);
         }
     }
 
