@@ -55,6 +55,13 @@ bool ListReading::run(const QString& path, const std::function<void(BlockingCall
     return !cancelled_;
 }
 
+std::optional<bool> ListReading::FileFound(const QString& path) {
+    bool found = false;
+    if (!Await<bool>(path, [path] { return !DirLookup(path, AnyFileMask).isEmpty(); }, found))
+        return std::nullopt;
+    return found;
+}
+
 void ListReading::Cancel() {
     if (!call_)
         return;

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class frm_Main;
 
@@ -31,6 +32,10 @@ public:
         });
         return waited && answered;
     }
+
+    // Whether the directory lookup of files (mask 38) finds `path`, asked on a worker;
+    // nullopt when the user stopped waiting.
+    std::optional<bool> FileFound(const QString& path);
 
     // Whether a wait runs.
     bool Busy() const { return call_ != nullptr; }

@@ -7,6 +7,7 @@
 #include "common/VBM_Message.h"
 #include "entries/Entry.h"
 #include "entries/EntryFilter.h"
+#include "mainwindow/ListReading.h"
 #include "mainwindow/RecentShelves.h"
 #include "mainwindow/frm_Editor.h"
 #include "platform/FileSystem.h"
@@ -230,8 +231,14 @@ void frm_Main::Menu_File_Recent(int n) {
         return;
     // A name the lookup would take as a pattern names no file.
     const QString name = path.mid(path.lastIndexOf(PathSeparator()) + 1);
-    if (name.isEmpty() || name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')) ||
-        DirLookup(path, AnyFileMask).isEmpty()) {
+    const bool pattern =
+        name.isEmpty() || name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+    // The shelf may sit on a mount that has stopped answering since.
+    const std::optional<bool> found =
+        pattern ? std::optional<bool>(false) : ListReading::Of(*this).FileFound(path);
+    if (!found)
+        return; // the user stopped waiting
+    if (!*found) {
         MsgWarning(FileNotFoundText);
         ForgetShelf(path);
         UpdateRecentMenu();

@@ -6,6 +6,7 @@
 #include "common/cls_Dialog.h"
 #include "entries/EntryFile.h"
 #include "entries/FileCommands.h"
+#include "mainwindow/ListReading.h"
 #include "platform/AppInfo.h"
 #include "platform/FileSystem.h"
 #include "platform/Screen.h"
@@ -86,7 +87,11 @@ void frm_Main::OpenData() {
                                                QStringLiteral("登録データを開く"));
     if (name.trimmed().isEmpty())
         return;
-    if (!DirLookup(name, AnyFileMask).isEmpty()) {
+    // The file may sit on a mount that stalls.
+    const std::optional<bool> found = ListReading::Of(*this).FileFound(name);
+    if (!found)
+        return; // the user stopped waiting
+    if (*found) {
         DataPath = name;
         LoadData();
     } else {

@@ -5,6 +5,7 @@
 #include "entries/EntryChecks.h"
 #include "entries/EntryFile.h"
 #include "mainwindow/ListReading.h"
+#include "mainwindow/RecentShelves.h"
 #include "mainwindow/frm_Editor.h"
 #include "platform/BlockingCall.h"
 #include "platform/PathProbe.h"
@@ -201,6 +202,11 @@ const ReadCase readCases[] = {
          m.OpenData();
      }},
     {"refresh", true, [](frm_Main& m, ScriptedServices&, const QString&) { m.RefreshData(); }},
+    {"recent shelf", false,
+     [](frm_Main& m, ScriptedServices&, const QString& other) {
+         RememberShelf(other);
+         m.Menu_File_Recent(1);
+     }},
 };
 
 class ReadTest : public NeverWaitsTest, public ::testing::WithParamInterface<ReadCase> {};

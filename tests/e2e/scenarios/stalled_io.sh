@@ -1,5 +1,5 @@
-# The editor and the opening of an entry file on a file system that never answers: the
-# wait shows, Esc gives it up, and the window answers throughout.
+# The editor, and the opening of an entry file (an entry, a recent shelf) on a file system
+# that never answers: the wait shows, Esc gives it up, and the window answers throughout.
 # shellcheck shell=bash
 
 # Mounts bench/slowfs.py "never" at $dir/mnt (skips where FUSE cannot be used).
@@ -28,6 +28,7 @@ scenario_stalled_editor_and_shelf() {
     } >"$list"
     before=$(od -An -tx1 "$list")
     write_ini "$dir/Tanabx.ini" "FilePath=$list" AutoOpen=1
+    printf '[Recent]\r\nFile1=%s\r\n' "$slowfs_mnt/shelf.tbx" >>"$dir/Tanabx.ini"
     start_program
 
     # OK on a path in the mount: the editor waits, visibly, and stays answering; Esc goes
@@ -57,6 +58,20 @@ scenario_stalled_editor_and_shelf() {
     keys Escape
     sleep 0.3
     shot_window "$main" "$E2E_OUT/$E2E_SCENARIO-shelf-kept.png"
+    keys Insert
+    editor=$(wait_window "$app" "登録エディタ") || exit 1
+    focus "$editor"
+    keys Escape
+    wait_gone "$editor" "登録エディタ"
+
+    # A recent shelf in the mount: the same.
+    focus "$main"
+    keys alt+f
+    keys 1
+    sleep 1
+    shot_window "$main" "$E2E_OUT/$E2E_SCENARIO-recent-waits.png"
+    keys Escape
+    sleep 0.3
     keys Insert
     editor=$(wait_window "$app" "登録エディタ") || exit 1
     focus "$editor"
