@@ -57,7 +57,8 @@ bool ListReading::run(const QString& path, const std::function<void(BlockingCall
 
 std::optional<bool> ListReading::FileFound(const QString& path) {
     bool found = false;
-    if (!Await<bool>(path, [path] { return !DirLookup(path, AnyFileMask).isEmpty(); }, found))
+    if (!Await<bool>(
+            path, [path] { return !DirLookup(path, AnyFileMask).isEmpty(); }, found))
         return std::nullopt;
     return found;
 }
