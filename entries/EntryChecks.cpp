@@ -1,7 +1,7 @@
 #include "entries/EntryChecks.h"
 
 #include "entries/Entry.h"
-#include "entries/EntryList.h"
+#include "entries/EntryLook.h"
 #include "entries/Presets.h"
 #include "platform/ListImages.h"
 #include "platform/ListItems.h"

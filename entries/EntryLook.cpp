@@ -1,0 +1,98 @@
+#include "entries/EntryLook.h"
+
+#include "entries/Entry.h"
+#include "entries/EntryFile.h"
+#include "entries/Presets.h"
+#include "entries/modPicture.h"
+#include "platform/FileSystem.h"
+#include "platform/ListImages.h"
+#include "platform/ListItems.h"
+#include "platform/Picture.h"
+
+#include <memory>
+
+using namespace platform;
+
+int AppendFileImage(ListImages& icon32, ListImages& icon16, const QString& path) {
+    if (icon16.Count() >= ListImages::MaxImages || icon32.Count() >= ListImages::MaxImages)
+        return PresetText;
+    return AppendFileImage(icon32, icon16, path, ProbePath(path));
+}
+
+int AppendFileImage(ListImages& icon32, ListImages& icon16, const QString& path,
+                    const PathFacts& facts) {
+    if (icon16.Count() >= ListImages::MaxImages || icon32.Count() >= ListImages::MaxImages)
+        return PresetText;
+    // The picture is in hand before either list changes, so the lists never end apart;
+    // it comes from the one look-up of the path, and both lists share it (each draws it
+    // at its own size).
+    std::unique_ptr<Picture> picture;
+    {
+        KnownPath known(path, facts);
+        picture = GetFileIcon(path, 0);
+    }
+    if (!picture)
+        return PresetText;
+    const int index = icon16.Count() + 1;
+    const QString key = QStringLiteral("KEY") + QString::number(index);
+    icon16.Add(key, picture->Icon());
+    try {
+        icon32.Add(key, picture->Icon());
+    } catch (...) {
+        icon16.Remove(index);
+        throw;
+    }
+    return index;
+}
+
+qint16 KindFromPath(const QString& path) {
+    if (GetAttr(path) == vbDirectory)
+        return KindFolder;
+    if (path.endsWith(QLatin1String(".TBX"), Qt::CaseInsensitive))
+        return KindDataFile;
+    return KindFile;
+}
+
+bool PathPresent(const QString& path) {
+    return !TrimSpaces(path).isEmpty() && !DirLookup(path, AnyEntryMask).isEmpty();
+}
+
+qint16 KindFromFacts(const QString& path, qint16 kindAsRead, const PathFacts& facts) {
+    if (!facts.present || TrimSpaces(path).isEmpty())
+        return KindBroken;
+    if (kindAsRead != KindBroken)
+        return kindAsRead;
+    // A link that was broken when last saved and whose path is back.
+    if (facts.attributes < 0)
+        return KindBroken; // found by a wildcard only: nothing to take a kind from
+    if (facts.attributes == vbDirectory)
+        return KindFolder;
+    if (path.endsWith(QLatin1String(".TBX"), Qt::CaseInsensitive))
+        return KindDataFile;
+    return KindFile;
+}
+
+void SetEntryLook(ListItem& item, qint16 kind, int fileImage, const ListImages& icon32,
+                  const ListImages& icon16) {
+    item.SetPending(false);
+    item.SetTag(kind);
+    switch (kind) {
+    case KindBroken:
+        item.SetIcon(PresetBroken);
+        item.SetSmallIcon(PresetBroken);
+        break;
+    case KindFolder:
+        item.SetIcon(PresetFolder);
+        item.SetSmallIcon(PresetFolder);
+        break;
+    case KindDataFile:
+        item.SetIcon(icon32.IndexOfKey(PresetDataFileKey));
+        item.SetSmallIcon(icon16.IndexOfKey(PresetDataFileKey));
+        break;
+    default:
+        item.SetIcon(fileImage);
+        item.SetSmallIcon(fileImage);
+        break;
+    }
+    item.SetSubItems(1, KindText(kind));
+}
