@@ -41,6 +41,8 @@ bool ListReading::run(const QString& path, const std::function<void(BlockingCall
     busyShown_ = false;
     start(call);
     if (call.Running()) {
+        if (Starting && !window_.isVisible())
+            window_.show();
         busy.start(BusyDelayMs);
         qApp->installEventFilter(this);
         loop.exec();

@@ -45,6 +45,11 @@ public:
     // The entry file of the list shown: DataPath when the list was last loaded or written.
     QString ShownPath;
 
+    // Set while the program starts: the window, not shown yet, is shown as soon as a read
+    // waits rather than after BusyDelayMs, and an entry file that is not there (gone, or
+    // a folder) opens nothing, without a word.
+    bool Starting = false;
+
     // How long a read may take before the window shows that it waits.
     static constexpr int BusyDelayMs = 300;
     // The status bar's text while the window waits for `path`.

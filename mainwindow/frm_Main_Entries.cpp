@@ -15,9 +15,11 @@
 #include "platform/ListView.h"
 #include "platform/StatusBar.h"
 #include "startup/Globals.h"
+#include "startup/Main.h"
 
 #include <QUndoStack>
 #include <exception>
+#include <optional>
 
 using namespace platform;
 
@@ -42,12 +44,25 @@ void frm_Main::LoadData() {
     EntryFileRead read;
     if (!DataPath.isEmpty()) {
         const QString path = DataPath;
-        if (!reading.Await<EntryFileRead>(
-                path, [path] { return TakeEntryFile(path); }, read)) {
+        // At start a file that is not there opens nothing, without a word.
+        const bool atStart = reading.Starting;
+        std::optional<EntryFileRead> answer;
+        if (!reading.Await<std::optional<EntryFileRead>>(
+                path,
+                [path, atStart]() -> std::optional<EntryFileRead> {
+                    if (atStart && !StartFileFound(path))
+                        return std::nullopt;
+                    return TakeEntryFile(path);
+                },
+                answer)) {
             // The list shown stays, and with it the file it belongs to.
             DataPath = reading.ShownPath;
             return;
         }
+        if (answer)
+            read = std::move(*answer);
+        else
+            DataPath.clear();
     }
     EntryListState state{lvView->ListItems(), *img_Icon32, *img_Icon16, LastItemNo, lvView};
     LoadEntryList(state, DataPath, std::move(read));

@@ -1,5 +1,6 @@
 #include "startup/Main.h"
 
+#include "mainwindow/ListReading.h"
 #include "mainwindow/frm_Main.h"
 #include "platform/AppInfo.h"
 #include "platform/Convert.h"
@@ -81,9 +82,7 @@ void StartUp(const QString& startFile) {
     if (DataPath.isEmpty() && GetIniBool(QStringLiteral("AutoOpen")))
         DataPath = GetIniValue(IniPath, IniSection, QStringLiteral("FilePath"));
     if (!DataPath.isEmpty()) {
-        // A folder or a file that has gone opens nothing.
-        if (DirLookup(DataPath, AnyFileMask).isEmpty())
-            DataPath.clear();
+        // Whether the file is there the window's first load asks (StartFileFound).
         // The lookup takes a name ending in a separator, or holding "*" or "?", as a
         // pattern and finds some file in that folder; such a name names no entry file.
         const QString name = DataPath.mid(DataPath.lastIndexOf(PathSeparator()) + 1);
@@ -92,12 +91,20 @@ void StartUp(const QString& startFile) {
     }
 }
 
+bool StartFileFound(const QString& path) {
+    return !DirLookup(path, AnyFileMask).isEmpty();
+}
+
 void Main(const QString& startFile) {
     StartUp(startFile);
     auto* window = new frm_Main;
     window->setAttribute(Qt::WA_DeleteOnClose);
     mainWindow = window;
+    // Whether the start file is there is asked on a worker: one on a mount that does not
+    // answer keeps no window from coming.
+    ListReading::Of(*window).Starting = true;
     window->Form_Load();
+    ListReading::Of(*window).Starting = false;
     window->show();
 }
 

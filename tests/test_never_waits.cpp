@@ -10,6 +10,7 @@
 #include "platform/BlockingCall.h"
 #include "platform/PathProbe.h"
 #include "platform/Screen.h"
+#include "support/Latch.h"
 #include "support/WindowFixture.h"
 
 #include <QApplication>
@@ -27,71 +28,6 @@
 using namespace platform;
 
 namespace {
-
-// Calls about held paths wait until the test lets them go; both seams, the one of single
-// blocking calls and the one of the list's look-ups, go through it.
-class Latch {
-public:
-    void install() {
-        BlockingCall::SetHook([this](const QString& path) { pass(path); });
-        PathChecker::SetCheck([this](const QString& path) {
-            pass(path);
-            return ProbePath(path);
-        });
-    }
-    void uninstall() {
-        releaseAll();
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return waiting_.isEmpty(); });
-        lock.unlock();
-        BlockingCall::SetHook(nullptr);
-        PathChecker::SetCheck(nullptr);
-    }
-    void hold(const QString& path) {
-        std::lock_guard lock(mutex_);
-        held_.insert(path);
-    }
-    void release(const QString& path) {
-        std::lock_guard lock(mutex_);
-        held_.remove(path);
-        changed_.notify_all();
-    }
-    void releaseAll() {
-        std::lock_guard lock(mutex_);
-        held_.clear();
-        changed_.notify_all();
-    }
-    bool waiting(const QString& path) {
-        std::lock_guard lock(mutex_);
-        return waiting_.contains(path);
-    }
-
-private:
-    void pass(const QString& path) {
-        std::unique_lock lock(mutex_);
-        waiting_.insert(path);
-        changed_.wait(lock, [&] { return !held_.contains(path); });
-        waiting_.remove(path);
-        changed_.notify_all();
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    QSet<QString> held_;
-    QSet<QString> waiting_;
-};
-
-// Runs the event loop until `done` holds; the time allowed runs out only on a fault.
-template <class Pred> bool spinUntil(Pred done, int timeoutMs = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 class NeverWaitsTest : public WindowFixture {
 protected:

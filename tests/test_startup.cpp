@@ -56,6 +56,8 @@ protected:
         DataPath = saved_[3];
         HiddenOption = savedHidden_;
     }
+    // What the window's first load opens of what StartUp left.
+    static QString opened() { return !DataPath.isEmpty() && StartFileFound(DataPath) ? DataPath : QString(); }
     QString ini() const { return dir.file(QStringLiteral("Tanabx.ini")); }
     // Where the settings live when they cannot live beside the executable.
     static QString userIni() {
@@ -179,7 +181,7 @@ TEST_F(StartUpTest, AutoOpenPaths) {
         QByteArray bytes = "[Option]\r\nFilePath=" + ToAnsi(c.path) + "\r\nAutoOpen=1\r\n";
         writeIni(bytes);
         StartUp();
-        EXPECT_EQ(DataPath, c.expected);
+        EXPECT_EQ(opened(), c.expected);
         // What was dropped stays in the settings file as it was.
         EXPECT_EQ(dir.read(QStringLiteral("Tanabx.ini")), bytes);
     }
@@ -203,7 +205,7 @@ TEST_F(StartUpTest, AFileNamedAtStartTakesTheAutoOpenFilesPlace) {
         SCOPED_TRACE(c.named.toStdString());
         writeIni(bytes);
         StartUp(c.named);
-        EXPECT_EQ(DataPath, c.expected);
+        EXPECT_EQ(opened(), c.expected);
         EXPECT_EQ(dir.read(QStringLiteral("Tanabx.ini")), bytes);
     }
 }

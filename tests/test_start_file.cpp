@@ -1,0 +1,138 @@
+// The entry file opened at start is looked for and read on a worker: one on a mount that
+// does not answer keeps no window from coming, and one that has gone opens nothing, as
+// it always did.
+
+#include "entries/EntryFile.h"
+#include "mainwindow/ListReading.h"
+#include "mainwindow/frm_Main.h"
+#include "platform/AppInfo.h"
+#include "platform/Cp932.h"
+#include "platform/ListItems.h"
+#include "platform/ListView.h"
+#include "startup/Globals.h"
+#include "startup/Main.h"
+#include "support/Latch.h"
+#include "support/ScriptedServices.h"
+#include "support/TempDir.h"
+
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+// The program's own start, from a settings file in a folder of the test's own.
+class StartFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = {AppTitle, AppVersion, IniPath, DataPath};
+        OverrideAppLocationForTesting(tmp.path(), QStringLiteral("Tanabx"));
+        latch.install();
+    }
+    void TearDown() override {
+        if (frm_Main* window = MainWindow()) {
+            window->DataChanged = false;
+            delete window;
+        }
+        latch.uninstall();
+        OverrideAppLocationForTesting({}, {});
+        AppTitle = saved_[0];
+        AppVersion = saved_[1];
+        IniPath = saved_[2];
+        DataPath = saved_[3];
+    }
+    void autoOpen(const QString& path) const {
+        tmp.write(QStringLiteral("Tanabx.ini"),
+                  "[Option]\r\nFilePath=" + ToAnsi(path) + "\r\nAutoOpen=1\r\n");
+    }
+    static QStringList titles() {
+        QStringList out;
+        const ListItems& items = MainWindow()->lvView->ListItems();
+        for (int i = 1; i <= items.Count(); ++i)
+            out << items.Item(i)->Text();
+        return out;
+    }
+
+    TempDir tmp;
+    ScriptedServices svc;
+    Latch latch;
+
+private:
+    QStringList saved_;
+};
+
+TEST_F(StartFileTest, TheWindowComesAndAnswersWhileTheStartFileDoesNotAnswer) {
+    QByteArray bytes;
+    ASSERT_TRUE(FormatEntryFile({{"mine", 2, tmp.path()}}, bytes));
+    const QString list = tmp.write(QStringLiteral("list.tbx"), bytes);
+    for (const bool giveUp : {false, true}) {
+        SCOPED_TRACE(giveUp ? "Esc" : "answered");
+        autoOpen(list);
+        latch.hold(list);
+        // Looked at while the start waits: Main returns only once the wait has ended.
+        bool shownWhileWaiting = false;
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(spinUntil([&] { return latch.waiting(list); }));
+            shownWhileWaiting = MainWindow() && MainWindow()->isVisible();
+            if (giveUp)
+                QTest::keyClick(MainWindow()->lvView, Qt::Key_Escape);
+            else
+                latch.release(list);
+        });
+        Main();
+        EXPECT_TRUE(shownWhileWaiting);
+        ASSERT_TRUE(MainWindow());
+        EXPECT_TRUE(MainWindow()->isVisible());
+        EXPECT_EQ(titles(), giveUp ? QStringList() : QStringList{QStringLiteral("mine")});
+        EXPECT_EQ(DataPath, giveUp ? QString() : list);
+        EXPECT_FALSE(MainWindow()->DataChanged);
+        EXPECT_TRUE(svc.messages().empty());
+        latch.release(list);
+        delete MainWindow();
+    }
+}
+
+TEST_F(StartFileTest, AStartFileThatIsNotThereOpensNothingWithoutAWord) {
+    const QString gone = tmp.file(QStringLiteral("gone.tbx"));
+    const QString folder = tmp.mkdir(QStringLiteral("folder.tbx"));
+    const QString hidden = tmp.write(QStringLiteral(".hidden.tbx"), "");
+    const struct {
+        QString named; // on the command line, else the auto-open file
+        QString path;
+        QString opened;
+    } cases[] = {{{}, gone, {}},
+                 {{}, folder, {}},
+                 {{}, hidden, hidden},
+                 {gone, tmp.file(QStringLiteral("auto.tbx")), {}},
+                 {folder, {}, {}}};
+    tmp.write(QStringLiteral("auto.tbx"), "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.named + QStringLiteral(" | ") + c.path).toStdString());
+        autoOpen(c.path);
+        const QByteArray settings = tmp.read(QStringLiteral("Tanabx.ini"));
+        svc.clear();
+        Main(c.named);
+        ASSERT_TRUE(MainWindow());
+        EXPECT_EQ(DataPath, c.opened);
+        EXPECT_TRUE(titles().isEmpty());
+        EXPECT_TRUE(svc.messages().empty());
+        EXPECT_FALSE(MainWindow()->DataChanged);
+        EXPECT_EQ(tmp.read(QStringLiteral("Tanabx.ini")), settings);
+        delete MainWindow();
+    }
+}
+
+// Only the start treats a file that has gone so: opening one later still says so.
+TEST_F(StartFileTest, AnEntryFileOpenedLaterThatIsNotThereIsStillReported) {
+    autoOpen({});
+    Main();
+    ASSERT_TRUE(MainWindow());
+    svc.clear();
+    DataPath = tmp.file(QStringLiteral("gone.tbx"));
+    MainWindow()->LoadData();
+    EXPECT_FALSE(svc.messages().empty());
+}
+
+} // namespace
