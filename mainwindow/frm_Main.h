@@ -234,8 +234,9 @@ public:
     // Shows only the entries whose title or path holds `text`; the empty text shows all.
     void FilterList(const QString& text);
     // After the list was loaded from DataPath, and after it was written there: undo can
-    // come back to this state, and the file goes to the top of the recent shelves.
-    void ListLoaded();
+    // come back to this state, and the file goes to the top of the recent shelves when it
+    // is `present` (the reader's worker looked).
+    void ListLoaded(bool present);
     void ListSaved();
 
 protected:

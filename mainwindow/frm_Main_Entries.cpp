@@ -10,6 +10,7 @@
 #include "entries/EntryList.h"
 #include "entries/EntryUndo.h"
 #include "mainwindow/ListReading.h"
+#include "platform/FileSystem.h"
 #include "platform/ListImages.h"
 #include "platform/ListItems.h"
 #include "platform/ListView.h"
@@ -19,9 +20,28 @@
 
 #include <QUndoStack>
 #include <exception>
-#include <optional>
 
 using namespace platform;
+
+namespace {
+
+// What a worker found of the entry file to show.
+struct ListFile {
+    bool found = true; // false: at start, a file that is not there
+    EntryFileRead read;
+    bool present = false; // the path names a file or folder once read
+};
+
+bool present(const QString& path) {
+    try {
+        GetAttr(path);
+        return true;
+    } catch (const RuntimeError&) {
+        return false;
+    }
+}
+
+} // namespace
 
 void frm_Main::LoadData() {
     EntryChecks& checks = EntryChecks::Of(lvView->ListItems());
@@ -41,33 +61,34 @@ void frm_Main::LoadData() {
     // The file may sit on a mount that stalls: it is read on a worker, and the user may
     // stop waiting for it.
     ListReading& reading = ListReading::Of(*this);
-    EntryFileRead read;
+    ListFile file;
     if (!DataPath.isEmpty()) {
         const QString path = DataPath;
         // At start a file that is not there opens nothing, without a word.
         const bool atStart = reading.Starting;
-        std::optional<EntryFileRead> answer;
-        if (!reading.Await<std::optional<EntryFileRead>>(
+        if (!reading.Await<ListFile>(
                 path,
-                [path, atStart]() -> std::optional<EntryFileRead> {
-                    if (atStart && !StartFileFound(path))
-                        return std::nullopt;
-                    return TakeEntryFile(path);
+                [path, atStart] {
+                    ListFile answer;
+                    answer.found = !atStart || StartFileFound(path);
+                    if (answer.found) {
+                        answer.read = TakeEntryFile(path);
+                        answer.present = present(path);
+                    }
+                    return answer;
                 },
-                answer)) {
+                file)) {
             // The list shown stays, and with it the file it belongs to.
             DataPath = reading.ShownPath;
             return;
         }
-        if (answer)
-            read = std::move(*answer);
-        else
+        if (!file.found)
             DataPath.clear();
     }
     EntryListState state{lvView->ListItems(), *img_Icon32, *img_Icon16, LastItemNo, lvView};
-    LoadEntryList(state, DataPath, std::move(read));
+    LoadEntryList(state, DataPath, std::move(file.read));
     reading.ShownPath = DataPath;
-    ListLoaded();
+    ListLoaded(file.present);
 }
 
 bool frm_Main::WriteData() {

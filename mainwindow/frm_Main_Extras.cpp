@@ -186,10 +186,10 @@ QString frm_Main::LastItemKey() const {
     return last ? last->Key() : QString();
 }
 
-void frm_Main::ListLoaded() {
+void frm_Main::ListLoaded(bool present) {
     // The steps name items that are gone now.
     UndoStack->clear();
-    if (rememberLoads_ && !DataPath.isEmpty() && exists(DataPath)) {
+    if (rememberLoads_ && present) {
         RememberShelf(DataPath);
         UpdateRecentMenu();
     }

@@ -3,6 +3,7 @@
 
 #include "mainwindow/RecentShelves.h"
 #include "entries/EntryChecks.h"
+#include "entries/EntryFile.h"
 #include "mainwindow/frm_Main.h"
 #include "platform/ListView.h"
 #include "platform/MenuArray.h"
@@ -99,6 +100,22 @@ TEST_F(RecentTest, TheFileOpenedAtStartIsNotWritten) {
     // Nothing changed, so the refresh writes nothing, but it reads the file again.
     main->Menu_Action3000(ViewMenu::Refresh);
     EXPECT_EQ(RecentShelves(), QStringList{a});
+}
+
+// Only a file that is there joins the list: one opened from an entry after it has gone
+// is not remembered, whether the entry's look-up has noticed yet or not.
+TEST_F(RecentTest, AnEntryFileThatHasGoneIsNotRemembered) {
+    const QString gone = list(QStringLiteral("gone.tbx"));
+    QByteArray bytes;
+    ASSERT_TRUE(FormatEntryFile({{"gone", 9, gone}}, bytes));
+    open(tmp.write(QStringLiteral("shelf.tbx"), bytes));
+    const QStringList before = RecentShelves();
+    ASSERT_TRUE(WaitForEntryChecks(main->lvView->ListItems()));
+    QFile::remove(gone);
+    main->lvView->SetSelectedItem(main->lvView->ListItems().Item(1));
+    main->lvView_DblClick();
+    EXPECT_EQ(DataPath, gone);
+    EXPECT_EQ(RecentShelves(), before);
 }
 
 TEST_F(RecentTest, ChoosingOneAsksAboutChangesAndDropsAFileThatIsGone) {
