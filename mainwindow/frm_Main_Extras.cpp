@@ -253,13 +253,29 @@ void frm_Main::Menu_Edit_Location() {
     if (!item)
         return;
     const QString path = item->SubItems(2);
-    if (exists(path)) {
+    // The path may sit on a mount that stalls: it is looked at on a worker.
+    enum class Found { Item, Folder, Nothing };
+    const QString folder = ParentPath(path);
+    Found found = Found::Nothing;
+    const auto lookAt = [path, folder] {
+        if (exists(path))
+            return Found::Item;
+        // A broken link: its folder, when that is still there.
+        if (folder.isEmpty())
+            return Found::Nothing;
+        try {
+            return (GetAttr(folder) & vbDirectory) ? Found::Folder : Found::Nothing;
+        } catch (const RuntimeError&) {
+            return Found::Nothing;
+        }
+    };
+    if (!ListReading::Of(*this).Await<Found>(path, lookAt, found))
+        return; // the user stopped waiting
+    if (found == Found::Item) {
         services().ShowItem(this, path);
         return;
     }
-    // A broken link: its folder, when that is still there.
-    const QString folder = ParentPath(path);
-    if (!folder.isEmpty() && exists(folder) && (GetAttr(folder) & vbDirectory)) {
+    if (found == Found::Folder) {
         services().ShellExecute(this, QStringLiteral("open"), ExplorerProgram,
                                 ExplorerSwitches + folder, QString(), SW_SHOWNORMAL);
         return;

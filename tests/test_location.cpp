@@ -2,10 +2,12 @@
 // link's folder opens on its own, and a folder that is gone is reported.
 
 #include "entries/Entry.h"
+#include "mainwindow/ListReading.h"
 #include "mainwindow/frm_Main.h"
 #include "platform/ListView.h"
 #include "platform/Services.h"
 #include "startup/Globals.h"
+#include "support/Latch.h"
 #include "support/ScriptedServices.h"
 #include "support/WindowFixture.h"
 
@@ -74,6 +76,36 @@ TEST_F(LocationTest, ShowsTheFileOrTheFolderOrSaysItIsGone) {
     svc.clear();
     main->Menu_Edit_Location();
     EXPECT_TRUE(svc.calls.empty());
+}
+
+// A path on a mount that does not answer: the window waits, answering, and Esc gives up
+// without a word; once it answers, the file is shown.
+TEST_F(LocationTest, APathThatDoesNotAnswerIsWaitedForAndEscGivesUp) {
+    Latch latch;
+    latch.install();
+    const struct Uninstall {
+        Latch& latch;
+        ~Uninstall() { latch.uninstall(); }
+    } uninstall{latch};
+    const QString file = tmp.write(QStringLiteral("メモ.txt"), "x");
+    addSelected(file);
+    latch.hold(file);
+    bool busyShown = false;
+    QObject::connect(&ListReading::Of(*main), &ListReading::BusyShown, main.get(), [&] {
+        busyShown = true;
+        QTest::keyClick(main->lvView, Qt::Key_Escape);
+    });
+    svc.clear();
+    main->Menu_Edit_Location();
+    EXPECT_TRUE(busyShown);
+    EXPECT_TRUE(svc.calls.empty());
+
+    QObject::disconnect(&ListReading::Of(*main), &ListReading::BusyShown, nullptr, nullptr);
+    latch.release(file);
+    ASSERT_TRUE(spinUntil([&] { return !latch.waiting(file); }));
+    main->Menu_Edit_Location();
+    ASSERT_EQ(svc.calls.size(), 1u);
+    EXPECT_EQ(svc.calls.front().what, QStringLiteral("ShowItem"));
 }
 
 TEST_F(LocationTest, ThePopupOffersItAfterItsLastItem) {
