@@ -2,14 +2,18 @@
 # Start-up benchmark: the time from process start to the main window shown (its first
 # map on an X server of our own, without a window manager) and to the program idle behind
 # it (its answer to a ping, which comes once the window is drawn and input is taken), for
-# the program with an empty list, with an auto-open entry file of 10,000 entries, with ten
-# entries on a stalling mount and with fifty large photos, against Qt windows measured the
-# same way in the same run: the baseline is one of the program's make-up (menu bar,
-# toolbar, list view on a model, status bar). Builds in Release first; prints medians.
+# the program with an empty list, with an auto-open entry file of 10,000 entries, with one
+# of 30,000 mixed entries, with ten entries on a stalling mount and with fifty large
+# photos, against Qt windows measured the same way in the same run: the baseline is one of
+# the program's make-up (menu bar, toolbar, list view on a model, status bar). The mixed
+# list's time over the empty start is set against a C program that reads the same file,
+# splits its lines and stat()s each path, timed from its start to its end. Builds in
+# Release first; prints medians.
 #
 #   bash bench/startup/run.sh [build-folder]      (default: build-bench)
 #   REPEAT=21 bash bench/startup/run.sh           (runs of each case, default 15)
 #   PHOTOS=0 bash bench/startup/run.sh            (leaves the photos case out)
+#   MIXED=0 bash bench/startup/run.sh             (leaves the mixed case out)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -17,6 +21,7 @@ build=${1:-$root/build-bench}
 repeat=${REPEAT:-15}
 entries=${ENTRIES:-10000}
 photos=${PHOTOS:-50}
+mixed=${MIXED:-30000}
 photo_repeat=$((repeat < 5 ? repeat : 5))
 export LC_ALL=C.UTF-8
 
@@ -27,16 +32,18 @@ done
 echo "== building (Release) in $build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DTANABX_BENCH=ON >/dev/null
-cmake --build "$build" --target Tanabx tanabx_bare_window tanabx_startup_probe >/dev/null
+cmake --build "$build" --target Tanabx tanabx_bare_window tanabx_startup_probe \
+    tanabx_stat_floor >/dev/null
 probe="$build/bench/startup/tanabx_startup_probe"
 bare="$build/bench/startup/tanabx_bare_window"
+floor="$build/bench/startup/tanabx_stat_floor"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tanabx-startup.XXXXXX")
 xvfb_pid=""
 cleanup() {
     [ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null
     if [ -n "${slowfs_pid:-}" ]; then
-        { kill -9 "$slowfs_pid" && wait "$slowfs_pid"; } 2>/dev/null
+        { kill -9 "$slowfs_pid" && wait "$slowfs_pid"; } 2>/dev/null || true
         fusermount -u -z "$work/slow/mnt" 2>/dev/null || fusermount3 -u -z "$work/slow/mnt" 2>/dev/null
     fi
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
@@ -104,6 +111,81 @@ xargs -a "$work/big/files" touch
 xargs -a "$work/big/folders" mkdir -p
 rm -f "$work/big/files" "$work/big/folders"
 ini 1 "$work/big/list.tbx" >"$work/big/Tanabx.ini"
+
+# The program with an auto-open list of $mixed mixed entries, in folders of a hundred,
+# made as the entry list's benchmark makes its mix: out of every twenty, eight files of
+# ten types, a program and a document without a suffix, two small PNG pictures, a
+# launcher, three folders, two missing paths, an entry file and a text file.
+mix=""
+if [ "$mixed" -gt 0 ]; then
+    if command -v python3 >/dev/null; then
+        mkdir -p "$work/mixed/data"
+        python3 - "$work/mixed/data" "$mixed" >"$work/mixed/list.tbx" <<'PY'
+import os, struct, sys, zlib
+root, n = sys.argv[1], int(sys.argv[2])
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+# An icon-like 16 x 16 picture: a shaded disc on a transparent ground.
+rows = []
+for y in range(16):
+    row = bytearray(b"\0")
+    for x in range(16):
+        d = ((x - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5
+        t = min(1.0, ((x - 5) ** 2 + (y - 5) ** 2) ** 0.5 / 12)
+        a = max(0, min(255, int((7 - d) * 255)))
+        row += bytes((int(250 - 210 * t), int(220 - 100 * t), int(120 + 80 * t), a))
+    rows.append(bytes(row))
+png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 16, 16, 8, 6, 0, 0, 0)) +
+       chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
+suffixes = [".txt", ".pdf", ".html", ".cpp", ".odt", ".tar.gz", ".mp3", ".json", ".sh", ".csv"]
+def write(path, data, mode=0o644):
+    with open(path, "wb") as f:
+        f.write(data)
+    os.chmod(path, mode)
+out = sys.stdout.buffer
+for i in range(n):
+    folder = "%s/d%d" % (root, i // 100)
+    if i % 100 == 0:
+        os.makedirs(folder, exist_ok=True)
+    base = "%s/f%d" % (folder, i)
+    slot, kind = i % 20, 2
+    if slot < 8:
+        path = base + suffixes[(i // 20 + slot) % 10]
+        write(path, b"x")
+    elif slot == 8:  # a program
+        path = "%s/prog%d" % (folder, i)
+        write(path, b"x", 0o755)
+    elif slot == 9:  # a document without a suffix
+        path = "%s/README%d" % (folder, i)
+        write(path, b"x")
+    elif slot <= 11:
+        path = base + ".png"
+        write(path, png)
+    elif slot == 12:
+        path = base + ".desktop"
+        write(path, b"[Desktop Entry]\nType=Application\nName=x\nExec=true\nIcon=text-editor\n")
+    elif slot <= 15:
+        path, kind = base + "-folder", 1
+        os.makedirs(path, exist_ok=True)
+    elif slot <= 17:
+        path = base + "-missing.txt"
+    elif slot == 18:
+        path, kind = base + ".tbx", 9
+        write(path, b"")
+    else:
+        path = base + ".txt"
+        write(path, b"x")
+    out.write(("エントリ %d,%d,%s\r\n" % (i, kind, path)).encode("cp932"))
+PY
+        cp "$build/Tanabx" "$work/mixed/Tanabx"
+        ini 1 "$work/mixed/list.tbx" >"$work/mixed/Tanabx.ini"
+        mix=yes
+    else
+        mix_reason="python3 is needed to make the mixed list"
+    fi
+else
+    mix_reason="MIXED=0"
+fi
 
 # The program with ten entries on a file system whose every look-up takes 2 s, when FUSE
 # can be used here (python3-fusepy, fuse3); the window should come as fast as without them.
@@ -177,16 +259,21 @@ measure /dev/null "$bare" --menu
 measure /dev/null "$bare" --full
 measure /dev/null "$work/empty/Tanabx"
 measure /dev/null "$work/big/Tanabx"
+[ -n "$mix" ] && measure /dev/null "$work/mixed/Tanabx" && measure /dev/null -e "$floor" "$work/mixed/list.tbx"
 [ -n "$photo" ] && measure /dev/null "$work/photos/Tanabx"
 
 echo "== measuring: $repeat runs of each, interleaved"
-for c in bare menu full empty big slow photos; do : >"$work/$c.ms"; done
+for c in bare menu full empty big mixed floor slow photos; do : >"$work/$c.ms"; done
 for ((run = 1; run <= repeat; run++)); do
     measure "$work/bare.ms" "$bare"
     measure "$work/menu.ms" "$bare" --menu
     measure "$work/full.ms" "$bare" --full
     measure "$work/empty.ms" "$work/empty/Tanabx"
     measure "$work/big.ms" "$work/big/Tanabx"
+    if [ -n "$mix" ]; then
+        measure "$work/mixed.ms" "$work/mixed/Tanabx"
+        measure "$work/floor.ms" -e "$floor" "$work/mixed/list.tbx"
+    fi
     [ -n "$slow" ] && measure "$work/slow.ms" "$work/slow/Tanabx"
     # Fewer runs of the photos: each one reads 1.2 GB behind its window.
     [ -n "$photo" ] && ((run <= photo_repeat)) && measure "$work/photos.ms" "$work/photos/Tanabx"
@@ -218,6 +305,13 @@ row "Qt window with a menu bar" menu
 row "baseline: menus, toolbar, list, status" full
 row "Tanabx, empty list" empty
 row "Tanabx, $entries entries (auto-open)" big
+if [ -n "$mix" ]; then
+    row "Tanabx, $mixed mixed entries (auto-open)" mixed
+    printf '%-44s %8s %8s %14s\n' "floor: C read, split, stat() ($mixed)" "$(median "$work/floor.ms" 1)" \
+        "$(median "$work/floor.ms" 2)" "$(range "$work/floor.ms" 2)"
+else
+    echo "mixed case skipped: $mix_reason"
+fi
 if [ -n "$slow" ]; then
     row "Tanabx, 10 entries on a 2 s mount" slow
 else
@@ -234,6 +328,19 @@ e=$(pairs empty full)
 echo "empty list against the baseline: $e (target 1.1 or less): $(verdict "$e" 1.1)"
 g=$(pairs big empty)
 echo "$entries entries against the empty list: $g"
+if [ -n "$mix" ]; then
+    # Extra idle time over the empty start, run by run, against the floor of that run.
+    paste -d' ' "$work/mixed.ms" "$work/empty.ms" "$work/floor.ms" |
+        awk 'NF == 6 && $6 > 0 {print ($2 - $4) / $6}' | sort -n >"$work/extra.ratios"
+    x=$(awk '{v[NR] = $1} END {printf "%.2f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}' \
+        "$work/extra.ratios")
+    lo=$(awk 'NR == 1 {lo = $1} {hi = $1} END {printf "%.2f-%.2f", lo, hi}' "$work/extra.ratios")
+    extra=$(paste -d' ' "$work/mixed.ms" "$work/empty.ms" | awk 'NF == 4 {print $2 - $4}' | sort -n |
+        awk '{v[NR] = $1} END {printf "%.1f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}')
+    echo "$mixed mixed entries: $extra ms idle over the empty list (median of the runs), floor" \
+        "$(median "$work/floor.ms" 2) ms; extra against the floor: $x (runs $lo)" \
+        "(target 2 or less): $(verdict "$x" 2)"
+fi
 if [ -n "$slow" ]; then
     f=$(pairs slow empty)
     echo "10 entries on a 2 s mount against the empty list: $f"

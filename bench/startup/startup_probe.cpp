@@ -2,6 +2,7 @@
 // mapped (shown) on the X display, and to the program being idle behind it.
 //
 //   tanabx_startup_probe [-t timeout-ms] program [arguments...]
+//   tanabx_startup_probe -e program [arguments...]
 //
 // It listens on the root window for windows being mapped before it starts the program,
 // so no map can be missed, and takes the first map of a window that belongs to the
@@ -10,6 +11,8 @@
 // the answer says the window is drawn and the program takes input. It prints both times
 // in milliseconds, "mapped idle", and ends the program. Run it on a display without a
 // window manager, where top-level windows are the root's own children.
+// With -e it times a program without a window from its start to its end instead, and
+// prints that time twice, so that its lines read like the others.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -68,8 +71,32 @@ int main(int argc, char* argv[]) {
         first = 3;
     }
     if (first >= argc) {
-        std::fprintf(stderr, "usage: %s [-t timeout-ms] program [arguments...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [-t timeout-ms | -e] program [arguments...]\n", argv[0]);
         return 2;
+    }
+    if (std::strcmp(argv[first], "-e") == 0 && first + 1 < argc) {
+        const double start = now_ms();
+        const pid_t child = fork();
+        if (child < 0) {
+            std::perror("fork");
+            return 2;
+        }
+        if (child == 0) {
+            // Its own output is not part of what is measured.
+            if (FILE* null = std::freopen("/dev/null", "w", stdout); !null)
+                _exit(127);
+            execvp(argv[first + 1], argv + first + 1);
+            std::perror(argv[first + 1]);
+            _exit(127);
+        }
+        int status = 0;
+        if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "%s: did not end well\n", argv[first + 1]);
+            return 1;
+        }
+        const double ended = now_ms() - start;
+        std::printf("%.1f %.1f\n", ended, ended);
+        return 0;
     }
 
     Display* display = XOpenDisplay(nullptr);
