@@ -32,15 +32,6 @@ struct ListFile {
     bool present = false; // the path names a file or folder once read
 };
 
-bool present(const QString& path) {
-    try {
-        GetAttr(path);
-        return true;
-    } catch (const RuntimeError&) {
-        return false;
-    }
-}
-
 } // namespace
 
 void frm_Main::LoadData() {
@@ -73,7 +64,7 @@ void frm_Main::LoadData() {
                     answer.found = !atStart || StartFileFound(path);
                     if (answer.found) {
                         answer.read = TakeEntryFile(path);
-                        answer.present = present(path);
+                        answer.present = HasAttributes(path);
                     }
                     return answer;
                 },

@@ -50,15 +50,6 @@ void addSeparator(QMenu* menu, int number) {
     line->setSeparator(true);
 }
 
-bool exists(const QString& path) {
-    try {
-        GetAttr(path);
-        return true;
-    } catch (const RuntimeError&) {
-        return false;
-    }
-}
-
 } // namespace
 
 void frm_Main::createExtraCommands() {
@@ -129,7 +120,7 @@ void frm_Main::createExtraCommands() {
     // Broken links have no file to hand over.
     lvView->SetDragFile([](const ListItem& item) {
         const QString path = item.SubItems(2);
-        return item.Tag() != KindBroken && exists(path) ? path : QString();
+        return item.Tag() != KindBroken && HasAttributes(path) ? path : QString();
     });
 }
 
@@ -258,7 +249,7 @@ void frm_Main::Menu_Edit_Location() {
     const QString folder = ParentPath(path);
     Found found = Found::Nothing;
     const auto lookAt = [path, folder] {
-        if (exists(path))
+        if (HasAttributes(path))
             return Found::Item;
         // A broken link: its folder, when that is still there.
         if (folder.isEmpty())

@@ -91,13 +91,26 @@ QString DirLookup(const QString& path, int mask) {
     return {};
 }
 
-int GetAttr(const QString& path) {
+namespace {
+
+// The attribute bits of `path`, or -1 when it does not exist.
+int attributesOrNone(const QString& path) {
     const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
     const QString name = cut < 0 ? path : path.mid(cut + 1);
-    const int attr = path.contains(QChar(0)) ? -1 : attributesOf(QFile::encodeName(path), name);
+    return path.contains(QChar(0)) ? -1 : attributesOf(QFile::encodeName(path), name);
+}
+
+} // namespace
+
+int GetAttr(const QString& path) {
+    const int attr = attributesOrNone(path);
     if (attr < 0)
         throw RuntimeError("File not found: " + path.toStdString());
     return attr;
+}
+
+bool HasAttributes(const QString& path) {
+    return attributesOrNone(path) >= 0;
 }
 
 } // namespace platform

@@ -30,6 +30,8 @@ QString DirLookup(const QString& path, int mask);
 
 // The attribute bits of `path`. Throws RuntimeError when the path does not exist.
 int GetAttr(const QString& path);
+// Whether GetAttr would answer for `path` (it exists), without the throw.
+bool HasAttributes(const QString& path);
 
 // The host's separator between folder and file name.
 QString PathSeparator();

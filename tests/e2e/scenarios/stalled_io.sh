@@ -18,6 +18,29 @@ mount_never() {
     }
 }
 
+# Esc gives up what the window waits for; then it takes commands again: Insert opens the
+# editor and Esc closes it.
+give_up_then_answer() {
+    local editor
+    focus "$main"
+    keys Escape
+    sleep 0.3
+    keys Insert
+    editor=$(wait_window "$app" "登録エディタ") || exit 1
+    focus "$editor"
+    keys Escape
+    wait_gone "$editor" "登録エディタ"
+}
+
+# Quits through the menu, lets the mount go and waits for the process to end.
+quit_and_unmount() {
+    quit_from_menu
+    wait_gone "$main" "$E2E_TITLE_MAIN"
+    kill -9 "$slowfs_pid" 2>/dev/null
+    fusermount -u -z "$slowfs_mnt" 2>/dev/null || fusermount3 -u -z "$slowfs_mnt" 2>/dev/null
+    wait_exit "$app"
+}
+
 scenario_stalled_editor_and_shelf() {
     local memo="$dir/memo.txt" editor list="$dir/list.tbx" before
     mount_never
@@ -58,11 +81,7 @@ scenario_stalled_editor_and_shelf() {
     keys Escape
     sleep 0.3
     shot_window "$main" "$E2E_OUT/$E2E_SCENARIO-shelf-kept.png"
-    keys Insert
-    editor=$(wait_window "$app" "登録エディタ") || exit 1
-    focus "$editor"
-    keys Escape
-    wait_gone "$editor" "登録エディタ"
+    give_up_then_answer
 
     # A recent shelf in the mount: the same.
     focus "$main"
@@ -70,21 +89,11 @@ scenario_stalled_editor_and_shelf() {
     keys 1
     sleep 1
     shot_window "$main" "$E2E_OUT/$E2E_SCENARIO-recent-waits.png"
-    keys Escape
-    sleep 0.3
-    keys Insert
-    editor=$(wait_window "$app" "登録エディタ") || exit 1
-    focus "$editor"
-    keys Escape
-    wait_gone "$editor" "登録エディタ"
+    give_up_then_answer
 
     # The list is as it was: nothing to save, no question on the way out.
-    quit_from_menu
-    wait_gone "$main" "$E2E_TITLE_MAIN"
+    quit_and_unmount
     [ "$(od -An -tx1 "$list")" = "$before" ] || fail "the entry file changed"
-    kill -9 "$slowfs_pid" 2>/dev/null
-    fusermount -u -z "$slowfs_mnt" 2>/dev/null || fusermount3 -u -z "$slowfs_mnt" 2>/dev/null
-    wait_exit "$app"
 }
 
 scenarios+=(stalled_editor_and_shelf)
