@@ -47,7 +47,8 @@ TEST(EntryFileFormat, WritesLinesByteForByte) {
         {{{QStringLiteral("  t  "), 1, QStringLiteral(" /p q ")}}, "\"  t  \",1,\" /p q \"\r\n"},
         {{{QStringLiteral("report.txt "), 2, QStringLiteral("/d/report.txt ")}},
          "\"report.txt \",2,\"/d/report.txt \"\r\n"},
-        {{{QStringLiteral("two\r\nlines"), 2, QStringLiteral("/p\n")}}, "\"two\r\nlines\",2,\"/p\n\"\r\n"},
+        {{{QStringLiteral("two\r\nlines"), 2, QStringLiteral("/p\n")}},
+         "\"two\r\nlines\",2,\"/p\n\"\r\n"},
         {{{QStringLiteral("a,b"), 2, QStringLiteral("/x,y")}}, "\"a,b\",2,\"/x,y\"\r\n"},
         {{{QStringLiteral("say \"hi\""), -5, QStringLiteral("/p")}}, "say \"hi\",-5,/p\r\n"},
         {{{QStringLiteral("a"), 1, QStringLiteral("/a")}, {QString(), 0, QString()}},
@@ -88,9 +89,10 @@ TEST(EntryFileFormat, RefusesFieldsThatCannotReadBack) {
     };
     for (const QString& field : unstorable)
         EXPECT_FALSE(FieldStoreProblem(field).isEmpty()) << field.toStdString();
-    const QString storable[] = {QStringLiteral("a,b"), QStringLiteral("ab\"c"),
-                                QStringLiteral("メモ"), QString(), QStringLiteral("  x  "),
-                                QStringLiteral("two\nlines"), QStringLiteral("\u0080\uF8F3")};
+    const QString storable[] = {QStringLiteral("a,b"),         QStringLiteral("ab\"c"),
+                                QStringLiteral("メモ"),        QString(),
+                                QStringLiteral("  x  "),       QStringLiteral("two\nlines"),
+                                QStringLiteral("\u0080\uF8F3")};
     for (const QString& field : storable)
         EXPECT_TRUE(FieldStoreProblem(field).isEmpty()) << field.toStdString();
 
@@ -105,10 +107,13 @@ TEST(EntryFileFormat, RefusesFieldsThatCannotReadBack) {
 }
 
 TEST(EntryFileReader, ReadingRules) {
+    const QString Cut = QStringLiteral("最後のエントリが途中で切れています。");
+    const QString Nul = QStringLiteral("NUL 文字を含む行を読み飛ばしました。");
     struct Case {
         const char* what;
         QByteArray bytes;
         std::vector<Entry> entries;
+        QString dropped = {}; // why records were dropped; empty when every one was taken
     } cases[] = {
         {"quoted fields", "\"a,b\",2,\"/x,y\"\r\n", {{"a,b", 2, "/x,y"}}},
         {"spaces around fields", "  t  ,  2  ,  /p q  \r\n", {{"t", 2, "/p q"}}},
@@ -139,8 +144,21 @@ TEST(EntryFileReader, ReadingRules) {
         {"blank lines",
          "\r\n\r\na,1,/a\r\n\r\n  \r\nb,2,/b\r\n\r\n",
          {{"a", 1, "/a"}, {"b", 2, "/b"}}},
-        {"record cut short after the kind", "a,1,/a\r\nb,2\r\n", {{"a", 1, "/a"}}},
-        {"record cut short after the title", "a,1,/a\r\nb", {{"a", 1, "/a"}}},
+        {"record cut short after the kind", "a,1,/a\r\nb,2\r\n", {{"a", 1, "/a"}}, Cut},
+        {"record cut short after the title", "a,1,/a\r\nb", {{"a", 1, "/a"}}, Cut},
+        {"record cut short without a line end", "a,1,/a\r\nb,2", {{"a", 1, "/a"}}, Cut},
+        {"NUL bytes in a record",
+         QByteArrayLiteral("a,1,/a\r\nb\0,2,/b\r\nc,2,/c\0\0\r\nd,2,/d\r\n"),
+         {{"a", 1, "/a"}, {"d", 2, "/d"}},
+         Nul},
+        {"room reserved and never written",
+         QByteArrayLiteral("a,1,/a\r\n\0\0\0\0"),
+         {{"a", 1, "/a"}},
+         Nul},
+        {"NUL line then a cut record",
+         QByteArrayLiteral("\0\0\r\na,1,/a\r\nb,2\r\n"),
+         {{"a", 1, "/a"}},
+         Nul + Cut},
         {"empty path after a comma", "a,2,", {{"a", 2, ""}}},
         {"a record across lines", "a\r\n2\r\n/p\r\n", {{"a", 2, "/p"}}},
         {"empty file", "", {}},
@@ -150,8 +168,11 @@ TEST(EntryFileReader, ReadingRules) {
          {{QStringLiteral("メモ"), 2, "C:\\memo.txt"}}},
         {"bytes that form no character", "\x81,2,/p\r\n", {{QStringLiteral("\uFFFD"), 2, "/p"}}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(show(ParseEntryFile(c.bytes)), show(c.entries)) << c.what;
+    for (const Case& c : cases) {
+        QString dropped = QStringLiteral("left over");
+        EXPECT_EQ(show(ParseEntryFile(c.bytes, &dropped)), show(c.entries)) << c.what;
+        EXPECT_EQ(dropped, c.dropped) << c.what;
+    }
 }
 
 TEST(EntryFileReader, ReportsFilesThatCannotBeRead) {
