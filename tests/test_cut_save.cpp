@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,14 +55,15 @@ private:
 
 } // namespace
 
-// args: the list, a file holding the new bytes, the number of the step to stop before.
-// Run as root, it gives up root first, so that the list's folder is closed to it.
-TANABX_CHILD(SaveInPlace) {
+// args: the list, a file holding the new bytes, the number of the step to stop before,
+// and "closed" when the list's folder is closed to it: run as root, it then gives up
+// root first.
+TANABX_CHILD(Save) {
     int argc = 1;
     char name[] = "tanabx_tests";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
-    if (::geteuid() == 0 &&
+    if (args.value(3) == QLatin1String("closed") && ::geteuid() == 0 &&
         (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
         return 3;
     const QByteArray bytes = readAll(args.value(1));
@@ -113,7 +116,7 @@ TEST_P(CutSaves, NextLoadHasTheOldOrTheNewListAndSaysSo) {
             ::chmod(QFile::encodeName(folder).constData(), 0555);
         const ino_t inode = inodeOf(list);
         const ChildEnd end =
-            RunChild(QStringLiteral("SaveInPlace"), {list, source, QString::number(stopAt)});
+            RunChild(QStringLiteral("Save"), {list, source, QString::number(stopAt), "closed"});
         if (!asRoot)
             ::chmod(QFile::encodeName(folder).constData(), 0755);
         EXPECT_EQ(inodeOf(list), inode) << "the save was not made in place";
@@ -156,3 +159,51 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"Growing", "alpha,1,/tmp\r\n",
                 "alpha,1,/tmp\r\nbeta,2,/home/u/beta.txt\r\ngamma,2,/home/u/g\r\n"}),
     [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+// A save killed at any step leaves no debris that stays: its temporary file has no name
+// until it is complete, and one left named (a kill between naming it and the rename) is
+// removed by the next save. A temporary file a running save holds is left alone.
+TEST(CutSave, KilledSavesLeaveNoTemporaryFilesBehind) {
+    TempDir dir;
+    const QString config = dir.mkdir(QStringLiteral("config"));
+    const ConfigHome home(config);
+    const QString list = dir.write(QStringLiteral("list.tbx"), "alpha,1,/tmp\r\n");
+    const QString source = dir.write(QStringLiteral("new.bytes"), "delta,2,/var\r\n");
+    const QString folder = dir.mkdir(QStringLiteral("shelf"));
+    const QString target = folder + QStringLiteral("/list.tbx");
+    const QStringList alone{QStringLiteral("list.tbx")};
+    auto names = [&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); };
+    int leftNamed = 0;
+    for (int stopAt = 1;; ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        ASSERT_LT(stopAt, 50);
+        QFile::remove(target);
+        ASSERT_TRUE(QFile::copy(list, target));
+        const ChildEnd end =
+            RunChild(QStringLiteral("Save"), {target, source, QString::number(stopAt)});
+        if (!end.stopped) {
+            ASSERT_TRUE(end.exited && end.code == 0) << end.code;
+            EXPECT_EQ(names(), alone);
+            break;
+        }
+        const QStringList left = names();
+        leftNamed += left.size() > 1;
+        EXPECT_LE(left.size(), 2) << left.join(' ').toStdString();
+        // The next save, by another process, clears what the killed one left.
+        ASSERT_TRUE(WriteFileAtomically(target, "omega,2,/o\r\n"));
+        EXPECT_EQ(names(), alone);
+    }
+    EXPECT_GT(leftNamed, 0) << "no step left a named temporary file to clear";
+
+    // One that a save still holds (its lock) stays; the unlocked one is debris.
+    const QString held = dir.write(QStringLiteral("shelf/.list.tbx.held1.tmp"), "x");
+    const QString stale = dir.write(QStringLiteral("shelf/.list.tbx.stale2.tmp"), "x");
+    const QString other = dir.write(QStringLiteral("shelf/.list.tbx.Someone's.tmp"), "x");
+    const int fd = ::open(QFile::encodeName(held).constData(), O_RDONLY);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    ASSERT_TRUE(WriteFileAtomically(target, "omega,2,/o\r\n"));
+    ::close(fd);
+    EXPECT_TRUE(QFileInfo::exists(held));
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(other));
+}
