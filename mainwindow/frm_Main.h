@@ -203,7 +203,7 @@ public:
     void Menu_View_Option();
     void Menu_Help_About();
 
-    // The window's one file dialog object, created on first use.
+    // The window's one file dialog object; it lives as long as the window.
     cls_Dialog& Dialog() { return dialog_; }
 
     // Commands beyond the menus' arrays: they come after the arrays' items of their menu.
