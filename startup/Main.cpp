@@ -83,10 +83,9 @@ void StartUp(const QString& startFile) {
         DataPath = GetIniValue(IniPath, IniSection, QStringLiteral("FilePath"));
     if (!DataPath.isEmpty()) {
         // Whether the file is there the window's first load asks (StartFileFound).
-        // The lookup takes a name ending in a separator, or holding "*" or "?", as a
-        // pattern and finds some file in that folder; such a name names no entry file.
-        const QString name = DataPath.mid(DataPath.lastIndexOf(PathSeparator()) + 1);
-        if (name.isEmpty() || name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')))
+        // A name the lookup takes as a pattern finds some file in that folder; it names
+        // no entry file.
+        if (IsLookupPattern(DataPath))
             DataPath.clear();
     }
 }
