@@ -1,6 +1,5 @@
 #include "startup/Main.h"
 
-#include "mainwindow/ListReading.h"
 #include "mainwindow/frm_Main.h"
 #include "platform/AppInfo.h"
 #include "platform/Convert.h"
@@ -101,9 +100,8 @@ void Main(const QString& startFile) {
     mainWindow = window;
     // Whether the start file is there is asked on a worker: one on a mount that does not
     // answer keeps no window from coming.
-    ListReading::Of(*window).Starting = true;
-    window->Form_Load();
-    ListReading::Of(*window).Starting = false;
+    const frm_Main::StartLoad start{&StartFileFound};
+    window->Form_Load(&start);
     window->show();
 }
 
