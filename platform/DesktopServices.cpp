@@ -191,9 +191,11 @@ public:
                                  QStringLiteral("ヘルプファイル %1 が見つかりません。").arg(helpFile));
             return false;
         }
-        if (!ShowHelpWindow(owner, helpFile)) {
+        QString why;
+        if (!ShowHelpWindow(owner, helpFile, &why)) {
             QMessageBox::warning(owner, QStringLiteral("ヘルプ"),
-                                 QStringLiteral("ヘルプファイル %1 を読めませんでした。").arg(helpFile));
+                                 QStringLiteral("ヘルプファイル %1 を読めませんでした。\n%2")
+                                     .arg(helpFile, why));
             return false;
         }
         return true;

@@ -3,7 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCollator>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -72,6 +75,35 @@ std::optional<Line> splitLine(const QString& raw) {
     return out;
 }
 
+// A page's document and the browser ask the window for everything they load, and never
+// fall back on reading files themselves.
+class HelpDocument final : public QTextDocument {
+public:
+    HelpDocument(const HelpWindow* window, QObject* parent)
+        : QTextDocument(parent), window_(window) {}
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override {
+        return window_ ? window_->HelpResource(type, name) : QVariant();
+    }
+
+private:
+    const HelpWindow* window_;
+};
+
+class HelpBrowser final : public QTextBrowser {
+public:
+    HelpBrowser(const HelpWindow* window, QWidget* parent) : QTextBrowser(parent), window_(window) {
+        setDocument(new HelpDocument(window, this));
+    }
+    QVariant loadResource(int type, const QUrl& name) override {
+        return window_->HelpResource(type, name);
+    }
+
+private:
+    const HelpWindow* window_;
+};
+
 } // namespace
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -79,8 +111,10 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_QuitOnClose, false);
     setObjectName(QStringLiteral("HelpWindow"));
 
-    browser_ = new QTextBrowser(this);
-    browser_->setOpenExternalLinks(true);
+    browser_ = new HelpBrowser(this, this);
+    browser_->setOpenLinks(false);
+    browser_->setOpenExternalLinks(false);
+    connect(browser_, &QTextBrowser::anchorClicked, this, &HelpWindow::followLink);
 
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -197,20 +231,49 @@ void HelpWindow::clear() {
     targets_.clear();
     home_.clear();
     if (!registered_.isEmpty())
-        QResource::unregisterResource(registered_, root_);
+        QResource::unregisterResource(reinterpret_cast<const uchar*>(data_.constData()), root_);
     registered_.clear();
+    data_.clear();
 }
 
-bool HelpWindow::Load(const QString& helpFile) {
+bool HelpWindow::Load(const QString& helpFile, QString* error) {
     clear();
-    root_ = newRoot();
-    if (!QResource::registerResource(helpFile, root_))
+    auto refuse = [error](const QString& why) {
+        if (error)
+            *error = why;
         return false;
+    };
+    // Read once, whole: a pipe or a device would never end, and a file changed later
+    // cannot change the pages shown.
+    const QFileInfo info(helpFile);
+    if (!info.isFile())
+        return refuse(info.exists() ? QStringLiteral("通常のファイルではありません。")
+                                    : QStringLiteral("ファイルが見つかりません。"));
+    if (info.size() > MaxHelpFileBytes)
+        return refuse(
+            QStringLiteral("ファイルが大きすぎます（%1 MB）。ヘルプファイルは %2 MB までです。")
+                .arg(info.size() / (1024 * 1024))
+                .arg(MaxHelpFileBytes / (1024 * 1024)));
+    QFile file(helpFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(file.errorString());
+    QByteArray data = file.read(MaxHelpFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return refuse(file.errorString());
+    if (data.size() > MaxHelpFileBytes)
+        return refuse(QStringLiteral("ファイルが大きすぎます。ヘルプファイルは %1 MB までです。")
+                          .arg(MaxHelpFileBytes / (1024 * 1024)));
+    root_ = newRoot();
+    data_ = std::move(data);
+    if (!QResource::registerResource(reinterpret_cast<const uchar*>(data_.constData()), root_)) {
+        data_.clear();
+        return refuse(QStringLiteral("ヘルプファイルではありません。"));
+    }
     registered_ = helpFile;
     const QString contents = readText(QStringLiteral(":%1/help/contents.txt").arg(root_));
     if (contents.isEmpty()) {
         clear();
-        return false;
+        return refuse(QStringLiteral("ヘルプファイルではありません（目次がありません）。"));
     }
     readContents(contents);
     readIndex(readText(QStringLiteral(":%1/help/index.txt").arg(root_)));
@@ -273,7 +336,7 @@ void HelpWindow::readPages() {
         const QString html = readText(path);
         if (html.isEmpty())
             continue;
-        QTextDocument doc;
+        HelpDocument doc(nullptr, nullptr);
         doc.setHtml(html);
         pages_.push_back({path, titleOf(html), doc.toPlainText()});
     }
@@ -317,6 +380,48 @@ void HelpWindow::followInContents(const QUrl& url) {
         contents_->setCurrentItem(page);
         contents_->scrollToItem(page);
     }
+}
+
+QUrl HelpWindow::ownUrl(const QUrl& name) const {
+    if (registered_.isEmpty())
+        return {};
+    QUrl url = name;
+    if (url.isRelative())
+        url = browser_->source().resolved(url);
+    if (url.scheme() != QLatin1String("qrc"))
+        return {};
+    const QString path = QDir::cleanPath(url.path());
+    if (!path.startsWith(root_ + QStringLiteral("/help/")))
+        return {};
+    url.setPath(path);
+    return url;
+}
+
+QVariant HelpWindow::HelpResource(int type, const QUrl& name) const {
+    const QUrl url = ownUrl(name);
+    if (url.isEmpty())
+        return {};
+    QFile f(QLatin1Char(':') + url.path());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource)
+        return QString::fromUtf8(bytes);
+    return bytes;
+}
+
+// A page of the help opens in the window; the web and mail go to the desktop; any other
+// address does nothing.
+void HelpWindow::followLink(const QUrl& link) {
+    const QUrl own = ownUrl(link);
+    if (!own.isEmpty()) {
+        browser_->setSource(own);
+        return;
+    }
+    const QString scheme = link.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+        scheme == QLatin1String("mailto"))
+        QDesktopServices::openUrl(link);
 }
 
 QStringList HelpWindow::Targets() const {
@@ -393,7 +498,7 @@ void HelpWindow::markWords(const QStringList& words) {
     }
 }
 
-bool ShowHelpWindow(QWidget* owner, const QString& helpFile) {
+bool ShowHelpWindow(QWidget* owner, const QString& helpFile, QString* error) {
     Q_UNUSED(owner);
     static QPointer<HelpWindow> window;
     static QString shown;
@@ -402,7 +507,7 @@ bool ShowHelpWindow(QWidget* owner, const QString& helpFile) {
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, &QObject::deleteLater);
     }
     if (shown != helpFile || window->Targets().isEmpty()) {
-        if (!window->Load(helpFile)) {
+        if (!window->Load(helpFile, error)) {
             shown.clear();
             return false;
         }
