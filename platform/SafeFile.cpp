@@ -224,10 +224,17 @@ bool readAll(int fd, QByteArray& out) {
     }
 }
 
+// Reads a regular file whole; a pipe or a device is not read (nor waited on).
 bool readFile(const QString& path, QByteArray& out) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return false;
+    }
     const bool read = readAll(fd, out);
     const int e = errno;
     ::close(fd);
