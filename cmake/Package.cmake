@@ -46,12 +46,13 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 # The libraries the program links come from dpkg-shlibdeps; what it loads or starts at
 # run time is named here: a Japanese font, the icon themes of the file and folder icons,
-# Qt's SVG support for the scalable ones, xdg-open for opening entries.
+# Qt's SVG support for the scalable ones, xdg-open for opening entries, and the type
+# database and the menu-entry cache without which a file manager knows no program for
+# entry files (GIO asks the cache).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "fonts-ipafont-gothic, adwaita-icon-theme, hicolor-icon-theme, libqt6svg6, xdg-utils")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-  "qt6-translations-l10n, qt6-wayland, shared-mime-info, desktop-file-utils")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, adwaita-icon-theme, hicolor-icon-theme, \
+libqt6svg6, xdg-utils, shared-mime-info, desktop-file-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${tanabx_debian}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

@@ -56,7 +56,8 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "the package has version $(field Version), not $version"
 depends=$(field Depends)
 for need in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libglib2.0-0 libpng16-16 \
-    fonts-ipafont-gothic adwaita-icon-theme hicolor-icon-theme libqt6svg6 xdg-utils; do
+    fonts-ipafont-gothic adwaita-icon-theme hicolor-icon-theme libqt6svg6 xdg-utils \
+    shared-mime-info desktop-file-utils; do
     grep -qE "(^|, )$need( |,|$)" <<<"$depends" || fail "Depends lacks $need: $depends"
 done
 scratch=$(mktemp -d)
