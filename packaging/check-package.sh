@@ -100,8 +100,11 @@ fi
 if command -v lintian >/dev/null; then
     echo "lintian $(basename "$deb"):"
     # Warnings and notes are shown; an error fails the check.
-    lintian --fail-on error --info --tag-display-limit 0 "$deb" | sed 's/^/  /' ||
+    if ! tags=$(lintian --fail-on error --info --tag-display-limit 0 "$deb" 2>/dev/null); then
+        echo "$tags" >&2
         fail "lintian reports errors"
+    fi
+    echo "${tags:-no errors, no warnings}" | sed 's/^/  /'
 else
     echo "lintian is not installed: the package is not linted"
 fi
