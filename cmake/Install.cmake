@@ -24,7 +24,8 @@ set(TANABX_INSTALL_APPDIR "" CACHE STRING "${tanabx_appdir_doc}")
 
 # The program's folder is known only when the prefix is, at install time (a package is
 # staged under /usr from the same build folder as a user install into ~/.local). The
-# install script works it out first; the rules below install into it by its variable.
+# install script works it out first; the rules below install into it by its variable (a
+# destination is written into the install script as it stands, so it is read there).
 install(CODE "set(tanabx_appdir \"${TANABX_INSTALL_APPDIR}\")")
 install(CODE [==[
   if(tanabx_appdir STREQUAL "")
