@@ -51,9 +51,9 @@ void frm_Main::LookForMovedFiles() {
 
 void frm_Main::offerRelink(const QString& shelf, const QList<QPair<QString, QString>>& found) {
     const QString question =
-        QStringLiteral(
-            "リンク切れの登録データのうち %1 件のファイルが、この登録ファイルのフォルダ\r\n"
-            "%2\r\nの中に見つかりました。\r\n\r\n見つかったファイルにつなぎ直しますか？")
+        QStringLiteral("リンク切れの登録データのうち %1 件のファイルが、\r\n"
+                       "この登録ファイルのあるフォルダ\r\n%2\r\nの中に見つかりました。\r\n\r\n"
+                       "見つかったファイルにつなぎ直しますか？")
             .arg(found.size())
             .arg(ParentPath(shelf));
     if (MsgAsk(question) != IDYES) {

@@ -29,6 +29,27 @@ click_with() {
     sleep 0.3
 }
 
+# drag_to (features.sh), with a picture of the screen taken, as $6, before the release:
+# the mark where the entries would go.
+drag_showing() {
+    local wx wy x y tx=$4 ty=$5 i
+    read -r wx wy _ _ < <(geometry "$3")
+    x=$((wx + $1))
+    y=$((wy + $2))
+    xdotool mousemove "$x" "$y"
+    sleep 0.2
+    xdotool mousedown 1
+    sleep 0.2
+    for i in 1 2 3 4 5 6 7 8 9 10; do
+        xdotool mousemove $((x + (tx - x) * i / 10)) $((y + (ty - y) * i / 10))
+        sleep 0.1
+    done
+    sleep 0.3
+    screenshot "$6"
+    xdotool mouseup 1
+    sleep 0.5
+}
+
 abc_list() {
     local n
     for n in A B C D E; do echo "$n" >"$dir/$n.txt"; done
@@ -61,8 +82,8 @@ scenario_arrange_in_every_view() {
         fi
         read -r wx wy _ _ < <(geometry "$main")
         log "view $view: first $fx,$fy ${fw}x$fh, last $lx,$ly ${lw}x$lh, to $tx,$ty"
-        drag_to "$((lx + lw / 2))" "$((ly + lh / 2))" "$main" "$((wx + tx))" "$((wy + ty))"
-        screenshot "$E2E_SCENARIO-view-$view-moved"
+        drag_showing "$((lx + lw / 2))" "$((ly + lh / 2))" "$main" "$((wx + tx))" "$((wy + ty))" \
+            "$E2E_SCENARIO-view-$view-dragging"
         save_from_menu
         expect_list "the entry file after the move in view $view" C A B
         focus "$main"
