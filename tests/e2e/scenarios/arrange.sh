@@ -128,6 +128,26 @@ scenario_select_many_delete_undo() {
     quit_without_question
 }
 
+# In the large icons a rubber band drawn from empty space over A and B selects both.
+scenario_rubber_band_in_icons() {
+    local fx fy fw fh bx by bw bh wx wy
+    abc_list
+    write_ini "$dir/Tanabx.ini" AutoOpen=1 "FilePath=$dir/list.tbx" ViewMode=0 \
+        SaveWinLocate=1 Left=1500 Top=1500 Width=12000 Height=6000
+    start_program
+    read -r fx fy fw fh < <(entry_box Home) || exit 1
+    read -r bx by bw bh < <(entry_box Home Right) || exit 1
+    read -r wx wy _ _ < <(geometry "$main")
+    drag_showing "$((fx + fw / 2))" "$((fy + fh + 40))" "$main" "$((wx + bx + bw / 2))" \
+        "$((wy + by + bh / 2))" "$E2E_SCENARIO-band"
+    focus "$main"
+    keys Delete
+    answer_box alt+y
+    save_from_menu
+    expect_list "the entry file after deleting what the band selected" C
+    quit_without_question
+}
+
 # Ctrl+A and a drag of one of them onto another program hand it all three files.
 scenario_drag_three_out() {
     local received="$dir.received.log" target tx ty tw th fx fy fw fh
@@ -210,4 +230,4 @@ scenario_recheck_on_return() {
     quit_without_question
 }
 
-scenarios+=(arrange_in_every_view select_many_delete_undo drag_three_out relink_moved_shelf recheck_on_return)
+scenarios+=(arrange_in_every_view select_many_delete_undo rubber_band_in_icons drag_three_out relink_moved_shelf recheck_on_return)
