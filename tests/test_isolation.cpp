@@ -32,10 +32,10 @@ TEST(Isolation, FoldersAreTheSuitesOwn) {
                           QStandardPaths::GenericConfigLocation}) {
         for (const QString& folder : QStandardPaths::standardLocations(location)) {
             EXPECT_TRUE(folder.startsWith(root)) << folder.toStdString();
-            EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/dbus-1"))) << folder.toStdString();
-            EXPECT_TRUE(QDir(folder + QStringLiteral("/applications"))
-                            .entryList(QDir::Files)
-                            .isEmpty())
+            EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/dbus-1")))
+                << folder.toStdString();
+            EXPECT_TRUE(
+                QDir(folder + QStringLiteral("/applications")).entryList(QDir::Files).isEmpty())
                 << folder.toStdString();
         }
     }
@@ -45,7 +45,8 @@ TEST(Isolation, FoldersAreTheSuitesOwn) {
     // ...while the icon themes and the MIME database the program draws files with are.
     EXPECT_TRUE(QFileInfo(qEnvironmentVariable("XDG_DATA_DIRS") + QStringLiteral("/icons/hicolor"))
                     .isDir());
-    EXPECT_EQ(QMimeDatabase().mimeTypeForFile(QStringLiteral("a.txt"), QMimeDatabase::MatchExtension)
+    EXPECT_EQ(QMimeDatabase()
+                  .mimeTypeForFile(QStringLiteral("a.txt"), QMimeDatabase::MatchExtension)
                   .name(),
               QStringLiteral("text/plain"));
 }

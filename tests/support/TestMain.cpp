@@ -18,9 +18,9 @@ namespace {
 void isolate(const QString& root) {
     for (const char* name :
          {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "XDG_SESSION_TYPE", "DESKTOP_SESSION",
-          "GNOME_DESKTOP_SESSION_ID", "KDE_FULL_SESSION", "SESSION_MANAGER",
-          "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "QT_IM_MODULE", "GTK_IM_MODULE",
-          "XMODIFIERS", "GTK_MODULES", "AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY"})
+          "GNOME_DESKTOP_SESSION_ID", "KDE_FULL_SESSION", "SESSION_MANAGER", "QT_QPA_PLATFORMTHEME",
+          "QT_STYLE_OVERRIDE", "QT_IM_MODULE", "GTK_IM_MODULE", "XMODIFIERS", "GTK_MODULES",
+          "AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY"})
         qunsetenv(name);
     const QDir dir(root);
     for (const char* sub : {"home", "share", "config-dirs", "runtime"})
