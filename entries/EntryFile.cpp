@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
 
 namespace {
 
@@ -234,8 +235,16 @@ QString recordKey(const QString& path) {
     return QFileInfo(path).absoluteFilePath();
 }
 
+// Saves run on workers, and one given up still remembers what it wrote.
+std::mutex& recordsMutex() {
+    static std::mutex m;
+    return m;
+}
+
 void remember(const QString& path, const EntryFileRecord& record) {
-    records()[recordKey(path)] = record;
+    const QString key = recordKey(path);
+    std::lock_guard lock(recordsMutex());
+    records()[key] = record;
 }
 
 void appendPart(QByteArray& out, const QByteArray& part) {
@@ -278,7 +287,9 @@ void UnpackEntryBytes(const QByteArray& packed, Entry& entry) {
 }
 
 EntryFileRecord LastSeenEntryFile(const QString& path) {
-    const auto it = records().find(recordKey(path));
+    const QString key = recordKey(path);
+    std::lock_guard lock(recordsMutex());
+    const auto it = records().find(key);
     return it == records().end() ? EntryFileRecord{} : it->second;
 }
 

@@ -19,8 +19,15 @@ SaveName CheckedSaveName(QString name);
 // Creates `path` empty, or empties it. On failure the user is told and an existing file
 // keeps its content.
 bool CreateEmptyEntryFile(const QString& path);
+// CreateEmptyEntryFile's message, for a creation done elsewhere (on a worker).
+void ReportEntryFileNotCreated(const QString& path, const QString& error);
 
 // Whether the list may be written over `path`: a file that another program changed since
 // this one last read or wrote it, or that was not read completely, is replaced only
 // when the user says so.
 bool MayOverwriteEntryFile(const QString& path);
+// MayOverwriteEntryFile's two halves: the question to ask before writing over `path`
+// (empty when none is needed; this half looks at the file and may run on a worker), and
+// asking it.
+QString OverwriteQuestion(const QString& path);
+bool MayOverwrite(const QString& question);
