@@ -1,4 +1,5 @@
 #include "entries/EntryFile.h"
+#include "platform/Door.h"
 
 #include "platform/Convert.h"
 
@@ -294,6 +295,7 @@ EntryFileRecord LastSeenEntryFile(const QString& path) {
 }
 
 EntryFileRead TakeEntryFile(const QString& path) {
+    platform::OffInterfaceThread("TakeEntryFile");
     EntryFileRead read;
     // A pipe or a device would block the reader or never end.
     const QFileInfo info(path);
@@ -345,6 +347,7 @@ bool ReadEntryFile(const QString& path, std::vector<Entry>& entries, QString* er
 }
 
 bool SaveEntryFile(const QString& path, const QByteArray& bytes, QString* error) {
+    platform::OffInterfaceThread("SaveEntryFile");
     if (!platform::WriteFileAtomically(path, bytes, error))
         return false;
     remember(path, {platform::StampOf(bytes), true});

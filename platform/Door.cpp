@@ -7,7 +7,10 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
 
 namespace platform {
 
@@ -161,6 +164,54 @@ bool Door::eventFilter(QObject* watched, QEvent* event) {
     default:
         return false;
     }
+}
+
+namespace {
+
+#ifdef NDEBUG
+std::atomic<bool> armed{false};
+#else
+std::atomic<bool> armed{true};
+#endif
+int handling = 0; // events the interface thread is inside, nested loops counted
+
+} // namespace
+
+void ArmInterfaceThreadChecks(bool on) {
+    armed = on;
+}
+
+bool InterfaceThreadChecksArmed() {
+    return armed;
+}
+
+void OffInterfaceThread(const char* what) {
+    if (!armed || handling == 0)
+        return;
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        qFatal("%s called on the interface thread: it may wait for the disk; run it through "
+               "platform::Door",
+               what);
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    if (qEnvironmentVariable("TANABX_CHECK_THREADS") == QLatin1String("1"))
+        ArmInterfaceThreadChecks(true);
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    const bool mine = QThread::currentThread() == thread();
+    if (mine)
+        ++handling;
+    struct Leave {
+        bool mine;
+        ~Leave() {
+            if (mine)
+                --handling;
+        }
+    } leave{mine};
+    return QApplication::notify(receiver, event);
 }
 
 } // namespace platform

@@ -15,6 +15,7 @@
 
 #include "platform/BlockingCall.h"
 
+#include <QApplication>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -107,6 +108,25 @@ private:
     bool holding_ = false; // an Await runs: the window's input is held
     bool gaveUp_ = false;
     bool shown_ = false;
+};
+
+// The door, enforced: the program's functions that touch the file system (DirLookup,
+// GetAttr, the path probes, the entry file's and the help file's reads and writes, the
+// opener's checks) call OffInterfaceThread first. Armed, a call made on the interface
+// thread while it handles an event (a key, a click, a timer, an answer) ends the program
+// with the function named: it belongs on a worker, through the door. The program's start
+// before its event loop and the settings file beside it are allowed (see the README).
+// Armed in debug builds, in the unit suite, and where TANABX_CHECK_THREADS=1 is set.
+void OffInterfaceThread(const char* what);
+void ArmInterfaceThreadChecks(bool armed);
+bool InterfaceThreadChecksArmed();
+
+// The program's application object: counts the events the interface thread is handling,
+// for OffInterfaceThread.
+class Application : public QApplication {
+public:
+    Application(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
 };
 
 } // namespace platform

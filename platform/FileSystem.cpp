@@ -1,4 +1,5 @@
 #include "platform/FileSystem.h"
+#include "platform/Door.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -62,6 +63,7 @@ QString PathSeparator() {
 }
 
 QString DirLookup(const QString& path, int mask) {
+    OffInterfaceThread("DirLookup");
     if (path.contains(QChar(0)))
         return {};
     const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
@@ -103,6 +105,7 @@ int attributesOrNone(const QString& path) {
 } // namespace
 
 int GetAttr(const QString& path) {
+    OffInterfaceThread("GetAttr");
     const int attr = attributesOrNone(path);
     if (attr < 0)
         throw RuntimeError("File not found: " + path.toStdString());
@@ -110,6 +113,7 @@ int GetAttr(const QString& path) {
 }
 
 bool HasAttributes(const QString& path) {
+    OffInterfaceThread("HasAttributes");
     return attributesOrNone(path) >= 0;
 }
 

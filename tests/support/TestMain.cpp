@@ -1,5 +1,7 @@
 // The suite's main(): one QApplication for every test, in surroundings of the suite's own.
 
+#include "platform/Door.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
@@ -59,7 +61,10 @@ int main(int argc, char** argv) {
     isolate(root.path());
     int status = 0;
     {
-        QApplication app(argc, argv);
+        // Every file-system call of the program made on the interface thread while it
+        // handles an event ends the test, whatever the build.
+        platform::Application app(argc, argv);
+        platform::ArmInterfaceThreadChecks(true);
         ::testing::InitGoogleTest(&argc, argv);
         status = RUN_ALL_TESTS();
     }
