@@ -62,6 +62,11 @@ QString PathSeparator() {
     return QString(QDir::separator());
 }
 
+bool IsLookupPattern(const QString& path) {
+    const QString last = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return last.isEmpty() || hasWildcard(last);
+}
+
 QString DirLookup(const QString& path, int mask) {
     OffInterfaceThread("DirLookup");
     if (path.contains(QChar(0)))
