@@ -9,14 +9,18 @@
 
 using namespace platform;
 
-SaveName CheckedSaveName(QString name) {
+SaveName CheckedSaveName(QString name,
+                         const std::function<std::optional<bool>(const QString&)>& exists) {
     if (name.trimmed().isEmpty())
         return {SaveName::Cancelled, {}};
     if (name.right(4).toUpper() != QLatin1String(".TBX")) {
         name += QStringLiteral(".tbx");
-        if (!DirLookup(name, AnyFileMask).isEmpty() &&
-            MsgConfirm(QStringLiteral("ファイルが既に存在しています。\r\n\r\n上書きしますか？")) ==
-                IDNO)
+        const std::optional<bool> found =
+            exists ? exists(name) : std::optional<bool>(!DirLookup(name, AnyFileMask).isEmpty());
+        if (!found)
+            return {SaveName::Cancelled, {}};
+        if (*found && MsgConfirm(QStringLiteral(
+                          "ファイルが既に存在しています。\r\n\r\n上書きしますか？")) == IDNO)
             return {SaveName::Declined, {}};
     }
     return {SaveName::Chosen, name};

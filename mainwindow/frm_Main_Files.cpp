@@ -22,8 +22,11 @@ const QString SaveAsTitle = QStringLiteral("名前を付けて保存");
 const QString UnsavedQuestion = QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？");
 
 SaveName chooseSaveName(frm_Main& form, const QString& title) {
+    // The name with ".tbx" added is looked up on a worker: it may sit on a mount that does
+    // not answer.
     return CheckedSaveName(
-        form.Dialog().ShowSaveFile(&form, EntryFileFilter, AppPath(), EntryFilePattern, title));
+        form.Dialog().ShowSaveFile(&form, EntryFileFilter, AppPath(), EntryFilePattern, title),
+        [&form](const QString& name) { return ListReading::Of(form).FileFound(name); });
 }
 
 } // namespace

@@ -55,8 +55,8 @@ void Door::end() {
     }
     if (sign_)
         sign_(QString());
-    else if (line_)
-        line_->hide();
+    else if (line_ && line_->isVisible())
+        hideLine();
     emit Finished();
 }
 
@@ -113,15 +113,30 @@ void Door::showSign() {
             line_->setAutoFillBackground(true);
             line_->setContentsMargins(4, 2, 4, 2);
         }
+        // The line gets room of its own below what the window shows: the window grows by
+        // it while the wait lasts, so that it covers none of the window's controls.
         const int height = line_->sizeHint().height();
-        line_->setGeometry(0, window_.height() - height, window_.width(), height);
-        line_->setText(
-            line_->fontMetrics().elidedText(text_, Qt::ElideMiddle, window_.width() - 8));
+        grownFrom_ = window_.size();
+        grownMin_ = window_.minimumSize();
+        grownMax_ = window_.maximumSize();
+        const QSize grown(grownFrom_.width(), grownFrom_.height() + height);
+        window_.setMinimumSize(grown);
+        window_.setMaximumSize(grown);
+        window_.resize(grown);
+        line_->setGeometry(0, grownFrom_.height(), grown.width(), height);
+        line_->setText(line_->fontMetrics().elidedText(text_, Qt::ElideMiddle, grown.width() - 8));
         line_->setToolTip(call_->RunningPath());
         line_->show();
         line_->raise();
     }
     emit SignShown();
+}
+
+void Door::hideLine() {
+    line_->hide();
+    window_.setMinimumSize(grownMin_);
+    window_.setMaximumSize(grownMax_);
+    window_.resize(grownFrom_);
 }
 
 bool Door::inWindow(QObject* watched) const {

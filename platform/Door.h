@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -97,6 +98,7 @@ private:
     void begin(const QString& path, const QString& text);
     void end();
     void showSign();
+    void hideLine();
     bool inWindow(QObject* watched) const;
 
     QWidget& window_;
@@ -104,6 +106,7 @@ private:
     QTimer* delay_;
     std::function<void(const QString&)> sign_;
     QLabel* line_ = nullptr;
+    QSize grownFrom_, grownMin_, grownMax_; // the window's size before the line was added
     QString text_;
     bool holding_ = false; // an Await runs: the window's input is held
     bool gaveUp_ = false;

@@ -22,8 +22,13 @@ void isolate(const QString& root) {
          {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "XDG_SESSION_TYPE", "DESKTOP_SESSION",
           "GNOME_DESKTOP_SESSION_ID", "KDE_FULL_SESSION", "SESSION_MANAGER", "QT_QPA_PLATFORMTHEME",
           "QT_STYLE_OVERRIDE", "QT_IM_MODULE", "GTK_IM_MODULE", "XMODIFIERS", "GTK_MODULES",
-          "AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY"})
+          "AT_SPI_BUS_ADDRESS"})
         qunsetenv(name);
+    // A run on Wayland keeps the compositor it was given (the end-to-end run starts one of
+    // its own), and with it the runtime folder its socket is in.
+    const bool wayland = qgetenv("QT_QPA_PLATFORM").startsWith("wayland");
+    if (!wayland)
+        qunsetenv("WAYLAND_DISPLAY");
     const QDir dir(root);
     for (const char* sub : {"home", "share", "config-dirs", "runtime"})
         dir.mkpath(QString::fromLatin1(sub));
@@ -41,7 +46,8 @@ void isolate(const QString& root) {
     set("XDG_CONFIG_HOME", "home/.config");
     set("XDG_DATA_HOME", "home/.local/share");
     set("XDG_CACHE_HOME", "home/.cache");
-    set("XDG_RUNTIME_DIR", "runtime");
+    if (!wayland)
+        set("XDG_RUNTIME_DIR", "runtime");
     set("XDG_DATA_DIRS", "share");
     set("XDG_CONFIG_DIRS", "config-dirs");
     // An address nobody listens at: no bus of the desktop, and none started on demand.

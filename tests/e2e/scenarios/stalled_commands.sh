@@ -45,6 +45,7 @@ scenario_stalled_options_ok() {
     keys Escape # OK: the file to open at start is looked up
     answers_ping "$dialog" "Options OK"
     answers_ping "$main" "Options OK"
+    shot_window "$dialog" "$E2E_OUT/$E2E_SCENARIO-waiting.png"
     keys Escape # gives up: the dialog stays, nothing is stored
     sleep 0.3
     window_hidden "$dialog" && fail "giving up closed the options dialog"
@@ -63,6 +64,7 @@ scenario_stalled_drop() {
     # The drag moves for about a second and a half before it drops.
     sleep 2.5
     answers_ping "$main" "a drop"
+    shot_window "$main" "$E2E_OUT/$E2E_SCENARIO-waiting.png"
     focus "$main"
     keys Escape
     wait "$dragging"
