@@ -5,6 +5,7 @@
 #include "platform/DesktopOpen.h"
 #include "platform/DialogLocale.h"
 #include "platform/DialogPlaces.h"
+#include "platform/Door.h"
 #include "platform/FileManager.h"
 #include "platform/HelpWindow.h"
 #include "platform/MessageBox.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -190,16 +192,38 @@ public:
     }
 
     bool WinHelp(QWidget* owner, const QString& helpFile, std::uint32_t, std::uintptr_t) override {
-        if (!QFileInfo(helpFile).isFile()) {
+        // Read on a worker: the file may sit on a mount that does not answer.
+        struct Read {
+            bool isFile = false;
+            QByteArray bytes;
+            QString error;
+        };
+        const auto read = [helpFile] {
+            Read r;
+            r.isFile = QFileInfo(helpFile).isFile();
+            if (r.isFile)
+                ReadHelpFile(helpFile, r.bytes, &r.error);
+            return r;
+        };
+        Read help;
+        if (!owner)
+            help = read();
+        else if (!Door::Of(*owner->window())
+                      .Await<Read>(helpFile,
+                                   QStringLiteral("%1 を読み込み中… Esc で中止")
+                                       .arg(QFileInfo(helpFile).fileName()),
+                                   read, help))
+            return true; // given up: nothing to show, nothing to say
+        if (!help.isFile) {
             QMessageBox::warning(owner, QStringLiteral("ヘルプ"),
                                  QStringLiteral("ヘルプファイル %1 が見つかりません。").arg(helpFile));
             return false;
         }
-        QString why;
-        if (!ShowHelpWindow(owner, helpFile, &why)) {
+        // A file too large is refused unread; one that is no help file by the window.
+        if (!help.error.isEmpty() || !ShowHelpWindow(owner, helpFile, help.bytes, &help.error)) {
             QMessageBox::warning(owner, QStringLiteral("ヘルプ"),
                                  QStringLiteral("ヘルプファイル %1 を読めませんでした。\n%2")
-                                     .arg(helpFile, why));
+                                     .arg(helpFile, help.error));
             return false;
         }
         return true;

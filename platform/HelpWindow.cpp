@@ -1,4 +1,5 @@
 #include "platform/HelpWindow.h"
+#include "platform/Door.h"
 
 #include <QAction>
 #include <QApplication>
@@ -236,8 +237,8 @@ void HelpWindow::clear() {
     data_.clear();
 }
 
-bool HelpWindow::Load(const QString& helpFile, QString* error) {
-    clear();
+bool ReadHelpFile(const QString& helpFile, QByteArray& bytes, QString* error) {
+    bytes.clear();
     auto refuse = [error](const QString& why) {
         if (error)
             *error = why;
@@ -263,9 +264,34 @@ bool HelpWindow::Load(const QString& helpFile, QString* error) {
     if (data.size() > MaxHelpFileBytes)
         return refuse(QStringLiteral("ファイルが大きすぎます。ヘルプファイルは %1 MB までです。")
                           .arg(MaxHelpFileBytes / (1024 * 1024)));
+    bytes = std::move(data);
+    return true;
+}
+
+bool HelpWindow::Load(const QString& helpFile, QString* error) {
+    OffInterfaceThread("HelpWindow::Load");
+    QByteArray bytes;
+    if (!ReadHelpFile(helpFile, bytes, error)) {
+        clear();
+        return false;
+    }
+    return Load(helpFile, bytes, error);
+}
+
+bool HelpWindow::Load(const QString& helpFile, const QByteArray& bytes, QString* error) {
+    clear();
+    auto refuse = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (bytes.size() > MaxHelpFileBytes)
+        return refuse(QStringLiteral("ファイルが大きすぎます。ヘルプファイルは %1 MB までです。")
+                          .arg(MaxHelpFileBytes / (1024 * 1024)));
     root_ = newRoot();
-    data_ = std::move(data);
-    if (!QResource::registerResource(reinterpret_cast<const uchar*>(data_.constData()), root_)) {
+    data_ = bytes;
+    if (data_.isEmpty() ||
+        !QResource::registerResource(reinterpret_cast<const uchar*>(data_.constData()), root_)) {
         data_.clear();
         return refuse(QStringLiteral("ヘルプファイルではありません。"));
     }
@@ -498,7 +524,8 @@ void HelpWindow::markWords(const QStringList& words) {
     }
 }
 
-bool ShowHelpWindow(QWidget* owner, const QString& helpFile, QString* error) {
+bool ShowHelpWindow(QWidget* owner, const QString& helpFile, const QByteArray& bytes,
+                    QString* error) {
     Q_UNUSED(owner);
     static QPointer<HelpWindow> window;
     static QString shown;
@@ -507,7 +534,7 @@ bool ShowHelpWindow(QWidget* owner, const QString& helpFile, QString* error) {
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, &QObject::deleteLater);
     }
     if (shown != helpFile || window->Targets().isEmpty()) {
-        if (!window->Load(helpFile, error)) {
+        if (!window->Load(helpFile, bytes, error)) {
             shown.clear();
             return false;
         }

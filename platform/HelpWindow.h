@@ -13,13 +13,12 @@
 // (file:, another scheme, a path outside help/) loads nothing, and a link out of the help
 // goes to the desktop only for http, https and mailto; any other link does nothing.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
-
-#include <QByteArray>
 
 class QLineEdit;
 class QListWidget;
@@ -34,6 +33,10 @@ namespace platform {
 // The largest help file that is read at all.
 inline constexpr qint64 MaxHelpFileBytes = 16LL * 1024 * 1024;
 
+// Reads the help file `helpFile` whole, when it is a plain file of at most
+// MaxHelpFileBytes; false with the reason in `error` otherwise. Safe on any thread.
+bool ReadHelpFile(const QString& helpFile, QByteArray& bytes, QString* error = nullptr);
+
 class HelpWindow : public QWidget {
     Q_OBJECT
 public:
@@ -43,9 +46,11 @@ public:
     explicit HelpWindow(QWidget* parent = nullptr);
     ~HelpWindow() override;
 
-    // Reads the help file; false (and an empty window) when it is no help file, with the
-    // reason in `error`.
+    // Reads the help file (ReadHelpFile); false (and an empty window) when it cannot be
+    // read or is no help file, with the reason in `error`.
     bool Load(const QString& helpFile, QString* error = nullptr);
+    // The same for the bytes of `helpFile`, read beforehand (on a worker).
+    bool Load(const QString& helpFile, const QByteArray& bytes, QString* error = nullptr);
     // What the page shown may load: `name` (resolved against the page) when it is one
     // of the help file's own, else nothing.
     QVariant HelpResource(int type, const QUrl& name) const;
@@ -87,7 +92,7 @@ private:
 
     QString root_;       // resource root the help file is registered under
     QString registered_; // the file registered there
-    QByteArray data_;    // its bytes, registered while the window shows them
+    QByteArray data_;    // its bytes, registered from memory
     QList<Page> pages_;
     QStringList targets_;
     QString home_;
@@ -104,7 +109,9 @@ private:
 
 // Opens the program's one help window on `helpFile` (created on first use, raised
 // afterwards) at its contents. False when the file cannot be read as a help file, with
-// the reason in `error`.
-bool ShowHelpWindow(QWidget* owner, const QString& helpFile, QString* error = nullptr);
+// the reason in `error`. `bytes` are the file's, read beforehand (ReadHelpFile, on a
+// worker).
+bool ShowHelpWindow(QWidget* owner, const QString& helpFile, const QByteArray& bytes,
+                    QString* error = nullptr);
 
 } // namespace platform

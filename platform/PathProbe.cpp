@@ -1,4 +1,5 @@
 #include "platform/PathProbe.h"
+#include "platform/Door.h"
 
 #include "platform/BlockingCall.h"
 #include "platform/DesktopLaunch.h"
@@ -374,6 +375,7 @@ IconPicture readIconPicture(const QString& path, const struct stat& st) {
 } // namespace
 
 IconPicture ReadIconPicture(const QString& path) {
+    OffInterfaceThread("ReadIconPicture");
     struct stat st {};
     if (!statPath(path, st))
         return {};
@@ -381,6 +383,7 @@ IconPicture ReadIconPicture(const QString& path) {
 }
 
 PathFacts ProbePath(const QString& path) {
+    OffInterfaceThread("ProbePath");
     PathFacts f;
     if (path.trimmed().isEmpty() || path.contains(QChar(0)))
         return f;
