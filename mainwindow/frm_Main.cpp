@@ -68,10 +68,9 @@ void putIni(const QString& key, const QString& value) {
 
 frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {
     InstallFontSubstitutions();
-    setWindowIcon(LoadResourceIcon({QStringLiteral(":/icons/app.png"),
-                                    QStringLiteral(":/icons/app-16.png"),
-                                    QStringLiteral(":/icons/app-64.png"),
-                                    QStringLiteral(":/icons/app-128.png")}));
+    setWindowIcon(LoadResourceIcon(
+        {QStringLiteral(":/icons/app.png"), QStringLiteral(":/icons/app-16.png"),
+         QStringLiteral(":/icons/app-64.png"), QStringLiteral(":/icons/app-128.png")}));
     resize(TwipsToPixelsRounded(DesignWidth), TwipsToPixelsRounded(DesignHeight));
     createImageLists();
     createMenus();
@@ -131,8 +130,8 @@ void frm_Main::createToolbar() {
                         QStringLiteral("選択されている登録データを削除します"), 5);
     Toolbar1->AddButton(QString(), tbrSeparator);
     Toolbar1->AddButton(ToolbarKey::ViewIcon, tbrButtonGroup, QStringLiteral("大きいアイコン"), 6);
-    Toolbar1->AddButton(ToolbarKey::ViewSmallIcon, tbrButtonGroup,
-                        QStringLiteral("小さいアイコン"), 7);
+    Toolbar1->AddButton(ToolbarKey::ViewSmallIcon, tbrButtonGroup, QStringLiteral("小さいアイコン"),
+                        7);
     Toolbar1->AddButton(ToolbarKey::ViewList, tbrButtonGroup, QStringLiteral("一覧"), 8);
     Toolbar1->AddButton(ToolbarKey::ViewReport, tbrButtonGroup, QStringLiteral("詳細"), 9);
     Toolbar1->AddButton(QString(), tbrSeparator);
@@ -143,6 +142,7 @@ void frm_Main::createToolbar() {
 void frm_Main::createList() {
     lvView = new ListView(this);
     lvView->setObjectName(QStringLiteral("lvView"));
+    lvView->SetAccessibleName(QStringLiteral("登録データ"));
     lvView->SetIcons(img_Icon32);
     lvView->SetSmallIcons(img_Icon16);
     setCentralWidget(lvView);
@@ -199,6 +199,8 @@ void frm_Main::LoadResData() {
             const QString text = LoadResString(*number);
             if (text == QLatin1String("@")) {
                 item->setVisible(false);
+                // A hidden item carries no resource number a screen reader could read.
+                item->setText(QString());
             } else {
                 // A separator shows no caption: some styles would draw it beside the line.
                 const bool separator = text == QLatin1String("-");
@@ -210,8 +212,10 @@ void frm_Main::LoadResData() {
     lvView->AddColumnHeader(QStringLiteral("タイトル"));
     lvView->AddColumnHeader(QStringLiteral("ファイルの種類"));
     lvView->AddColumnHeader(QStringLiteral("パス"));
-    for (int c = 1; c <= 3; ++c)
+    for (int c = 1; c <= 3; ++c) {
         lvView->SetColumnWidth(c, DefaultColumnWidths[c - 1]);
+        lvView->SetColumnToolTip(c, QStringLiteral("クリックか Ctrl+%1 で並べ替え").arg(c));
+    }
     // The popup menu is shown from the list only, never in the menu bar.
     mnu_600x->Menu()->menuAction()->setVisible(false);
     loadExtraCaptions();

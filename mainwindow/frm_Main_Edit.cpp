@@ -29,11 +29,11 @@ void frm_Main::Menu_Edit_New() {
     if (EditBuffer.Result == IDYES) {
         try {
             // The editor has looked at the path already: the disk is not asked again.
-            EntryListState state{lvView->ListItems(), *img_Icon32, *img_Icon16, LastItemNo,
-                                 lvView};
+            EntryListState state{lvView->ListItems(), *img_Icon32, *img_Icon16, LastItemNo, lvView};
             AppendEntryTo(state, EditBuffer.Title, EditBuffer.Kind, EditBuffer.Path,
                           &EditBuffer.Facts);
             UndoStack->push(new AddEntriesCommand(lvView->ListItems(), {LastItemKey()}));
+            showAdded(LastItemKey());
             DataChanged = true;
             status = QStringLiteral("追加されました。");
         } catch (const std::exception&) {

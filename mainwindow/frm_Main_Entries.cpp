@@ -39,15 +39,16 @@ void frm_Main::LoadData() {
     if (StatusBar1 && !checks.property("toStatusBar").toBool()) {
         // The status bar names the folder whose look-up hangs, whatever the hidden option.
         checks.setProperty("toStatusBar", true);
-        connect(&checks, &EntryChecks::Stalled, StatusBar1, [bar = StatusBar1](const QString& folder) {
-            static QString shown;
-            if (!folder.isEmpty()) {
-                shown = QStringLiteral("フォルダ %1 が応答しません。").arg(folder);
-                bar->SetPanelText(1, shown);
-            } else if (!shown.isEmpty() && bar->PanelText(1) == shown) {
-                bar->SetPanelText(1, QString());
-            }
-        });
+        connect(&checks, &EntryChecks::Stalled, StatusBar1,
+                [bar = StatusBar1](const QString& folder) {
+                    static QString shown;
+                    if (!folder.isEmpty()) {
+                        shown = QStringLiteral("フォルダ %1 が応答しません。").arg(folder);
+                        bar->SetPanelText(1, shown);
+                    } else if (!shown.isEmpty() && bar->PanelText(1) == shown) {
+                        bar->SetPanelText(1, QString());
+                    }
+                });
     }
     // The file may sit on a mount that stalls: it is read on a worker, and the user may
     // stop waiting for it.
@@ -111,7 +112,9 @@ void frm_Main::lvView_OLEDragDrop(const DataObject& Data) {
         // One message for the whole drop; the entries added before the failure stay.
         MsgError(EntryFailedText);
     }
-    if (!added.isEmpty())
+    if (!added.isEmpty()) {
         UndoStack->push(new AddEntriesCommand(lvView->ListItems(), added));
+        showAdded(added.constLast());
+    }
     DataChanged = true;
 }

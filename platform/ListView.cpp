@@ -2,6 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Keyboard.h"
+#include "platform/ListAccessible.h"
 #include "platform/ListImages.h"
 #include "platform/Screen.h"
 
@@ -11,6 +12,7 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMimeData>
@@ -18,7 +20,6 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QToolTip>
-#include <QHelpEvent>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -71,8 +72,8 @@ public:
         const QStyle* style = view->style();
         const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, view);
         const int flags = opt.features & QStyleOptionViewItem::WrapText ? Qt::TextWordWrap : 0;
-        const QRect needed = opt.fontMetrics.boundingRect(QRect(0, 0, room.width(), 1 << 20),
-                                                          flags, opt.text);
+        const QRect needed =
+            opt.fontMetrics.boundingRect(QRect(0, 0, room.width(), 1 << 20), flags, opt.text);
         // The style keeps a few pixels of margin inside the text rectangle.
         return needed.width() > room.width() || needed.height() > room.height() + 1;
     }
@@ -219,6 +220,7 @@ private:
 };
 
 ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::ListItems(this)) {
+    InstallAccessibleInterfaces();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(this);
@@ -227,6 +229,7 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::List
     delegate_ = new ListViewDelegate(this);
 
     iconView_ = new InputView<QListView>(this);
+    iconView_->setObjectName(QLatin1String(ViewObjectName));
     iconView_->setModel(items_);
     iconView_->setItemDelegate(delegate_);
     iconView_->setMovement(QListView::Static);
@@ -235,6 +238,7 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::List
     iconView_->setUniformItemSizes(false);
 
     reportView_ = new InputView<QTreeView>(this);
+    reportView_->setObjectName(QLatin1String(ViewObjectName));
     reportView_->setModel(items_);
     reportView_->setSelectionModel(iconView_->selectionModel());
     reportView_->setItemDelegate(delegate_);
@@ -278,6 +282,12 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::List
         if (selected.isEmpty() || selected.constFirst().row() != dropHighlight_.row())
             SetDropHighlight(nullptr);
     });
+
+    // The commands act on the selected item, and a screen reader announces the current
+    // one: while the list has the focus they are the same.
+    connect(iconView_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { keepCurrentSelected(false); });
+    header->viewport()->installEventFilter(this);
 
     connect(header, &QHeaderView::sectionClicked, this,
             [this](int logical) { emit ColumnClick(logical + 1); });
@@ -574,7 +584,7 @@ void ListView::columnResized(int logical, int newSize) {
 
 QAbstractItemView* ListView::CurrentView() const {
     return view_ == lvwReport ? static_cast<QAbstractItemView*>(reportView_)
-                      : static_cast<QAbstractItemView*>(iconView_);
+                              : static_cast<QAbstractItemView*>(iconView_);
 }
 
 void ListView::pointerPressed(QAbstractItemView* view, QMouseEvent* event) {
@@ -608,14 +618,18 @@ void ListView::SetRowFilter(std::function<bool(const ListItem&)> shown) {
 
 void ListView::filterRows(int first, int last) {
     last = qMin(last, items_->Count() - 1);
+    bool shownChanged = false;
     for (int row = qMax(first, 0); row <= last; ++row) {
         const ListItem* item = items_->Item(row + 1);
         const bool hide = filter_ && item && !filter_(*item);
         if (reportView_->isRowHidden(row, QModelIndex()) != hide) {
             reportView_->setRowHidden(row, QModelIndex(), hide);
             iconView_->setRowHidden(row, hide);
+            shownChanged = true;
         }
     }
+    if (shownChanged)
+        emit RowsShownChanged();
     // Commands act on the selected item: never on one the user cannot see.
     if (ListItem* item = SelectedItem(); item && RowHidden(*item))
         SetSelectedItem(nullptr);
@@ -658,7 +672,8 @@ bool ListView::startDragOut(QAbstractItemView* view, const QModelIndex& index) {
         return false;
     auto* drag = new QDrag(view);
     drag->setMimeData(data);
-    const QIcon icon = qvariant_cast<QIcon>(items_->data(items_->IndexOf(item), ListItems::LargeIconRole));
+    const QIcon icon =
+        qvariant_cast<QIcon>(items_->data(items_->IndexOf(item), ListItems::LargeIconRole));
     if (!icon.isNull())
         drag->setPixmap(icon.pixmap(32, 32));
     dragging_ = true;
@@ -673,7 +688,69 @@ int ListView::firstColumnX() const {
     return reportView_->viewport()->mapFrom(this, QPoint(TwipsToPixelsRounded(30), 0)).x();
 }
 
+void ListView::SetAccessibleName(const QString& name) {
+    setAccessibleName(name);
+    iconView_->setAccessibleName(name);
+    reportView_->setAccessibleName(name);
+}
+
+void ListView::SetColumnToolTip(int index, const QString& text) {
+    if (index < 1 || index > platform::ListItems::ColumnCount)
+        throw RuntimeError("Index out of bounds");
+    while (headerTips_.size() < index)
+        headerTips_ << QString();
+    headerTips_[index - 1] = text;
+}
+
+QString ListView::ColumnToolTip(int index) const {
+    return index >= 1 && index <= headerTips_.size() ? headerTips_[index - 1] : QString();
+}
+
+void ListView::ClickColumn(int index) {
+    if (index < 1 || index > ColumnHeadersCount())
+        throw RuntimeError("Index out of bounds");
+    emit ColumnClick(index);
+}
+
+void ListView::keepCurrentSelected(bool takingFocus) {
+    QItemSelectionModel* sel = iconView_->selectionModel();
+    const QModelIndex current = sel->currentIndex();
+    if (!CurrentView()->hasFocus())
+        return;
+    if (!current.isValid() || reportView_->isRowHidden(current.row(), QModelIndex())) {
+        if (!takingFocus)
+            return;
+        // The list takes the focus with no current item: its first shown one becomes
+        // current and selected, so that what a screen reader announces is what F2,
+        // Delete and Enter act on.
+        for (int row = 0; row < items_->Count(); ++row)
+            if (!reportView_->isRowHidden(row, QModelIndex())) {
+                sel->setCurrentIndex(items_->index(row, 0), QItemSelectionModel::ClearAndSelect |
+                                                                QItemSelectionModel::Rows);
+                return;
+            }
+        return;
+    }
+    // Ctrl with the arrows moves the current item on its own, to pick more than one.
+    if (!sel->isRowSelected(current.row(), QModelIndex()) &&
+        !(QApplication::keyboardModifiers() & Qt::ControlModifier))
+        sel->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 bool ListView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && (watched == iconView_ || watched == reportView_))
+        QMetaObject::invokeMethod(
+            this, [this] { keepCurrentSelected(true); }, Qt::QueuedConnection);
+    if (event->type() == QEvent::ToolTip && watched == reportView_->header()->viewport()) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int section = reportView_->header()->logicalIndexAt(help->pos());
+        const QString tip = ColumnToolTip(section + 1);
+        if (!tip.isEmpty())
+            QToolTip::showText(help->globalPos(), tip, reportView_->header()->viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
     if (event->type() == QEvent::ToolTip) {
         QAbstractItemView* view = CurrentView();
         if (watched == view->viewport()) {

@@ -104,6 +104,17 @@ public:
 
     // The views themselves, for tests that drive them with real input events.
     QAbstractItemView* CurrentView() const;
+    // The object name of both views, by which their accessible interfaces find them.
+    static constexpr const char* ViewObjectName = "lvViewItems";
+
+    // The name a screen reader gives the list, in every view.
+    void SetAccessibleName(const QString& name);
+    // The tip of column header `index` (1-based), shown on the header and read with it.
+    void SetColumnToolTip(int index, const QString& text);
+    QString ColumnToolTip(int index) const;
+    // As a click on column header `index` (1-based): the keyboard's and a screen
+    // reader's way to it.
+    void ClickColumn(int index);
 
 signals:
     void DblClick();
@@ -112,6 +123,8 @@ signals:
     void ColumnClick(int columnIndex);
     void ItemClick(platform::ListItem* item);
     void OLEDragDrop(const platform::DataObject& data);
+    // The filter has shown or hidden rows.
+    void RowsShownChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -127,6 +140,9 @@ private:
     void pointerPressed(QAbstractItemView* view, QMouseEvent* event);
     void dropped(QDropEvent* event);
     void filterRows(int first, int last);
+    // While the list has the focus the current item is the selected one; taking the
+    // focus with none current makes the first shown item current.
+    void keepCurrentSelected(bool takingFocus);
     bool startDragOut(QAbstractItemView* view, const QModelIndex& index);
     // The viewport x of the details view's hit point inside the first column.
     int firstColumnX() const;
@@ -143,6 +159,7 @@ private:
     // Follows its row through inserts, removals and sorting; invalid once the row is gone.
     QPersistentModelIndex dropHighlight_;
     QStringList headers_;
+    QStringList headerTips_;
     double widthsTwips_[platform::ListItems::ColumnCount] = {};
     bool settingWidth_ = false;
     bool inDoubleClick_ = false;
