@@ -59,8 +59,8 @@ frm_Editor::frm_Editor(QWidget* parent)
     setObjectName(QStringLiteral("frm_Editor"));
     setWindowTitle(QStringLiteral("登録エディタ"));
     setFont(FormFont());
-    setWindowIcon(LoadResourceIcon(
-        {QStringLiteral(":/editor/editor16.xpm"), QStringLiteral(":/editor/editor32.xpm")}));
+    setWindowIcon(LoadResourceIcon({QStringLiteral(":/editor/editor16.xpm"),
+                                    QStringLiteral(":/editor/editor32.xpm")}));
     setFixedSize(TwipsToPixelsRounded(WidthTwips), TwipsToPixelsRounded(HeightTwips));
     setSizeGripEnabled(false);
 

@@ -68,9 +68,10 @@ void putIni(const QString& key, const QString& value) {
 
 frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {
     InstallFontSubstitutions();
-    setWindowIcon(LoadResourceIcon(
-        {QStringLiteral(":/icons/app.png"), QStringLiteral(":/icons/app-16.png"),
-         QStringLiteral(":/icons/app-64.png"), QStringLiteral(":/icons/app-128.png")}));
+    setWindowIcon(LoadResourceIcon({QStringLiteral(":/icons/app.png"),
+                                    QStringLiteral(":/icons/app-16.png"),
+                                    QStringLiteral(":/icons/app-64.png"),
+                                    QStringLiteral(":/icons/app-128.png")}));
     resize(TwipsToPixelsRounded(DesignWidth), TwipsToPixelsRounded(DesignHeight));
     createImageLists();
     createMenus();
@@ -130,8 +131,8 @@ void frm_Main::createToolbar() {
                         QStringLiteral("選択されている登録データを削除します"), 5);
     Toolbar1->AddButton(QString(), tbrSeparator);
     Toolbar1->AddButton(ToolbarKey::ViewIcon, tbrButtonGroup, QStringLiteral("大きいアイコン"), 6);
-    Toolbar1->AddButton(ToolbarKey::ViewSmallIcon, tbrButtonGroup, QStringLiteral("小さいアイコン"),
-                        7);
+    Toolbar1->AddButton(ToolbarKey::ViewSmallIcon, tbrButtonGroup,
+                        QStringLiteral("小さいアイコン"), 7);
     Toolbar1->AddButton(ToolbarKey::ViewList, tbrButtonGroup, QStringLiteral("一覧"), 8);
     Toolbar1->AddButton(ToolbarKey::ViewReport, tbrButtonGroup, QStringLiteral("詳細"), 9);
     Toolbar1->AddButton(QString(), tbrSeparator);

@@ -29,7 +29,8 @@ void frm_Main::Menu_Edit_New() {
     if (EditBuffer.Result == IDYES) {
         try {
             // The editor has looked at the path already: the disk is not asked again.
-            EntryListState state{lvView->ListItems(), *img_Icon32, *img_Icon16, LastItemNo, lvView};
+            EntryListState state{lvView->ListItems(), *img_Icon32, *img_Icon16, LastItemNo,
+                                 lvView};
             AppendEntryTo(state, EditBuffer.Title, EditBuffer.Kind, EditBuffer.Path,
                           &EditBuffer.Facts);
             UndoStack->push(new AddEntriesCommand(lvView->ListItems(), {LastItemKey()}));

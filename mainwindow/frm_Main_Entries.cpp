@@ -39,16 +39,15 @@ void frm_Main::LoadData() {
     if (StatusBar1 && !checks.property("toStatusBar").toBool()) {
         // The status bar names the folder whose look-up hangs, whatever the hidden option.
         checks.setProperty("toStatusBar", true);
-        connect(&checks, &EntryChecks::Stalled, StatusBar1,
-                [bar = StatusBar1](const QString& folder) {
-                    static QString shown;
-                    if (!folder.isEmpty()) {
-                        shown = QStringLiteral("フォルダ %1 が応答しません。").arg(folder);
-                        bar->SetPanelText(1, shown);
-                    } else if (!shown.isEmpty() && bar->PanelText(1) == shown) {
-                        bar->SetPanelText(1, QString());
-                    }
-                });
+        connect(&checks, &EntryChecks::Stalled, StatusBar1, [bar = StatusBar1](const QString& folder) {
+            static QString shown;
+            if (!folder.isEmpty()) {
+                shown = QStringLiteral("フォルダ %1 が応答しません。").arg(folder);
+                bar->SetPanelText(1, shown);
+            } else if (!shown.isEmpty() && bar->PanelText(1) == shown) {
+                bar->SetPanelText(1, QString());
+            }
+        });
     }
     // The file may sit on a mount that stalls: it is read on a worker, and the user may
     // stop waiting for it.

@@ -86,8 +86,7 @@ void frm_Main::createExtraCommands() {
     txt_Filter = new QLineEdit(Toolbar1);
     txt_Filter->setObjectName(QStringLiteral("txt_Filter"));
     txt_Filter->setPlaceholderText(QStringLiteral("絞り込み (Ctrl+F)"));
-    txt_Filter->setToolTip(
-        QStringLiteral("タイトルかパスにこの文字を含む登録データだけを表示します"));
+    txt_Filter->setToolTip(QStringLiteral("タイトルかパスにこの文字を含む登録データだけを表示します"));
     txt_Filter->setClearButtonEnabled(true);
     txt_Filter->setAccessibleName(QStringLiteral("絞り込み"));
     txt_Filter->setMaximumWidth(txt_Filter->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
@@ -299,8 +298,7 @@ void frm_Main::Menu_Edit_Location() {
                                 ExplorerSwitches + folder, QString(), SW_SHOWNORMAL);
         return;
     }
-    MsgWarning((folder.isEmpty() ? path : folder) +
-               QStringLiteral("\r\nこのフォルダは存在していません。"));
+    MsgWarning((folder.isEmpty() ? path : folder) + QStringLiteral("\r\nこのフォルダは存在していません。"));
 }
 
 void frm_Main::Menu_Edit_Filter() {
