@@ -6,6 +6,7 @@
 #include "common/cls_Dialog.h"
 #include "entries/Presets.h"
 #include "platform/Convert.h"
+#include "platform/DialogFocus.h"
 #include "platform/FileSystem.h"
 #include "platform/Fonts.h"
 #include "platform/ListImages.h"
@@ -68,6 +69,7 @@ void putIni(const QString& key, const QString& value) {
 
 frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {
     InstallFontSubstitutions();
+    KeepFocusAfterDialogs();
     setWindowIcon(LoadResourceIcon({QStringLiteral(":/icons/app.png"),
                                     QStringLiteral(":/icons/app-16.png"),
                                     QStringLiteral(":/icons/app-64.png"),

@@ -1,5 +1,6 @@
 #include "platform/HelpWindow.h"
 
+#include "platform/DialogFocus.h"
 #include "platform/ListAccessible.h"
 
 #include <QAction>
@@ -452,6 +453,7 @@ bool ShowHelpWindow(QWidget* owner, const QString& helpFile) {
     window->Tabs()->setCurrentIndex(HelpWindow::ContentsTab);
     if (!window->isVisible())
         PlaceHelpWindow(window, owner);
+    ReturnFocusOnClose(window, owner ? owner->window() : nullptr);
     window->show();
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->raise();
