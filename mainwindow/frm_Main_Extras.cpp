@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QMenu>
 #include <QUndoStack>
 
@@ -89,6 +90,8 @@ void frm_Main::createExtraCommands() {
     txt_Filter->setToolTip(QStringLiteral("タイトルかパスにこの文字を含む登録データだけを表示します"));
     txt_Filter->setClearButtonEnabled(true);
     txt_Filter->setAccessibleName(QStringLiteral("絞り込み"));
+    for (QToolButton* clearButton : txt_Filter->findChildren<QToolButton*>())
+        clearButton->setAccessibleName(QStringLiteral("消去"));
     txt_Filter->setMaximumWidth(txt_Filter->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
     Toolbar1->addWidget(txt_Filter);
     connect(txt_Filter, &QLineEdit::textChanged, this, &frm_Main::FilterList);

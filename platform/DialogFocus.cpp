@@ -17,6 +17,14 @@ public:
     QPointer<QWidget> to;
 };
 
+// (A class without a meta-object of its own: findChild would take any child for it.)
+FocusReturn* focusReturnOf(const QObject* window) {
+    for (QObject* child : window->children())
+        if (auto* back = dynamic_cast<FocusReturn*>(child))
+            return back;
+    return nullptr;
+}
+
 // Once the events of the closing have been handled: the modal window still open (a
 // dialog under the one that closed) or else the owner's window takes the focus, unless
 // the program has meanwhile handed it to a window of its own.
@@ -44,7 +52,7 @@ protected:
         auto* dialog = qobject_cast<QWidget*>(watched);
         if (!dialog || !dialog->isWindow())
             return false;
-        const auto* to = dialog->findChild<FocusReturn*>(QString(), Qt::FindDirectChildrenOnly);
+        const FocusReturn* to = focusReturnOf(dialog);
         if (!qobject_cast<QDialog*>(dialog) && !to)
             return false;
         // Only a dialog that had the focus hands it on: another program's window the
@@ -63,7 +71,7 @@ protected:
 
 void ReturnFocusOnClose(QWidget* window, QWidget* to) {
     KeepFocusAfterDialogs();
-    auto* back = window->findChild<FocusReturn*>(QString(), Qt::FindDirectChildrenOnly);
+    FocusReturn* back = focusReturnOf(window);
     if (!back)
         back = new FocusReturn(window);
     back->to = to;
