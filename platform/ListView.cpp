@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -386,14 +387,19 @@ void ListView::applyView() {
         setFocusProxy(reportView_);
     } else {
         const int line = iconView_->fontMetrics().height();
+        // The cells hold as many characters as at the default 9 points and 96 DPI: they
+        // grow with a larger application font or logical DPI.
+        const double grow = FontScale() * std::max(1.0, iconView_->logicalDpiY() / 96.0);
+        const int iconWidth = int(std::lround(88 * grow));
+        const int smallWidth = int(std::lround(168 * grow));
         switch (view_) {
         case lvwIcon: // text under a 32 x 32 picture, in rows
             iconView_->setViewMode(QListView::IconMode);
             iconView_->setFlow(QListView::LeftToRight);
             iconView_->setIconSize(QSize(32, 32));
-            iconView_->setGridSize(QSize(88, 32 + 2 * line + 12));
+            iconView_->setGridSize(QSize(iconWidth, 32 + 2 * line + 12));
             // Room for the picture and two lines of the title: a longer one is cut short.
-            delegate_->cell = QSize(86, 32 + 2 * line + 4);
+            delegate_->cell = QSize(iconWidth - 2, 32 + 2 * line + 4);
             iconView_->setWordWrap(true);
             iconView_->setTextElideMode(Qt::ElideRight);
             iconView_->setSpacing(0);
@@ -402,7 +408,7 @@ void ListView::applyView() {
             iconView_->setViewMode(QListView::ListMode);
             iconView_->setFlow(QListView::LeftToRight);
             iconView_->setIconSize(QSize(16, 16));
-            iconView_->setGridSize(QSize(168, qMax(18, line + 4)));
+            iconView_->setGridSize(QSize(smallWidth, qMax(18, line + 4)));
             delegate_->cell = iconView_->gridSize();
             iconView_->setWordWrap(false);
             iconView_->setTextElideMode(Qt::ElideRight);
