@@ -6,13 +6,22 @@
 #include "platform/FileSystem.h"
 
 Entry DroppedEntry(const QString& path) {
+    // A name the entry file could not give back would spoil the next save. (Asked first:
+    // a name that is not UTF-8 cannot be looked up by the text it arrives as.)
+    if (const QString problem = FieldStoreProblem(path); !problem.isEmpty())
+        throw DropRefused(path, problem);
     const qint16 kind = KindFromPath(path);
-    // A name the entry file could not give back would spoil the next save.
-    if (!FieldStoreProblem(path).isEmpty())
-        throw platform::RuntimeError("The entry file cannot store this name");
     Entry e;
     e.title = DefaultTitle(path);
     e.kind = kind;
     e.path = path;
     return e;
+}
+
+QString DropRefusedText(const DropRefused& refused) {
+    // A name that is not UTF-8 arrives with U+FFFD in place of its bytes.
+    const QString why = refused.Path.contains(QChar::ReplacementCharacter)
+                            ? QStringLiteral("ファイル名が UTF-8 ではありません。")
+                            : refused.Reason;
+    return refused.Path + QStringLiteral("\r\nこのファイル名は登録できません。") + why;
 }

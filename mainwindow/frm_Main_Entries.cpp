@@ -107,6 +107,9 @@ void frm_Main::lvView_OLEDragDrop(const DataObject& Data) {
                 added << LastItemKey();
             }
         }
+    } catch (const DropRefused& refused) {
+        // The same text, and which name and why.
+        MsgError(EntryFailedText + QStringLiteral("\r\n\r\n") + DropRefusedText(refused));
     } catch (const std::exception&) {
         // One message for the whole drop; the entries added before the failure stay.
         MsgError(EntryFailedText);
