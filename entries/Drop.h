@@ -12,8 +12,8 @@
 class DropRefused : public platform::RuntimeError {
 public:
     DropRefused(QString path, QString reason)
-        : platform::RuntimeError("The entry file cannot store this name"),
-          Path(std::move(path)), Reason(std::move(reason)) {}
+        : platform::RuntimeError("The entry file cannot store this name"), Path(std::move(path)),
+          Reason(std::move(reason)) {}
     QString Path;
     QString Reason;
 };

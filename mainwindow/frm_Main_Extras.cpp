@@ -24,8 +24,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QMenu>
+#include <QToolButton>
 #include <QUndoStack>
 
 using namespace platform;

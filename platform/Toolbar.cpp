@@ -5,10 +5,10 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QToolButton>
 #include <QEvent>
 #include <QImage>
 #include <QPixmap>
+#include <QToolButton>
 
 namespace platform {
 namespace {

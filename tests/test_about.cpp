@@ -336,7 +336,8 @@ TEST_F(AboutTest, BlackLabelsStayReadableInADarkPalette) {
         QColor window;
         bool light;
     };
-    for (const Case& c : {Case{QColor(0x20, 0x20, 0x20), false}, Case{QColor(0xEE, 0xEE, 0xEE), true}}) {
+    for (const Case& c :
+         {Case{QColor(0x20, 0x20, 0x20), false}, Case{QColor(0xEE, 0xEE, 0xEE), true}}) {
         QPalette desktop(c.window);
         desktop.setColor(QPalette::WindowText, c.light ? Qt::black : Qt::white);
         QApplication::setPalette(desktop);
@@ -349,8 +350,8 @@ TEST_F(AboutTest, BlackLabelsStayReadableInADarkPalette) {
             EXPECT_EQ(l->palette().color(QPalette::WindowText), QColor(Qt::black));
             // A corner of the label, where no text is drawn.
             const QColor behind = shot.pixelColor(l->geometry().topLeft() + QPoint(1, 1));
-            EXPECT_GT(behind.lightness(), 180) << l->text().toStdString() << " on "
-                                               << behind.name().toStdString();
+            EXPECT_GT(behind.lightness(), 180)
+                << l->text().toStdString() << " on " << behind.name().toStdString();
         }
         if (c.light) {
             EXPECT_EQ(box.palette().color(QPalette::Window), c.window);

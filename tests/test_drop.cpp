@@ -15,10 +15,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QUrl>
 #include <fcntl.h>
-#include <QFile>
 #include <gtest/gtest.h>
 #include <unistd.h>
 

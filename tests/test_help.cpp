@@ -7,11 +7,11 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QScreen>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QResource>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
