@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDrag>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
@@ -743,7 +744,9 @@ void ListView::keepCurrentSelected(bool takingFocus) {
 }
 
 bool ListView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn && (watched == iconView_ || watched == reportView_))
+    // A press that gives the list the focus picks its own item (or none, on empty space).
+    if (event->type() == QEvent::FocusIn && (watched == iconView_ || watched == reportView_) &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
         QMetaObject::invokeMethod(
             this, [this] { keepCurrentSelected(true); }, Qt::QueuedConnection);
     if (event->type() == QEvent::ToolTip && watched == reportView_->header()->viewport()) {
