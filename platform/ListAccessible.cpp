@@ -39,7 +39,7 @@ class EntryAccessible : public QAccessibleInterface,
                         public QAccessibleTableCellInterface {
 public:
     EntryAccessible(EntriesAccessible* table, const ListItem* item, int column)
-        : table_(table), item_(item), column_(column) {}
+        : table_(table), item_(item), key_(item ? item->Key() : QString()), column_(column) {}
 
     bool isValid() const override;
     QObject* object() const override { return nullptr; }
@@ -75,15 +75,18 @@ public:
     int rowExtent() const override { return 1; }
     QAccessibleInterface* table() const override;
 
-    const ListItem* item() const { return item_; }
+    // The entry, while it is still the one in the list under its key (an entry replaced
+    // by an undo step is another object).
+    const ListItem* item() const;
+    bool isHeader() const { return item_ == nullptr; }
 
 private:
-    bool isHeader() const { return item_ == nullptr; }
     bool isCell() const;
     QModelIndex index() const;
 
     EntriesAccessible* table_;
     const ListItem* item_;
+    QString key_;
     int column_;
 };
 
@@ -141,8 +144,14 @@ public:
 
     QAccessibleInterface* cell(const ListItem* item, int column) const {
         const Key key{item, column};
-        if (const auto found = ids_.constFind(key); found != ids_.cend())
-            return QAccessible::accessibleInterface(*found);
+        if (const auto found = ids_.constFind(key); found != ids_.cend()) {
+            auto* known = static_cast<EntryAccessible*>(QAccessible::accessibleInterface(*found));
+            if (known && (!item || known->item() == item))
+                return known;
+            // The item of an entry that has been replaced since, at the same address.
+            QAccessible::deleteAccessibleInterface(*found);
+            ids_.remove(key);
+        }
         auto* made = new EntryAccessible(const_cast<EntriesAccessible*>(this), item, column);
         const QAccessible::Id id = QAccessible::registerAccessibleInterface(made);
         ids_.insert(key, id);
@@ -173,7 +182,7 @@ public:
         const auto* entry = dynamic_cast<const EntryAccessible*>(child);
         if (!entry || entry->table() != this)
             return -1;
-        if (!entry->item())
+        if (entry->isHeader())
             return entry->columnIndex();
         const int visual = visualOf(entry->item());
         if (visual < 0)
@@ -311,7 +320,15 @@ private:
 };
 
 bool EntryAccessible::isValid() const {
-    return table_->isValid() && table_->view();
+    return table_->isValid() && table_->view() && (isHeader() || item());
+}
+
+const ListItem* EntryAccessible::item() const {
+    if (!item_)
+        return nullptr;
+    if (key_.isEmpty())
+        return item_;
+    return table_->owner()->ListItems().Find(key_) == item_ ? item_ : nullptr;
 }
 
 bool EntryAccessible::isCell() const {
@@ -331,11 +348,13 @@ QAccessibleInterface* EntryAccessible::table() const {
 }
 
 QModelIndex EntryAccessible::index() const {
-    return item_ ? table_->owner()->ListItems().IndexOf(item_, column_) : QModelIndex();
+    const ListItem* entry = item();
+    return entry ? table_->owner()->ListItems().IndexOf(entry, column_) : QModelIndex();
 }
 
 int EntryAccessible::rowIndex() const {
-    return item_ ? table_->visualOf(item_) : -1;
+    const ListItem* entry = item();
+    return entry ? table_->visualOf(entry) : -1;
 }
 
 QString EntryAccessible::text(QAccessible::Text t) const {
@@ -347,16 +366,22 @@ QString EntryAccessible::text(QAccessible::Text t) const {
             return table_->owner()->ColumnToolTip(column_ + 1);
         return {};
     }
+    const ListItem* entry = item();
+    if (!entry)
+        return {};
     if (t == QAccessible::Name)
-        return item_->Text().left(ListItems::DisplayLimit);
+        return (isCell() && column_ > 0 ? entry->SubItems(column_) : entry->Text())
+            .left(ListItems::DisplayLimit);
     if (t == QAccessible::Description && !isCell())
-        return item_->SubItems(1) + QStringLiteral(", ") +
-               item_->SubItems(2).left(ListItems::DisplayLimit);
+        return entry->SubItems(1) + QStringLiteral(", ") +
+               entry->SubItems(2).left(ListItems::DisplayLimit);
     return {};
 }
 
 QRect EntryAccessible::rect() const {
     QAbstractItemView* view = table_->view();
+    if (!view)
+        return {};
     if (isHeader()) {
         QHeaderView* header = static_cast<QTreeView*>(view)->header();
         const QRect r(header->sectionViewportPosition(column_), 0, header->sectionSize(column_),
@@ -379,6 +404,10 @@ QAccessible::State EntryAccessible::state() const {
         return s;
     QAbstractItemView* view = table_->view();
     const QModelIndex at = index();
+    if (!view || !at.isValid()) {
+        s.invalid = true;
+        return s;
+    }
     s.selectable = true;
     s.focusable = true;
     s.selected = view->selectionModel()->isRowSelected(at.row(), QModelIndex());
@@ -403,7 +432,8 @@ void EntryAccessible::doAction(const QString& name) {
         return;
     }
     if (name == setFocusAction() || name == toggleAction()) {
-        owner->SetSelectedItem(const_cast<ListItem*>(item_));
+        if (const ListItem* entry = item())
+            owner->SetSelectedItem(const_cast<ListItem*>(entry));
         table_->view()->setFocus(Qt::OtherFocusReason);
     }
 }

@@ -122,6 +122,9 @@ def check_main(app):
         ti = t.queryTable()
         print(f"table {ti.nRows} x {ti.nColumns}, {t.childCount} children")
         expect(t.childCount == 3 + 3 * ti.nRows, f"{t.childCount} children for {ti.nRows} rows")
+        if ti.nRows:
+            row = [ti.getAccessibleAt(0, c).name for c in range(3)]
+            expect(row[1] == "ファイル" and row[2].startswith("/"), f"the first row reads {row}")
 
 
 def titles_of_table(t):
