@@ -6,11 +6,17 @@
 #include "platform/FileSystem.h"
 
 Entry DroppedEntry(const QString& path) {
-    // A name the entry file could not give back would spoil the next save. (Asked first:
-    // a name that is not UTF-8 cannot be looked up by the text it arrives as.)
+    return DroppedEntry(path, KindFromPath(path));
+}
+
+void CheckDroppedName(const QString& path) {
+    // A name the entry file could not give back would spoil the next save.
     if (const QString problem = FieldStoreProblem(path); !problem.isEmpty())
         throw DropRefused(path, problem);
-    const qint16 kind = KindFromPath(path);
+}
+
+Entry DroppedEntry(const QString& path, qint16 kind) {
+    CheckDroppedName(path);
     Entry e;
     e.title = DefaultTitle(path);
     e.kind = kind;

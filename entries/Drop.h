@@ -18,6 +18,9 @@ public:
     QString Reason;
 };
 
+// Throws DropRefused for a name the entry file cannot store.
+void CheckDroppedName(const QString& path);
+
 // The message for a refused name: which file, and why.
 QString DropRefusedText(const DropRefused& refused);
 
@@ -25,3 +28,5 @@ QString DropRefusedText(const DropRefused& refused);
 // path. Throws platform::RuntimeError when the path cannot be looked up, DropRefused when
 // the entry file could not give the name back.
 Entry DroppedEntry(const QString& path);
+// The same for a path whose kind was found beforehand (KindFromPath, on a worker).
+Entry DroppedEntry(const QString& path, qint16 kind);

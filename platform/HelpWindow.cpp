@@ -1,4 +1,5 @@
 #include "platform/HelpWindow.h"
+#include "platform/Door.h"
 
 #include "platform/DialogFocus.h"
 #include "platform/ListAccessible.h"
@@ -201,15 +202,26 @@ void HelpWindow::clear() {
     targets_.clear();
     home_.clear();
     if (!registered_.isEmpty())
-        QResource::unregisterResource(registered_, root_);
+        QResource::unregisterResource(reinterpret_cast<const uchar*>(data_.constData()), root_);
     registered_.clear();
+    data_.clear();
 }
 
 bool HelpWindow::Load(const QString& helpFile) {
+    OffInterfaceThread("HelpWindow::Load");
+    QFile file(helpFile);
+    return Load(helpFile, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+}
+
+bool HelpWindow::Load(const QString& helpFile, const QByteArray& bytes) {
     clear();
     root_ = newRoot();
-    if (!QResource::registerResource(helpFile, root_))
+    data_ = bytes;
+    if (data_.isEmpty() ||
+        !QResource::registerResource(reinterpret_cast<const uchar*>(data_.constData()), root_)) {
+        data_.clear();
         return false;
+    }
     registered_ = helpFile;
     const QString contents = readText(QStringLiteral(":%1/help/contents.txt").arg(root_));
     if (contents.isEmpty()) {
@@ -429,7 +441,7 @@ void PlaceHelpWindow(QWidget* help, const QWidget* owner) {
     help->move(at);
 }
 
-bool ShowHelpWindow(QWidget* owner, const QString& helpFile) {
+bool ShowHelpWindow(QWidget* owner, const QString& helpFile, const QByteArray& bytes) {
     static QPointer<HelpWindow> window;
     static QString shown;
     if (!window) {
@@ -444,7 +456,7 @@ bool ShowHelpWindow(QWidget* owner, const QString& helpFile) {
         QObject::connect(close, &QAction::triggered, window, &QWidget::close);
     }
     if (shown != helpFile || window->Targets().isEmpty()) {
-        if (!window->Load(helpFile)) {
+        if (!window->Load(helpFile, bytes)) {
             shown.clear();
             return false;
         }
