@@ -2,7 +2,6 @@
 
 #include "entries/EntryFile.h"
 #include "entries/EntryList.h"
-#include "entries/EntryTitle.h"
 #include "platform/FileSystem.h"
 
 Entry DroppedEntry(const QString& path) {
@@ -11,7 +10,8 @@ Entry DroppedEntry(const QString& path) {
     if (!FieldStoreProblem(path).isEmpty())
         throw platform::RuntimeError("The entry file cannot store this name");
     Entry e;
-    e.title = DefaultTitle(path);
+    // Whatever the file is, even a launcher with a name of its own.
+    e.title = path;
     e.kind = kind;
     e.path = path;
     return e;

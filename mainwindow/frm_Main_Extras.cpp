@@ -38,8 +38,6 @@ constexpr int EditRedoCaption = 2010;
 constexpr int EditLocationLine = 2011;
 constexpr int EditLocationCaption = 2012;
 constexpr int EditFilterCaption = 2013;
-constexpr int PopupLocationLine = 6011;
-constexpr int PopupLocationCaption = 6012;
 
 QAction* addCaptioned(QMenu* menu, int number) {
     return menu->addAction(QString::number(number));
@@ -64,6 +62,9 @@ void frm_Main::createExtraCommands() {
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     addSeparator(edit, EditLocationLine);
     mnu_EditLocation = addCaptioned(edit, EditLocationCaption);
+    // Ctrl+Shift+E ("explore"): taken by nothing else in the window, the filter field
+    // included.
+    mnu_EditLocation->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     mnu_EditFilter = addCaptioned(edit, EditFilterCaption);
     mnu_EditFilter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(mnu_EditUndo, &QAction::triggered, this, &frm_Main::Menu_Edit_Undo);
@@ -74,13 +75,6 @@ void frm_Main::createExtraCommands() {
     connect(UndoStack, &QUndoStack::indexChanged, edit, [this] { updateUndoCaptions(); });
 
     connect(mnu_100x->Menu(), &QMenu::aboutToShow, this, &frm_Main::UpdateRecentMenu);
-
-    QMenu* popup = mnu_600x->Menu();
-    addSeparator(popup, PopupLocationLine);
-    mnu_PopupLocation = addCaptioned(popup, PopupLocationCaption);
-    // Like the array's items, the choice is acted on once the popup has closed.
-    connect(mnu_PopupLocation, &QAction::triggered, this,
-            [this] { mnu_600x_Click(ListPopup::Location); });
 
     txt_Filter = new QLineEdit(Toolbar1);
     txt_Filter->setObjectName(QStringLiteral("txt_Filter"));
@@ -104,13 +98,13 @@ void frm_Main::createExtraCommands() {
             txt_Filter->clear();
     });
 
-    lbl_FilterCount = new QLabel(StatusBar1);
+    // The count goes beside the field: the status bar keeps its four panels.
+    lbl_FilterCount = new QLabel(Toolbar1);
     lbl_FilterCount->setObjectName(QStringLiteral("lbl_FilterCount"));
-    lbl_FilterCount->setFrameShape(QFrame::Panel);
-    lbl_FilterCount->setFrameShadow(QFrame::Sunken);
-    lbl_FilterCount->setContentsMargins(3, 0, 3, 0);
-    StatusBar1->insertPermanentWidget(1, lbl_FilterCount);
-    lbl_FilterCount->hide();
+    lbl_FilterCount->setAccessibleName(QStringLiteral("絞り込みで表示している件数"));
+    lbl_FilterCount->setContentsMargins(4, 0, 4, 0);
+    act_FilterCount = Toolbar1->addWidget(lbl_FilterCount);
+    act_FilterCount->setVisible(false);
     const ListItems* items = &lvView->ListItems();
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(items, signal, this, &frm_Main::updateFilterCount);
@@ -125,18 +119,16 @@ void frm_Main::createExtraCommands() {
 }
 
 void frm_Main::loadExtraCaptions() {
-    for (QMenu* menu : {mnu_200x->Menu(), mnu_600x->Menu()})
-        for (QAction* item : menu->actions()) {
-            const auto number = item->text().toInt();
-            // The arrays' own items are LoadResData's.
-            if (number <= EditMenu::Number + EditMenu::Count ||
-                (number >= ListPopup::Number && number <= ListPopup::Number + ListPopup::Count))
-                continue;
-            if (item->isSeparator())
-                item->setText(QString());
-            else
-                item->setText(LoadResString(number));
-        }
+    for (QAction* item : mnu_200x->Menu()->actions()) {
+        const auto number = item->text().toInt();
+        // The array's own items are LoadResData's.
+        if (number <= EditMenu::Number + EditMenu::Count)
+            continue;
+        if (item->isSeparator())
+            item->setText(QString());
+        else
+            item->setText(LoadResString(number));
+    }
     updateUndoCaptions();
 }
 
@@ -304,5 +296,5 @@ void frm_Main::updateFilterCount() {
         lbl_FilterCount->setText(QStringLiteral("全 %1 件中 %2 件を表示")
                                      .arg(lvView->ListItems().Count())
                                      .arg(lvView->ShownCount()));
-    lbl_FilterCount->setVisible(filtered);
+    act_FilterCount->setVisible(filtered);
 }

@@ -100,6 +100,14 @@ TEST_F(FilterTest, TypingFiltersEveryViewAndEscShowsAllAgain) {
                             Qt::NoModifier);
     EXPECT_EQ(shownTitles(), (QStringList{"メモ", "ﾒﾓ帳"}));
     EXPECT_EQ(count(), QStringLiteral("全 3 件中 2 件を表示"));
+    // Beside the field, right of it; the status bar shows its four panels and no more.
+    EXPECT_EQ(main->lbl_FilterCount->parentWidget(), main->txt_Filter->parentWidget());
+    EXPECT_GT(main->lbl_FilterCount->x(), main->txt_Filter->x());
+    int panels = 0;
+    for (const QWidget* w : main->StatusBar1->findChildren<QWidget*>())
+        if (w->isVisible() && w->parentWidget() == main->StatusBar1 && !w->inherits("QSizeGrip"))
+            ++panels;
+    EXPECT_EQ(panels, StatusBar::PanelCount);
     // The other views hide the same rows: the icon view has one row index per item.
     for (int view : {lvwIcon, lvwSmallIcon, lvwList, lvwReport}) {
         main->Menu_View_lvView(ViewMenuItem(view));
