@@ -214,10 +214,9 @@ public:
     // the menu opens.
     QList<QAction*> mnu_Recent;
     // The filter field in the toolbar and, beside it while filtering, the count of shown
-    // entries (act_FilterCount is its place in the toolbar).
+    // entries.
     QLineEdit* txt_Filter = nullptr;
     QLabel* lbl_FilterCount = nullptr;
-    QAction* act_FilterCount = nullptr;
     // The list's changes, for undo and redo; clean where the list equals its file.
     QUndoStack* UndoStack = nullptr;
 

@@ -21,6 +21,7 @@
 #include "startup/Globals.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -76,13 +77,22 @@ void frm_Main::createExtraCommands() {
 
     connect(mnu_100x->Menu(), &QMenu::aboutToShow, this, &frm_Main::UpdateRecentMenu);
 
-    txt_Filter = new QLineEdit(Toolbar1);
+    // The field and, beside it while filtering, the count of entries shown: the status bar
+    // keeps its four panels.
+    auto* filterBox = new QWidget(Toolbar1);
+    filterBox->setObjectName(QStringLiteral("FilterBox"));
+    auto* filterRow = new QHBoxLayout(filterBox);
+    filterRow->setContentsMargins(0, 0, 0, 0);
+    filterRow->setSpacing(4);
+    txt_Filter = new QLineEdit(filterBox);
     txt_Filter->setObjectName(QStringLiteral("txt_Filter"));
     txt_Filter->setPlaceholderText(QStringLiteral("絞り込み (Ctrl+F)"));
     txt_Filter->setToolTip(QStringLiteral("タイトルかパスにこの文字を含む登録データだけを表示します"));
     txt_Filter->setClearButtonEnabled(true);
-    txt_Filter->setMaximumWidth(txt_Filter->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
-    Toolbar1->addWidget(txt_Filter);
+    // Field and count share one width, so that the count fits even at the window's
+    // narrowest: while it shows, the field gives up its room.
+    filterBox->setMaximumWidth(txt_Filter->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
+    filterRow->addWidget(txt_Filter);
     connect(txt_Filter, &QLineEdit::textChanged, this, &frm_Main::FilterList);
     auto* clear = new QAction(txt_Filter);
     clear->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -98,13 +108,13 @@ void frm_Main::createExtraCommands() {
             txt_Filter->clear();
     });
 
-    // The count goes beside the field: the status bar keeps its four panels.
-    lbl_FilterCount = new QLabel(Toolbar1);
+    lbl_FilterCount = new QLabel(filterBox);
     lbl_FilterCount->setObjectName(QStringLiteral("lbl_FilterCount"));
     lbl_FilterCount->setAccessibleName(QStringLiteral("絞り込みで表示している件数"));
-    lbl_FilterCount->setContentsMargins(4, 0, 4, 0);
-    act_FilterCount = Toolbar1->addWidget(lbl_FilterCount);
-    act_FilterCount->setVisible(false);
+    lbl_FilterCount->setContentsMargins(0, 0, 4, 0);
+    lbl_FilterCount->hide();
+    filterRow->addWidget(lbl_FilterCount);
+    Toolbar1->addWidget(filterBox);
     const ListItems* items = &lvView->ListItems();
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(items, signal, this, &frm_Main::updateFilterCount);
@@ -292,9 +302,12 @@ void frm_Main::updateFilterCount() {
     if (!lbl_FilterCount)
         return;
     const bool filtered = txt_Filter && !txt_Filter->text().isEmpty();
-    if (filtered)
-        lbl_FilterCount->setText(QStringLiteral("全 %1 件中 %2 件を表示")
-                                     .arg(lvView->ListItems().Count())
-                                     .arg(lvView->ShownCount()));
-    act_FilterCount->setVisible(filtered);
+    if (filtered) {
+        const int all = lvView->ListItems().Count();
+        const int shown = lvView->ShownCount();
+        lbl_FilterCount->setText(QStringLiteral("%1/%2 件").arg(shown).arg(all));
+        lbl_FilterCount->setToolTip(QStringLiteral("全 %1 件中 %2 件を表示").arg(all).arg(shown));
+        lbl_FilterCount->setAccessibleDescription(lbl_FilterCount->toolTip());
+    }
+    lbl_FilterCount->setVisible(filtered);
 }

@@ -114,6 +114,19 @@ TEST_F(OpenerTest, AFailingOpenerGivesAnErrorBoxWithThePathAndTheReason) {
                                                "このファイルを開くプログラムが見つかりません。"));
 }
 
+// Without a desktop session the opener runs the viewer in the foreground and passes on
+// its exit status: a viewer closed (or killed) some seconds later opened the file.
+TEST_F(OpenerTest, AViewerThatEndsSecondsLaterWithAFailureSaysNothing) {
+    const QString text = files.write(QStringLiteral("memo.txt"), "memo");
+    executable(bin, QStringLiteral("xdg-open"),
+               QStringLiteral("#!/bin/sh\n{ echo $$; echo \"arg=$1\"; } >'%1'\nsleep 4\nexit 4\n")
+                   .arg(record)
+                   .toUtf8());
+    EXPECT_TRUE(DesktopOpen(text, QString()));
+    waitForStandIn();
+    EXPECT_TRUE(svc.messages().empty());
+}
+
 TEST_F(OpenerTest, AFolderGoesToTheOpenerAndSuccessSaysNothing) {
     const QString folder = files.mkdir(QStringLiteral("資料 2"));
     standIn(0);

@@ -60,7 +60,8 @@ TEST_F(RecentTest, OpenedAndSavedFilesComeFirstUpToEight) {
     const QString a = list(QStringLiteral("a.tbx"));
     open(a);
     // In a file of their own: the settings file keeps its one section as it was.
-    EXPECT_EQ(tmp.read(QStringLiteral("Tanabx.recent")), "[Recent]\r\nFile1=" + a.toUtf8() + "\r\n");
+    EXPECT_EQ(tmp.read(QStringLiteral("Tanabx.recent")),
+              "[Recent]\r\nFile1=" + a.toUtf8() + "\r\n");
     EXPECT_EQ(tmp.read(QStringLiteral("Tanabx.ini")), defaults);
     EXPECT_EQ(recentItems(), (QStringList{"-", "&1 " + a}));
 

@@ -1,6 +1,6 @@
+#include "mainwindow/RecentShelves.h"
 #include "platform/AppInfo.h"
 #include "platform/Cp932.h"
-#include "mainwindow/RecentShelves.h"
 #include "startup/Globals.h"
 #include "startup/Main.h"
 #include "startup/Settings.h"
