@@ -19,6 +19,7 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QHelpEvent>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -308,6 +309,20 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::List
         if (filter_)
             filterRows(0, items_->Count() - 1);
     });
+
+    // An empty details view has nothing to scroll sideways but its header: no scroll bar
+    // then, however wide the columns are.
+    const auto emptyScrollBar = [this] {
+        const bool empty = items_->Count() == 0;
+        reportView_->setHorizontalScrollBarPolicy(empty ? Qt::ScrollBarAlwaysOff
+                                                        : Qt::ScrollBarAsNeeded);
+        if (empty)
+            reportView_->horizontalScrollBar()->setValue(0);
+    };
+    emptyScrollBar();
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(items_, signal, this, emptyScrollBar);
+    connect(items_, &QAbstractItemModel::modelReset, this, emptyScrollBar);
 
     // Until the columns are added the details view shows none. (Hidden sections would
     // lose the widths given before the list is first shown.)

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -232,6 +233,38 @@ TEST_F(ListViewTest, ColumnWidthsInTwipsReadBackAsSet) {
     EXPECT_THROW(view.SetColumnWidth(1, -1), RuntimeError);
     EXPECT_THROW(view.SetColumnWidth(4, 100), RuntimeError);
     EXPECT_THROW(view.ColumnWidth(0), RuntimeError);
+}
+
+// Sideways scrolling is for rows wider than the view: columns that fit never show the
+// bar, and an empty list shows none however wide its columns are.
+TEST_F(ListViewTest, TheDetailsViewScrollsSidewaysOnlyRowsThatDoNotFit) {
+    auto* tree = qobject_cast<QTreeView*>((view.SetView(lvwReport), view.CurrentView()));
+    ASSERT_NE(tree, nullptr);
+    const auto barShown = [&] {
+        QCoreApplication::processEvents();
+        return tree->horizontalScrollBar()->isVisible();
+    };
+    struct Case {
+        double widths[3];
+        bool rows;
+        bool bar;
+    } cases[] = {
+        {{1800, 1500, 2700}, false, false}, {{1800, 1500, 2700}, true, false},
+        {{1800, 1500, 9000}, false, false}, {{1800, 1500, 9000}, true, true},
+    };
+    for (const Case& c : cases) {
+        view.ListItems().Clear();
+        if (c.rows)
+            add(QStringLiteral("k1"), QStringLiteral("メモ"), QStringLiteral("ファイル"),
+                QStringLiteral("/home/me/memo.txt"));
+        for (int col = 1; col <= 3; ++col)
+            view.SetColumnWidth(col, c.widths[col - 1]);
+        EXPECT_EQ(barShown(), c.bar) << c.widths[2] << " " << c.rows;
+    }
+    // Emptied again: the bar goes, and the header is back at its start.
+    view.ListItems().Clear();
+    EXPECT_FALSE(barShown());
+    EXPECT_EQ(tree->horizontalScrollBar()->value(), 0);
 }
 
 TEST_F(ListViewTest, KeysArriveAsVirtualKeyCodesWithTheModifierMask) {
