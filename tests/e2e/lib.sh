@@ -10,7 +10,7 @@ E2E_TITLE_MAIN="タナボックス"
 E2E_TIMEOUT=${E2E_TIMEOUT:-15}
 # Exit status of a scenario that does not apply to the current pass (see skip).
 E2E_SKIP=77
-# The window manager of the current pass: "none" or "openbox".
+# The window manager of the current pass: "none", "openbox", "xfwm4", "icewm" or "fluxbox".
 E2E_WM=${E2E_WM:-none}
 
 log() {
@@ -77,16 +77,29 @@ stop_xserver() {
 start_wm() {
     E2E_WM_PID=""
     [ "$1" = none ] && return 0
-    [ "$1" = openbox ] || { log "unknown window manager: $1"; return 1; }
-    local home="$E2E_ROOT/openbox.home"
+    local home="$E2E_ROOT/$1.home" command
+    case $1 in
+    openbox) command=(openbox --sm-disable) ;;
+    # Without a session bus xfwm4 keeps its built-in defaults.
+    xfwm4) command=(xfwm4 --compositor=off --sm-client-disable) ;;
+    icewm) command=(icewm) ;;
+    fluxbox)
+        # Its default double-click on a title bar shades; maximizing is the common choice.
+        mkdir -p "$home/.fluxbox"
+        printf '%s\n' 'OnDesktop Mouse1 :HideMenus' 'OnTitlebar Double Mouse1 :Maximize' \
+            'OnTitlebar Mouse1 :MacroCmd {Raise} {Focus} {ActivateTab}' \
+            'OnTitlebar Move1 :StartMoving' 'OnWindow Mod1 Move1 :StartMoving' >"$home/.fluxbox/keys"
+        command=(fluxbox) ;;
+    *) log "unknown window manager: $1"; return 1 ;;
+    esac
     mkdir -p "$home"
-    HOME="$home" XDG_CONFIG_HOME="$home/.config" openbox --sm-disable \
-        >>"$E2E_OUT/openbox.log" 2>&1 &
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" DBUS_SESSION_BUS_ADDRESS=disabled: \
+        "${command[@]}" >>"$E2E_OUT/$1.log" 2>&1 &
     E2E_WM_PID=$!
     # A window manager that ends is not waited for.
     wait_until 10 wm_settled
     wm_ready && return 0
-    log "openbox did not take over $DISPLAY (see $E2E_OUT/openbox.log)"
+    log "$1 did not take over $DISPLAY (see $E2E_OUT/$1.log)"
     return 1
 }
 
