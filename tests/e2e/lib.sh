@@ -77,12 +77,24 @@ stop_xserver() {
 start_wm() {
     E2E_WM_PID=""
     [ "$1" = none ] && return 0
-    local home="$E2E_ROOT/$1.home" command
+    local home="$E2E_ROOT/$1.home" command bus=disabled: out
+    mkdir -p "$home"
     case $1 in
     openbox) command=(openbox --sm-disable) ;;
-    # Without a session bus xfwm4 keeps its built-in defaults.
-    xfwm4) command=(xfwm4 --compositor=off --sm-client-disable) ;;
-    icewm) command=(icewm) ;;
+    xfwm4)
+        # Its settings come through a session bus: one of its own, ended with it.
+        out=$(HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+            XDG_CACHE_HOME="$home/.cache" dbus-daemon --session --fork --print-address=1 --print-pid=1) ||
+            { log "no session bus for xfwm4"; return 1; }
+        bus=$(sed -n 1p <<<"$out")
+        E2E_WM_BUS_PID=$(sed -n 2p <<<"$out")
+        command=(xfwm4 --compositor=off --sm-client-disable) ;;
+    icewm)
+        # Its own rule that moves a window partly off the screen onto it at mapping is
+        # switched off, so that what the program does shows.
+        mkdir -p "$home/.icewm"
+        printf 'LimitPosition=0\n' >"$home/.icewm/preferences"
+        command=(icewm) ;;
     fluxbox)
         # Its default double-click on a title bar shades; maximizing is the common choice.
         mkdir -p "$home/.fluxbox"
@@ -92,8 +104,7 @@ start_wm() {
         command=(fluxbox) ;;
     *) log "unknown window manager: $1"; return 1 ;;
     esac
-    mkdir -p "$home"
-    HOME="$home" XDG_CONFIG_HOME="$home/.config" DBUS_SESSION_BUS_ADDRESS=disabled: \
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" DBUS_SESSION_BUS_ADDRESS="$bus" \
         "${command[@]}" >>"$E2E_OUT/$1.log" 2>&1 &
     E2E_WM_PID=$!
     # A window manager that ends is not waited for.
@@ -112,7 +123,9 @@ wm_settled() {
 
 stop_wm() {
     [ -n "${E2E_WM_PID:-}" ] && kill "$E2E_WM_PID" 2>/dev/null && wait "$E2E_WM_PID" 2>/dev/null
+    [ -n "${E2E_WM_BUS_PID:-}" ] && kill "$E2E_WM_BUS_PID" 2>/dev/null
     E2E_WM_PID=""
+    E2E_WM_BUS_PID=""
 }
 
 # Ends the current scenario as not applicable to this pass, with the reason.

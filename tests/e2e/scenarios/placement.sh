@@ -24,9 +24,13 @@ work_area() {
     [ -n "$area" ] && echo "$area" || echo "0 0 $(screen_size)"
 }
 
-# The maximized frame: the work area.
-maximized_frame() {
-    work_area
+# Whether the frame "x y w h" $1 covers the work area, as a maximized one does (icewm puts
+# the borders of a maximized frame beyond the screen's edges).
+covers_work_area() {
+    local x y w h ax ay aw ah
+    read -r x y w h <<<"$1"
+    read -r ax ay aw ah < <(work_area)
+    ((x <= ax && y <= ay && x + w >= ax + aw && y + h >= ay + ah))
 }
 
 # Waits until window $1 is maximized ($2 = 1) or not ($2 = 0); fails with $3 otherwise.
@@ -52,14 +56,13 @@ double_click_title() {
 # $2 is "title", by a _NET_WM_STATE message otherwise; every time the maximized frame is
 # the screen and the restored frame is "$3".
 maximize_and_restore() {
-    local runs=$1 how=$2 normal=$3 i frame full
-    full=$(maximized_frame)
+    local runs=$1 how=$2 normal=$3 i frame
     for ((i = 1; i <= runs; i++)); do
         if [ "$how" = title ]; then double_click_title "$main" "$normal"; else net_wm_state "$main" add maximized; fi
         wait_maximized "$main" 1 "$how, time $i: the window was not maximized"
         frame=$(settled_frame "$main") || exit 1
         is_maximized "$main" || fail "$how, time $i: the window left the maximized state by itself (frame $frame)"
-        [ "$frame" = "$full" ] || fail "$how, time $i: maximized frame at $frame, expected $full"
+        covers_work_area "$frame" || fail "$how, time $i: maximized frame at $frame, not over the work area $(work_area)"
         if [ "$how" = title ]; then double_click_title "$main" "$frame"; else net_wm_state "$main" remove maximized; fi
         wait_maximized "$main" 0 "$how, time $i: the window was not restored"
         frame=$(settled_frame "$main") || exit 1
@@ -94,7 +97,8 @@ scenario_maximize_again_and_again() {
 }
 
 # A size the user gives (through the window manager) is what un-maximizing gives back, and
-# what closing stores, whether the window is closed restored or maximized.
+# what closing restored stores; closing maximized keeps the stored normal placement as it
+# was (never the maximized frame) and stores the state.
 scenario_unmaximize_after_resize() {
     [ "$E2E_WM" != none ] || skip "only a window manager maximizes windows"
     local closing normal frame
@@ -113,9 +117,13 @@ scenario_unmaximize_after_resize() {
             settled_frame "$main" >/dev/null || exit 1
         fi
         quit_without_question
-        [ "$(stored_frame)" = "$normal" ] || fail "closing $closing stored $(stored_frame), expected the size given $normal"
-        frame=$( [ "$closing" = maximized ] && echo 2 || echo 0)
-        [ "$(ini_value "$dir/Tanabx.ini" WindowState)" = "$frame" ] || fail "closing $closing stored WindowState $(ini_value "$dir/Tanabx.ini" WindowState)"
+        if [ "$closing" = maximized ]; then
+            [ "$(stored_frame)" = "100 200 600 400" ] || fail "closing maximized stored $(stored_frame), not the earlier 100 200 600 400"
+            [ "$(ini_value "$dir/Tanabx.ini" WindowState)" = 2 ] || fail "closing maximized did not store WindowState 2"
+        else
+            [ "$(stored_frame)" = "$normal" ] || fail "closing restored stored $(stored_frame), expected the size given $normal"
+            [ "$(ini_value "$dir/Tanabx.ini" WindowState)" = 0 ] || fail "closing restored did not store WindowState 0"
+        fi
     done
 }
 
@@ -128,9 +136,14 @@ scenario_placement_partly_off_screen() {
     # Five-sixths of the width on the screen, 100 px out on the left.
     write_ini "$dir/Tanabx.ini" SaveWinLocate=1 Left=-1500 Top=3000 Width=9000 Height=6000
     expect_frame_on_starts "$runs" "-100 200 600 400"
-    # Its top edge above the screen, the title bar's lower part still in reach.
+    # Its top edge above the screen, the title bar's lower part still in reach (xfwm4 keeps
+    # every title bar below the screen's top edge itself).
     write_ini "$dir/Tanabx.ini" SaveWinLocate=1 Left=1500 Top=-150 Width=9000 Height=6000
-    expect_frame_on_starts "$runs" "100 -10 600 400"
+    if [ "$E2E_WM" = xfwm4 ]; then
+        expect_frame_on_starts "$runs" "100 0 600 400"
+    else
+        expect_frame_on_starts "$runs" "100 -10 600 400"
+    fi
     # Far right of the screen: moved back, its whole frame on it.
     write_ini "$dir/Tanabx.ini" SaveWinLocate=1 Left=$(((ax + aw) * 15 + 3000)) Top=3000 Width=9000 Height=6000
     expect_frame_on_starts "$runs" "$((ax + aw - 600)) 200 600 400"
