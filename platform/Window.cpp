@@ -95,8 +95,7 @@ quint32 xAtom(const char* name) {
 
 // The 32-bit values of the window's property `property` of type `type`, read from the X
 // server itself; nullopt without an X connection or before the window exists there.
-std::optional<QList<quint32>> windowProperty(const QWidget* w, const char* property,
-                                             quint32 type) {
+std::optional<QList<quint32>> windowProperty(const QWidget* w, const char* property, quint32 type) {
     if (!w->testAttribute(Qt::WA_WState_Created))
         return std::nullopt;
     void* c = xConnection();
@@ -178,9 +177,9 @@ bool announcedNotNormal(const QWidget* w) {
     const auto v = windowProperty(w, "_NET_WM_STATE", XcbAtomAtom);
     if (!v)
         return false;
-    for (const char* state : {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
-                              "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN",
-                              "_NET_WM_STATE_SHADED"})
+    for (const char* state :
+         {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_HIDDEN",
+          "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_SHADED"})
         if (v->contains(xAtom(state)))
             return true;
     return false;
@@ -311,7 +310,8 @@ protected:
         if ((e->responseType & 0x7f) == XcbPropertyNotify &&
             e->window == quint32(window_->winId()) &&
             (e->atom == xAtom("_NET_FRAME_EXTENTS") || e->atom == xAtom("_NET_WM_STATE")))
-            QMetaObject::invokeMethod(this, [this] { check(true); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { check(true); }, Qt::QueuedConnection);
         return false;
     }
 
@@ -377,8 +377,8 @@ private:
         given_ = outer;
         givenFrame_ = frame;
         const QRect client = outer.marginsRemoved(frame);
-        givenClient_ = QRect(client.left(), client.top(), qMax(0, client.width()),
-                             qMax(0, client.height()));
+        givenClient_ =
+            QRect(client.left(), client.top(), qMax(0, client.width()), qMax(0, client.height()));
         window_->setGeometry(givenClient_);
     }
 

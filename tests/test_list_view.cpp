@@ -9,9 +9,9 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QScrollBar>
 #include <QTreeView>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -249,8 +249,10 @@ TEST_F(ListViewTest, TheDetailsViewScrollsSidewaysOnlyRowsThatDoNotFit) {
         bool rows;
         bool bar;
     } cases[] = {
-        {{1800, 1500, 2700}, false, false}, {{1800, 1500, 2700}, true, false},
-        {{1800, 1500, 9000}, false, false}, {{1800, 1500, 9000}, true, true},
+        {{1800, 1500, 2700}, false, false},
+        {{1800, 1500, 2700}, true, false},
+        {{1800, 1500, 9000}, false, false},
+        {{1800, 1500, 9000}, true, true},
     };
     for (const Case& c : cases) {
         view.ListItems().Clear();

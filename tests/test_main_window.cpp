@@ -250,17 +250,17 @@ TEST(FitOnScreen, OnlyAFrameWhoseTitleBarIsOutOfReachIsMoved) {
         QRect in, out;
     };
     const Case cases[] = {
-        {QRect(100, 200, 600, 400), QRect(100, 200, 600, 400)},     // already on a screen
-        {QRect(-100, 200, 600, 400), QRect(-100, 200, 600, 400)},   // five-sixths on it
-        {QRect(-560, 200, 600, 400), QRect(-560, 200, 600, 400)},   // 40 px of title bar
-        {QRect(-570, 200, 600, 400), QRect(0, 200, 600, 400)},      // 30 px: out of reach
-        {QRect(100, -10, 600, 400), QRect(100, -10, 600, 400)},     // half the bar below the top
-        {QRect(-1, -20, 427, 320), QRect(0, 0, 427, 320)},          // title bar above the top
-        {QRect(100, 795, 600, 400), QRect(100, 400, 600, 400)},     // a quarter of the bar
-        {QRect(0, 0, 33333, 33333), QRect(0, 0, 2304, 800)},        // larger than all screens
-        {QRect(1200, 100, 400, 300), QRect(1200, 100, 400, 300)},   // across both, in reach
-        {QRect(1250, 780, 400, 300), QRect(880, 500, 400, 300)},    // 30 px of bar: too little
-        {QRect(5000, 5000, 400, 300), QRect(1904, 468, 400, 300)},  // far off: the nearest
+        {QRect(100, 200, 600, 400), QRect(100, 200, 600, 400)},    // already on a screen
+        {QRect(-100, 200, 600, 400), QRect(-100, 200, 600, 400)},  // five-sixths on it
+        {QRect(-560, 200, 600, 400), QRect(-560, 200, 600, 400)},  // 40 px of title bar
+        {QRect(-570, 200, 600, 400), QRect(0, 200, 600, 400)},     // 30 px: out of reach
+        {QRect(100, -10, 600, 400), QRect(100, -10, 600, 400)},    // half the bar below the top
+        {QRect(-1, -20, 427, 320), QRect(0, 0, 427, 320)},         // title bar above the top
+        {QRect(100, 795, 600, 400), QRect(100, 400, 600, 400)},    // a quarter of the bar
+        {QRect(0, 0, 33333, 33333), QRect(0, 0, 2304, 800)},       // larger than all screens
+        {QRect(1200, 100, 400, 300), QRect(1200, 100, 400, 300)},  // across both, in reach
+        {QRect(1250, 780, 400, 300), QRect(880, 500, 400, 300)},   // 30 px of bar: too little
+        {QRect(5000, 5000, 400, 300), QRect(1904, 468, 400, 300)}, // far off: the nearest
     };
     for (const Case& c : cases)
         EXPECT_EQ(FitOnScreen(c.in, screens), c.out) << c.in.x() << "," << c.in.y();
