@@ -127,6 +127,7 @@ private:
     void pointerPressed(QAbstractItemView* view, QMouseEvent* event);
     void dropped(QDropEvent* event);
     void filterRows(int first, int last);
+    void sideScrollBar();
     bool startDragOut(QAbstractItemView* view, const QModelIndex& index);
     // The viewport x of the details view's hit point inside the first column.
     int firstColumnX() const;

@@ -263,6 +263,11 @@ TEST_F(ListViewTest, TheDetailsViewScrollsSidewaysOnlyRowsThatDoNotFit) {
             view.SetColumnWidth(col, c.widths[col - 1]);
         EXPECT_EQ(barShown(), c.bar) << c.widths[2] << " " << c.rows;
     }
+    // A filter that shows no row leaves nothing to scroll either.
+    view.SetRowFilter([](const ListItem&) { return false; });
+    EXPECT_FALSE(barShown());
+    view.SetRowFilter({});
+    EXPECT_TRUE(barShown());
     // Emptied again: the bar goes, and the header is back at its start.
     view.ListItems().Clear();
     EXPECT_FALSE(barShown());
