@@ -1,4 +1,5 @@
 #include "entries/EntryFile.h"
+#include "platform/Door.h"
 
 #include "platform/Convert.h"
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
 
 namespace {
 
@@ -234,8 +236,16 @@ QString recordKey(const QString& path) {
     return QFileInfo(path).absoluteFilePath();
 }
 
+// Saves run on workers, and one given up still remembers what it wrote.
+std::mutex& recordsMutex() {
+    static std::mutex m;
+    return m;
+}
+
 void remember(const QString& path, const EntryFileRecord& record) {
-    records()[recordKey(path)] = record;
+    const QString key = recordKey(path);
+    std::lock_guard lock(recordsMutex());
+    records()[key] = record;
 }
 
 void appendPart(QByteArray& out, const QByteArray& part) {
@@ -278,11 +288,14 @@ void UnpackEntryBytes(const QByteArray& packed, Entry& entry) {
 }
 
 EntryFileRecord LastSeenEntryFile(const QString& path) {
-    const auto it = records().find(recordKey(path));
+    const QString key = recordKey(path);
+    std::lock_guard lock(recordsMutex());
+    const auto it = records().find(key);
     return it == records().end() ? EntryFileRecord{} : it->second;
 }
 
 EntryFileRead TakeEntryFile(const QString& path) {
+    platform::OffInterfaceThread("TakeEntryFile");
     EntryFileRead read;
     // A pipe or a device would block the reader or never end.
     const QFileInfo info(path);
@@ -334,6 +347,7 @@ bool ReadEntryFile(const QString& path, std::vector<Entry>& entries, QString* er
 }
 
 bool SaveEntryFile(const QString& path, const QByteArray& bytes, QString* error) {
+    platform::OffInterfaceThread("SaveEntryFile");
     if (!platform::WriteFileAtomically(path, bytes, error))
         return false;
     remember(path, {platform::StampOf(bytes), true});

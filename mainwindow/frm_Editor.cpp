@@ -6,12 +6,11 @@
 #include "entries/EntryFile.h"
 #include "entries/EntryList.h"
 #include "platform/AppInfo.h"
-#include "platform/BlockingCall.h"
+#include "platform/Door.h"
 #include "platform/FileSystem.h"
 #include "platform/Fonts.h"
 #include "platform/PathProbe.h"
 #include "platform/ResourcePicture.h"
-#include "platform/RuntimeError.h"
 #include "platform/Screen.h"
 #include "platform/Services.h"
 #include "startup/Globals.h"
@@ -23,7 +22,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <exception>
 #include <tuple>
 
 using namespace platform;
@@ -123,11 +121,13 @@ frm_Editor::frm_Editor(QWidget* parent)
     lbl_Busy->setGeometry(TwipsRect(120, 1440, 3120, 315));
     lbl_Busy->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    check_ = new BlockingCall(this);
-    busyDelay_ = new QTimer(this);
-    busyDelay_->setSingleShot(true);
-    busyDelay_->setInterval(BusyDelayMs);
-    connect(busyDelay_, &QTimer::timeout, this, &frm_Editor::showBusy);
+    check_ = &Door::Of(*this);
+    check_->SetSign([this](const QString& text) {
+        if (text.isEmpty())
+            endBusy();
+        else
+            showBusy(text);
+    });
 
     connect(cmd_OK, &QPushButton::clicked, this, &frm_Editor::Cmd_OK_Click);
     connect(cmd_Cancel, &QPushButton::clicked, this, &frm_Editor::cmd_Cancel_Click);
@@ -170,52 +170,49 @@ void frm_Editor::Cmd_OK_Click() {
 }
 
 void frm_Editor::okLookedAt(const QString& path, const PathFacts& facts) {
-    try {
-        if (!facts.present)
+    if (!facts.present)
+        return;
+    QString title = txt_Name->text();
+    // Blanks typed around a title are stray; a title the entry came with keeps its own,
+    // which the entry file gives back exactly.
+    if (title != EditBuffer.Title)
+        title = TrimSpaces(title);
+    if (title.trimmed().isEmpty())
+        title = path;
+    // An entry the entry file could not give back is refused here, while the user
+    // can still mend it. What the entry came with is kept with the bytes it was read
+    // with, whatever they are.
+    for (const auto& [field, before, name] :
+         {std::tuple{path, EditBuffer.Path, QStringLiteral("パス")},
+          std::tuple{title, EditBuffer.Title, QStringLiteral("タイトル")}}) {
+        if (field == before)
+            continue;
+        const QString problem = FieldStoreProblem(field);
+        if (!problem.isEmpty()) {
+            MsgWarning(name + QStringLiteral("を登録できません。\r\n") + problem);
             return;
-        QString title = txt_Name->text();
-        // Blanks typed around a title are stray; a title the entry came with keeps its own,
-        // which the entry file gives back exactly.
-        if (title != EditBuffer.Title)
-            title = TrimSpaces(title);
-        if (title.trimmed().isEmpty())
-            title = path;
-        // An entry the entry file could not give back is refused here, while the user
-        // can still mend it. What the entry came with is kept with the bytes it was read
-        // with, whatever they are.
-        for (const auto& [field, before, name] :
-             {std::tuple{path, EditBuffer.Path, QStringLiteral("パス")},
-              std::tuple{title, EditBuffer.Title, QStringLiteral("タイトル")}}) {
-            if (field == before)
-                continue;
-            const QString problem = FieldStoreProblem(field);
-            if (!problem.isEmpty()) {
-                MsgWarning(name + QStringLiteral("を登録できません。\r\n") + problem);
-                return;
-            }
         }
-        if (MsgConfirm(QStringLiteral("更新しますか？")) == IDNO)
-            return;
-        // Found through a wildcard only: the path itself has no attributes to read.
-        if (facts.attributes < 0)
-            throw RuntimeError("File not found");
-        EditBuffer.Path = path;
-        EditBuffer.Title = title;
-        EditBuffer.Kind = KindFromFacts(path, KindBroken, facts);
-        EditBuffer.Facts = facts;
-        EditBuffer.Result = IDYES;
-        accept();
-    } catch (const std::exception&) {
-        // A path the file system cannot read closes the editor as cancelled, silently.
-        cmd_Cancel_Click();
     }
+    if (MsgConfirm(QStringLiteral("更新しますか？")) == IDNO)
+        return;
+    // Found through a wildcard only: the path itself has no attributes to read, and the
+    // editor closes as cancelled, silently.
+    if (facts.attributes < 0) {
+        cmd_Cancel_Click();
+        return;
+    }
+    EditBuffer.Path = path;
+    EditBuffer.Title = title;
+    EditBuffer.Kind = KindFromFacts(path, KindBroken, facts);
+    EditBuffer.Facts = facts;
+    EditBuffer.Result = IDYES;
+    accept();
 }
 
 void frm_Editor::cmd_Cancel_Click() {
     if (Checking()) {
         // Waiting for a path that does not answer: back to editing.
-        check_->Cancel();
-        endBusy();
+        check_->GiveUp();
         return;
     }
     QDialog::reject();
@@ -226,43 +223,33 @@ void frm_Editor::reject() {
 }
 
 bool frm_Editor::Checking() const {
-    return check_->Running();
+    return check_->Busy();
 }
 
 bool frm_Editor::WaitForCheck(int timeoutMs) {
-    return check_->Wait(timeoutMs);
+    return check_->WaitForAnswer(timeoutMs);
 }
 
 void frm_Editor::lookAt(const QString& path, std::function<void(const PathFacts&)> then) {
+    check_->Start<PathFacts>(
+        path, QStringLiteral("確認しています… Esc で中止"), [path] { return ProbePath(path); },
+        std::move(then));
     // The boxes hold what is being looked at until the answer comes.
     txt_Name->setReadOnly(true);
     txt_Path->setReadOnly(true);
-    busyDelay_->start();
-    check_->Run<PathFacts>(
-        path, [path] { return ProbePath(path); },
-        [this, then = std::move(then)](PathFacts facts) {
-            endBusy();
-            then(facts);
-        });
 }
 
-void frm_Editor::showBusy() {
-    if (!Checking())
-        return;
+void frm_Editor::showBusy(const QString& text) {
     cmd_OK->setEnabled(false);
     cmd_ShowFile->setEnabled(false);
     cmd_ShowFolder->setEnabled(false);
-    setCursor(Qt::WaitCursor);
-    const QString text = QStringLiteral("確認しています… Esc で中止");
     lbl_Busy->setText(lbl_Busy->fontMetrics().elidedText(text, Qt::ElideRight, lbl_Busy->width()));
-    lbl_Busy->setToolTip(check_->RunningPath());
+    lbl_Busy->setToolTip(check_->Path());
 }
 
 void frm_Editor::endBusy() {
-    busyDelay_->stop();
     lbl_Busy->clear();
     lbl_Busy->setToolTip(QString());
-    unsetCursor();
     cmd_OK->setEnabled(true);
     cmd_ShowFile->setEnabled(true);
     cmd_ShowFolder->setEnabled(true);

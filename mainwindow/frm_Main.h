@@ -5,10 +5,15 @@
 
 #include "common/cls_Dialog.h"
 
+#include "platform/SafeFile.h"
+
+#include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
+#include <QPair>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -18,7 +23,9 @@ class QTimer;
 class QUndoStack;
 
 namespace platform {
+class BlockingCall;
 class DataObject;
+struct PathFacts;
 class ListImages;
 class ListItem;
 class ListView;
@@ -136,8 +143,16 @@ public:
     // The highest number used in item keys since the list was last loaded.
     qint32 LastItemNo = 0;
 
-    // Lifecycle.
-    void Form_Load();
+    // What the program's start knows of the window's first load: the entry file it names
+    // (DataPath) is opened only when `FileFound` says it is there, asked on a worker (one
+    // that is not opens nothing, without a word), and the window, not shown yet, comes as
+    // soon as that read waits.
+    struct StartLoad {
+        std::function<bool(const QString& path)> FileFound;
+    };
+
+    // Lifecycle. `start` is given by the program's start alone.
+    void Form_Load(const StartLoad* start = nullptr);
     void Form_Activate();
     void Form_Resize();
     void Form_Unload(bool& Cancel);
@@ -152,7 +167,9 @@ public:
     bool WriteData();
     // Appends one entry of kind 1, 2 or 9 by the list's rules. Throws on failure and
     // then leaves the list and both image lists as they were.
-    void AppendEntry(const QString& title, qint16 kind, const QString& path);
+    // `facts`, when given, are the path's, found beforehand on a worker.
+    void AppendEntry(const QString& title, qint16 kind, const QString& path,
+                     const platform::PathFacts* facts = nullptr);
     void MakeData();
     void OpenData();
     void SaveData();
@@ -202,7 +219,7 @@ public:
     void Menu_View_Option();
     void Menu_Help_About();
 
-    // The window's one file dialog object, created on first use.
+    // The window's one file dialog object; it lives as long as the window.
     cls_Dialog& Dialog() { return dialog_; }
 
     // Commands beyond the menus' arrays: they come after the arrays' items of their menu.
@@ -228,6 +245,20 @@ public:
     // unsaved changes; a file that is gone is reported and taken off the list.
     void Menu_File_Recent(int n);
     void UpdateRecentMenu();
+    // Moves the entries at the 1-based `indexes` to stand before the entry at `before`
+    // (the count + 1: at the end), as one undo step.
+    void MoveEntriesTo(const QList<int>& indexes, int before);
+    // Back at the window after RecheckAfterMs or more elsewhere: the entries' paths are
+    // looked at again in the background, and an entry file changed on disk is read again
+    // (asked first when the list has unsaved changes).
+    void CheckOnReturn();
+    int RecheckAfterMs = 60000;
+    // After a list was loaded and its paths looked up: the files of its broken links are
+    // looked for under the entry file's folder on a worker, and when some are found the
+    // user is offered to relink them.
+    void LookForMovedFiles();
+    // Gives the entries named by key their found paths, as one undo step.
+    void RelinkEntries(const QList<QPair<QString, QString>>& keyAndPath);
     // Moves the keyboard to the filter field.
     void Menu_Edit_Filter();
     // Shows only the entries whose title or path holds `text`; the empty text shows all.
@@ -245,6 +276,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // LoadData, at start when `start` is given.
+    void loadData(const StartLoad* start);
     // Before the list is replaced or the window closes: asks whether to save a changed
     // list, and saves on Yes. False when that save did not happen, so the list must stay.
     bool maybeSave();
@@ -279,6 +312,18 @@ private:
     QAction* recentLine_ = nullptr;
     // The key of the list's last item: the one AppendEntry has just added.
     QString LastItemKey() const;
+
+    // Activation of the window (true) and its loss; see CheckOnReturn.
+    void windowActivation(bool active);
+    void entryFileLooked(const QString& path, const platform::FileStamp& seen,
+                         const platform::FileStamp& disk);
+    void offerRelink(const QString& shelf, const QList<QPair<QString, QString>>& found);
+    bool relinkDue_ = false;
+    platform::BlockingCall* relinkCall_ = nullptr;
+    QElapsedTimer awaySince_;
+    platform::BlockingCall* returnCall_ = nullptr;
+    // The content on disk whose reload the user declined.
+    platform::FileStamp declinedStamp_;
 
     cls_Dialog dialog_;
     // The size a minimum-size correction asked for, until the window reports it.
