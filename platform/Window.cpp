@@ -339,8 +339,12 @@ private:
             return;
         }
         const QMargins frame = frameMargins(window_);
-        if (frame.isNull())
-            return; // not framed yet, or no window manager: placed directly
+        if (frame.isNull()) {
+            // Without a window manager the placement was given directly: nothing to keep.
+            if (!windowManagerRunning())
+                letGo();
+            return; // not framed yet
+        }
         if (left || top || width || height) {
             const QRect wanted = normalRect();
             left = top = width = height = std::nullopt;
