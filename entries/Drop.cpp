@@ -2,7 +2,6 @@
 
 #include "entries/EntryFile.h"
 #include "entries/EntryList.h"
-#include "entries/EntryTitle.h"
 #include "platform/FileSystem.h"
 
 Entry DroppedEntry(const QString& path) {
@@ -18,7 +17,8 @@ void CheckDroppedName(const QString& path) {
 Entry DroppedEntry(const QString& path, qint16 kind) {
     CheckDroppedName(path);
     Entry e;
-    e.title = DefaultTitle(path);
+    // Whatever the file is, even a launcher with a name of its own.
+    e.title = path;
     e.kind = kind;
     e.path = path;
     return e;

@@ -1,8 +1,18 @@
 #include "mainwindow/RecentShelves.h"
 
+#include "platform/AppInfo.h"
+#include "platform/Profile.h"
 #include "startup/Globals.h"
 #include "startup/Settings.h"
 #include "startup/VBM_Profile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+using namespace platform;
 
 namespace {
 
@@ -15,21 +25,75 @@ QString key(int n) {
 void store(const QStringList& files) {
     for (int n = 1; n <= RecentCount; ++n) {
         const QString value = files.value(n - 1);
-        if (GetIniValue(IniPath, RecentSection, key(n)) != value)
-            PutIniValue(IniPath, RecentSection, key(n), value);
+        if (GetIniValue(RecentPath, RecentSection, key(n)) != value)
+            PutIniValue(RecentPath, RecentSection, key(n), value);
     }
 }
 
-} // namespace
-
-QStringList RecentShelves() {
+// The files named in the section of `file`, at most RecentCount, without blanks or
+// repeats.
+QStringList shelvesIn(const QString& file) {
     QStringList files;
     for (int n = 1; n <= RecentCount; ++n) {
-        const QString path = GetIniValue(IniPath, RecentSection, key(n));
+        const QString path = GetIniValue(file, RecentSection, key(n));
         if (!path.trimmed().isEmpty() && !files.contains(path))
             files << path;
     }
     return files;
+}
+
+// Whether the program may keep a file at `path`: one there that it can read and write,
+// or none yet in a folder where it may create one.
+bool keepable(const QString& path) {
+    QByteArray content;
+    switch (ReadProfileFile(path, content)) {
+    case ProfileRead::Read:
+        return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+    case ProfileRead::Missing: {
+        const QString folder = QFileInfo(path).absolutePath();
+        return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+    }
+    case ProfileRead::Refused:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+QString RecentShelvesFile(const QString& settings) {
+    const QString name = AppEXEName() + QStringLiteral(".recent");
+    if (!settings.isEmpty()) {
+        const QString beside = QFileInfo(settings).absoluteDir().filePath(name);
+        if (keepable(beside))
+            return beside;
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return {};
+    const QString user = QDir(folder).filePath(name);
+    return keepable(user) ? user : QString();
+}
+
+void MoveRecentShelvesOutOf(const QString& settings) {
+    QByteArray content;
+    if (RecentPath.isEmpty() || ReadProfileFile(settings, content) != ProfileRead::Read ||
+        content == ProfileWithoutSection(content, RecentSection))
+        return;
+    QStringList files = shelvesIn(RecentPath);
+    for (const QString& path : shelvesIn(settings))
+        if (!files.contains(path))
+            files << path;
+    while (files.size() > RecentCount)
+        files.removeLast();
+    store(files);
+    // Taken out only once every name has arrived: nothing is lost when the write fails.
+    if (shelvesIn(RecentPath) == files)
+        DeletePrivateProfileSection(RecentSection, settings);
+}
+
+QStringList RecentShelves() {
+    return shelvesIn(RecentPath);
 }
 
 void RememberShelf(const QString& path) {

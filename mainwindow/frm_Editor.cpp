@@ -5,7 +5,6 @@
 #include "entries/Entry.h"
 #include "entries/EntryFile.h"
 #include "entries/EntryList.h"
-#include "entries/EntryTitle.h"
 #include "platform/AppInfo.h"
 #include "platform/Door.h"
 #include "platform/FileSystem.h"
@@ -182,7 +181,7 @@ void frm_Editor::okLookedAt(const QString& path, const PathFacts& facts) {
     if (title != EditBuffer.Title)
         title = TrimSpaces(title);
     if (title.trimmed().isEmpty())
-        title = DefaultTitle(path);
+        title = path;
     // An entry the entry file could not give back is refused here, while the user
     // can still mend it. What the entry came with is kept with the bytes it was read
     // with, whatever they are.
@@ -280,6 +279,6 @@ void frm_Editor::takeBrowsed(const QString& chosen) {
             return;
         txt_Path->setText(chosen);
         if (txt_Name->text().trimmed().isEmpty())
-            txt_Name->setText(DefaultTitle(txt_Path->text()));
+            txt_Name->setText(txt_Path->text());
     });
 }

@@ -75,6 +75,11 @@ frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {
                                     QStringLiteral(":/icons/app-64.png"),
                                     QStringLiteral(":/icons/app-128.png")}));
     resize(TwipsToPixelsRounded(DesignWidth), TwipsToPixelsRounded(DesignHeight));
+    // The smallest size is Form_Resize's to keep, not a size hint of the layout's: every
+    // change of that hint (the toolbar and the panels change it) republishes the window's
+    // current rectangle as the size the user asked for, and a window manager that takes
+    // it (icewm) then un-maximizes to the maximized size.
+    setMinimumSize(1, 1);
     createImageLists();
     createMenus();
     createToolbar();

@@ -61,7 +61,7 @@ enum : qint16 {
 namespace HelpMenu {
 enum : qint16 { Topic = 1, About = 3, Count = 3, Number = 4000 };
 }
-// The list's popup menu. Location is the item added after the array.
+// The list's popup menu.
 namespace ListPopup {
 enum : qint16 {
     Open = 1,
@@ -72,7 +72,6 @@ enum : qint16 {
     CopyPathLine = 8,
     Cancel = 10,
     Count = 10,
-    Location = 12,
     Number = 6000
 };
 }
@@ -228,11 +227,11 @@ public:
     QAction* mnu_EditRedo = nullptr;
     QAction* mnu_EditLocation = nullptr;
     QAction* mnu_EditFilter = nullptr;
-    QAction* mnu_PopupLocation = nullptr;
     // The recent shelves at the end of the File menu, numbered from 1; rebuilt whenever
     // the menu opens.
     QList<QAction*> mnu_Recent;
-    // The filter field in the toolbar and the count of shown entries beside the panels.
+    // The filter field in the toolbar and, beside it while filtering, the count of shown
+    // entries.
     QLineEdit* txt_Filter = nullptr;
     QLabel* lbl_FilterCount = nullptr;
     // The list's changes, for undo and redo; clean where the list equals its file.

@@ -23,6 +23,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,8 +43,6 @@ constexpr int EditRedoCaption = 2010;
 constexpr int EditLocationLine = 2011;
 constexpr int EditLocationCaption = 2012;
 constexpr int EditFilterCaption = 2013;
-constexpr int PopupLocationLine = 6011;
-constexpr int PopupLocationCaption = 6012;
 
 QAction* addCaptioned(QMenu* menu, int number) {
     return menu->addAction(QString::number(number));
@@ -68,6 +67,9 @@ void frm_Main::createExtraCommands() {
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     addSeparator(edit, EditLocationLine);
     mnu_EditLocation = addCaptioned(edit, EditLocationCaption);
+    // Ctrl+Shift+E ("explore"): taken by nothing else in the window, the filter field
+    // included.
+    mnu_EditLocation->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     mnu_EditFilter = addCaptioned(edit, EditFilterCaption);
     mnu_EditFilter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(mnu_EditUndo, &QAction::triggered, this, &frm_Main::Menu_Edit_Undo);
@@ -79,14 +81,14 @@ void frm_Main::createExtraCommands() {
 
     connect(mnu_100x->Menu(), &QMenu::aboutToShow, this, &frm_Main::UpdateRecentMenu);
 
-    QMenu* popup = mnu_600x->Menu();
-    addSeparator(popup, PopupLocationLine);
-    mnu_PopupLocation = addCaptioned(popup, PopupLocationCaption);
-    // Like the array's items, the choice is acted on once the popup has closed.
-    connect(mnu_PopupLocation, &QAction::triggered, this,
-            [this] { mnu_600x_Click(ListPopup::Location); });
-
-    txt_Filter = new QLineEdit(Toolbar1);
+    // The field and, beside it while filtering, the count of entries shown: the status bar
+    // keeps its four panels.
+    auto* filterBox = new QWidget(Toolbar1);
+    filterBox->setObjectName(QStringLiteral("FilterBox"));
+    auto* filterRow = new QHBoxLayout(filterBox);
+    filterRow->setContentsMargins(0, 0, 0, 0);
+    filterRow->setSpacing(4);
+    txt_Filter = new QLineEdit(filterBox);
     txt_Filter->setObjectName(QStringLiteral("txt_Filter"));
     txt_Filter->setPlaceholderText(QStringLiteral("絞り込み (Ctrl+F)"));
     txt_Filter->setToolTip(QStringLiteral("タイトルかパスにこの文字を含む登録データだけを表示します"));
@@ -94,8 +96,10 @@ void frm_Main::createExtraCommands() {
     txt_Filter->setAccessibleName(QStringLiteral("絞り込み"));
     for (QToolButton* clearButton : txt_Filter->findChildren<QToolButton*>())
         clearButton->setAccessibleName(QStringLiteral("消去"));
-    txt_Filter->setMaximumWidth(txt_Filter->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
-    Toolbar1->addWidget(txt_Filter);
+    // Field and count share one width, so that the count fits even at the window's
+    // narrowest: while it shows, the field gives up its room.
+    filterBox->setMaximumWidth(txt_Filter->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
+    filterRow->addWidget(txt_Filter);
     connect(txt_Filter, &QLineEdit::textChanged, this, &frm_Main::FilterList);
     auto* clear = new QAction(txt_Filter);
     clear->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -111,13 +115,13 @@ void frm_Main::createExtraCommands() {
             txt_Filter->clear();
     });
 
-    lbl_FilterCount = new QLabel(StatusBar1);
+    lbl_FilterCount = new QLabel(filterBox);
     lbl_FilterCount->setObjectName(QStringLiteral("lbl_FilterCount"));
-    lbl_FilterCount->setFrameShape(QFrame::Panel);
-    lbl_FilterCount->setFrameShadow(QFrame::Sunken);
-    lbl_FilterCount->setContentsMargins(3, 0, 3, 0);
-    StatusBar1->insertPermanentWidget(1, lbl_FilterCount);
+    lbl_FilterCount->setAccessibleName(QStringLiteral("絞り込みで表示している件数"));
+    lbl_FilterCount->setContentsMargins(0, 0, 4, 0);
     lbl_FilterCount->hide();
+    filterRow->addWidget(lbl_FilterCount);
+    Toolbar1->addWidget(filterBox);
     const ListItems* items = &lvView->ListItems();
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(items, signal, this, &frm_Main::updateFilterCount);
@@ -172,18 +176,16 @@ void frm_Main::showAdded(const QString& key) {
 }
 
 void frm_Main::loadExtraCaptions() {
-    for (QMenu* menu : {mnu_200x->Menu(), mnu_600x->Menu()})
-        for (QAction* item : menu->actions()) {
-            const auto number = item->text().toInt();
-            // The arrays' own items are LoadResData's.
-            if (number <= EditMenu::Number + EditMenu::Count ||
-                (number >= ListPopup::Number && number <= ListPopup::Number + ListPopup::Count))
-                continue;
-            if (item->isSeparator())
-                item->setText(QString());
-            else
-                item->setText(LoadResString(number));
-        }
+    for (QAction* item : mnu_200x->Menu()->actions()) {
+        const auto number = item->text().toInt();
+        // The array's own items are LoadResData's.
+        if (number <= EditMenu::Number + EditMenu::Count)
+            continue;
+        if (item->isSeparator())
+            item->setText(QString());
+        else
+            item->setText(LoadResString(number));
+    }
     updateUndoCaptions();
 }
 
@@ -376,9 +378,12 @@ void frm_Main::updateFilterCount() {
     if (!lbl_FilterCount)
         return;
     const bool filtered = txt_Filter && !txt_Filter->text().isEmpty();
-    if (filtered)
-        lbl_FilterCount->setText(QStringLiteral("全 %1 件中 %2 件を表示")
-                                     .arg(lvView->ListItems().Count())
-                                     .arg(lvView->ShownCount()));
+    if (filtered) {
+        const int all = lvView->ListItems().Count();
+        const int shown = lvView->ShownCount();
+        lbl_FilterCount->setText(QStringLiteral("%1/%2 件").arg(shown).arg(all));
+        lbl_FilterCount->setToolTip(QStringLiteral("全 %1 件中 %2 件を表示").arg(all).arg(shown));
+        lbl_FilterCount->setAccessibleDescription(lbl_FilterCount->toolTip());
+    }
     lbl_FilterCount->setVisible(filtered);
 }

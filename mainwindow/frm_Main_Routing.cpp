@@ -115,9 +115,6 @@ void frm_Main::Menu_Action6000(qint16 Index) {
     case ListPopup::CopyPath:
         Menu_Edit_CopyPath();
         break;
-    case ListPopup::Location:
-        Menu_Edit_Location();
-        break;
     default:
         break;
     }
@@ -213,7 +210,6 @@ void frm_Main::showListPopup(const QPoint& globalPos) {
         lvView->SetDropHighlight(nullptr);
     for (int i : {ListPopup::Open, ListPopup::Edit, ListPopup::Delete, ListPopup::CopyPath})
         mnu_600x->Item(i)->setEnabled(selected);
-    mnu_PopupLocation->setEnabled(selected);
 
     PopupChoice = -1;
     services().PopupMenu(mnu_600x->Menu(), globalPos);

@@ -81,24 +81,6 @@ bool IsLauncherName(const QString& path) {
     return path.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive);
 }
 
-QString LauncherName(const QString& path) {
-    const KeyFile file = load(path);
-    if (!file)
-        return {};
-    return take(g_key_file_get_locale_string(file.get(), Group, G_KEY_FILE_DESKTOP_KEY_NAME,
-                                             Japanese, nullptr))
-        .trimmed();
-}
-
-QString ProposedTitle(const QString& path) {
-    if (IsLauncherName(path)) {
-        const QString name = LauncherName(path);
-        if (!name.isEmpty())
-            return name;
-    }
-    return path;
-}
-
 QString LauncherIcon(const QString& path) {
     const KeyFile file = load(path);
     if (!file)

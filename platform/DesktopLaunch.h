@@ -9,13 +9,6 @@ namespace platform {
 // Whether the name says launcher (it ends in ".desktop").
 bool IsLauncherName(const QString& path);
 
-// The launcher's Name, Japanese first; the empty text when the file is no launcher.
-QString LauncherName(const QString& path);
-
-// The title a new entry for `path` gets unless the user gives one: a launcher's Name,
-// otherwise the path itself.
-QString ProposedTitle(const QString& path);
-
 // The launcher's Icon value: a theme icon name or a picture's full path; the empty text
 // when it names none.
 QString LauncherIcon(const QString& path);

@@ -47,8 +47,17 @@ QString openerFailure(int waitStatus) {
     }
 }
 
+// How long the opener's exit status still tells whether the file could be opened. Without
+// a desktop session xdg-open runs the program it picked in the foreground and passes on
+// that program's exit status, minutes later when the user closes (or kills) it; by then
+// the file was opened, and a failure box would be wrong. What fails to start (no program
+// for the type, a program that cannot run, a file it refuses at once) ends within this
+// moment.
+constexpr gint64 OpenerVerdictMicroseconds = 3 * G_USEC_PER_SEC;
+
 struct Watched {
     QString path;
+    gint64 started = 0; // monotonic, in microseconds
 };
 
 void openerExited(GPid pid, gint waitStatus, gpointer data) {
@@ -56,12 +65,14 @@ void openerExited(GPid pid, gint waitStatus, gpointer data) {
     g_spawn_close_pid(pid);
     if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0)
         return;
+    if (g_get_monotonic_time() - watched->started > OpenerVerdictMicroseconds)
+        return; // the program it started has ended, whichever way
     showFailure(watched->path, openerFailure(waitStatus));
 }
 
 // Hands `path` to xdg-open as one argument, without a shell, and watches its exit status
-// from the event loop. The opener is not a child Qt owns, so it (and what it starts)
-// outlives this program when that quits first.
+// from the event loop for a moment (OpenerVerdictMicroseconds). The opener is not a child
+// Qt owns, so it (and what it starts) outlives this program when that quits first.
 bool startOpener(const QString& path) {
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty()) {
@@ -74,6 +85,7 @@ bool startOpener(const QString& path) {
                     nullptr};
     GPid pid = 0;
     GError* error = nullptr;
+    const gint64 started = g_get_monotonic_time();
     if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid,
                        &error)) {
         const QString message = QString::fromUtf8(error->message);
@@ -81,7 +93,7 @@ bool startOpener(const QString& path) {
         showFailure(path, QStringLiteral("ファイルを開くプログラムを起動できませんでした（%1）。").arg(message));
         return false;
     }
-    g_child_watch_add(pid, openerExited, new Watched{path});
+    g_child_watch_add(pid, openerExited, new Watched{path, started});
     return true;
 }
 

@@ -14,8 +14,10 @@ bool IsProgramFile(const QString& path);
 
 // Opens `path` (relative to `directory` when that is given). Returns false when nothing
 // could be started; true when it was, though the opener may still fail afterwards.
-// Every failure, also one the opener reports later through its exit status, is shown in
-// an error box naming the path and what went wrong. Never waits for what it started.
+// Every failure to start, also one the opener reports through its exit status within a
+// few seconds, is shown in an error box naming the path and what went wrong; a later exit
+// of the opener is the end of the program it ran and says nothing. Never waits for what
+// it started.
 bool DesktopOpen(const QString& path, const QString& directory);
 
 } // namespace platform

@@ -21,6 +21,7 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QHelpEvent>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -369,6 +370,11 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::List
         if (filter_)
             filterRows(0, items_->Count() - 1);
     });
+
+    sideScrollBar();
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(items_, signal, this, &ListView::sideScrollBar);
+    connect(items_, &QAbstractItemModel::modelReset, this, &ListView::sideScrollBar);
 
     // Until the columns are added the details view shows none. (Hidden sections would
     // lose the widths given before the list is first shown.)
@@ -729,6 +735,17 @@ void ListView::filterRows(int first, int last) {
         sel->clearCurrentIndex();
     if (ListItem* item = DropHighlight(); item && RowHidden(*item))
         SetDropHighlight(nullptr);
+    sideScrollBar();
+}
+
+void ListView::sideScrollBar() {
+    // An empty details view (or one whose filter shows no row) has nothing to scroll
+    // sideways but its header: no scroll bar then, however wide the columns are.
+    const bool empty = ShownCount() == 0;
+    reportView_->setHorizontalScrollBarPolicy(empty ? Qt::ScrollBarAlwaysOff
+                                                    : Qt::ScrollBarAsNeeded);
+    if (empty)
+        reportView_->horizontalScrollBar()->setValue(0);
 }
 
 bool ListView::RowHidden(const ListItem& item) const {

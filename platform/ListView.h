@@ -160,6 +160,7 @@ private:
     void pointerPressed(QAbstractItemView* view, QMouseEvent* event);
     void dropped(QDropEvent* event);
     void filterRows(int first, int last);
+    void sideScrollBar();
     // While the list has the focus the current item is the selected one; taking the
     // focus with none current makes the first shown item current.
     void keepCurrentSelected(bool takingFocus);

@@ -216,6 +216,27 @@ std::optional<QByteArray> ProfileWithValue(const QByteArray& content, const QStr
     return out;
 }
 
+QByteArray ProfileWithoutSection(const QByteArray& content, const QString& section) {
+    const QString sec = trimBlanks(section);
+    const std::vector<Line> lines = parse(content);
+    QByteArray out;
+    qsizetype kept = 0; // bytes before it have been copied or dropped
+    for (qsizetype i = 0; i < qsizetype(lines.size());) {
+        const Line& line = lines[size_t(i)];
+        if (line.kind != Line::Section || !sameName(line.name, sec)) {
+            ++i;
+            continue;
+        }
+        const qsizetype end = sectionEnd(lines, i);
+        out += content.mid(kept, line.begin - kept);
+        kept = end < qsizetype(lines.size()) ? lines[size_t(end)].begin : content.size();
+        i = end;
+    }
+    if (kept == 0)
+        return content;
+    return out + content.mid(kept);
+}
+
 ProfileRead ReadProfileFile(const QString& file, QByteArray& content, QString* why) {
     content.clear();
     const QByteArray native = QFile::encodeName(file);
@@ -308,6 +329,29 @@ bool WritePrivateProfileStringA(const QString& section, const QString& key, cons
     if (read == ProfileRead::Read && *updated == content)
         return true;
     return WriteFileAtomically(file, *updated, error);
+}
+
+bool DeletePrivateProfileSection(const QString& section, const QString& file, QString* error) {
+    if (file.isEmpty()) {
+        if (error)
+            *error = SystemErrorText(ENOENT);
+        return false;
+    }
+    const FileLock lock(file);
+    QByteArray content;
+    QString why;
+    const ProfileRead read = ReadProfileFile(file, content, &why);
+    if (read == ProfileRead::Missing)
+        return true;
+    if (read == ProfileRead::Refused) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    const QByteArray updated = ProfileWithoutSection(content, section);
+    if (updated == content)
+        return true;
+    return WriteFileAtomically(file, updated, error);
 }
 
 } // namespace platform

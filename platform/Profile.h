@@ -29,7 +29,14 @@ QString GetPrivateProfileStringA(const QString& section, const QString& key,
 bool WritePrivateProfileStringA(const QString& section, const QString& key, const QString& value,
                                 const QString& file, QString* error = nullptr);
 
-// The file-free core of the two functions above, over a profile's bytes (code page 932;
+// Takes every section named `section` out of `file` (its header and its lines up to the
+// next section), atomically and under the same lock as the writes. True when the file
+// holds no such section afterwards (a missing file holds none); false, with the reason in
+// `error`, when it could not be rewritten or was refused, and it is then left as it was.
+bool DeletePrivateProfileSection(const QString& section, const QString& file,
+                                 QString* error = nullptr);
+
+// The file-free core of the three functions above, over a profile's bytes (code page 932;
 // CR LF, LF or CR line ends; a UTF-8 BOM in front is skipped and kept). Section and key
 // names are compared trimmed and without regard to case; the first matching section
 // and key win; a line "=value" is a key with an empty name.
@@ -44,6 +51,8 @@ std::optional<QString> ProfileValue(const QByteArray& content, const QString& se
 // texts cannot be stored: a character code page 932 cannot hold, an empty name, a line
 // break, or a name that would read back as something else ("=" in a key, "]" in a
 // section).
+// `content` without the sections named `section`; every other byte is kept.
+QByteArray ProfileWithoutSection(const QByteArray& content, const QString& section);
 std::optional<QByteArray> ProfileWithValue(const QByteArray& content, const QString& section,
                                            const QString& key, const QString& value);
 

@@ -27,11 +27,19 @@ void SetWindowHeight(QWidget* window, double twips);
 // The outer rectangle the window has, or is to have once it is framed and in the normal
 // state, in screen pixels.
 QRect NormalWindowRect(const QWidget* window);
-// Moves and shrinks the window's normal placement so that its frame lies wholly on the
-// available area of one screen: the one showing most of it, else the nearest.
+// The height of a title bar, in pixels, where the window's frame is not known yet.
+inline constexpr int TitleBarGuess = 20;
+// Whether a piece of the title bar of the frame `r` (its top `titleBar` pixels) that the
+// pointer can take hold of lies on one of `screens`.
+bool TitleBarInReach(const QRect& r, const QList<QRect>& screens, int titleBar);
+// Brings the window's normal placement back within reach when no piece of its title bar
+// would be on the available area of any screen: moved and shrunk so that its frame lies
+// wholly on one screen, the one showing most of it, else the nearest. A placement whose
+// title bar is in reach stays as it is, partly off the screen or not; only a size beyond
+// all the screens together is cut to them.
 void KeepOnScreen(QWidget* window);
-// `r` fitted onto one of `screens` as KeepOnScreen does.
-QRect FitOnScreen(const QRect& r, const QList<QRect>& screens);
+// `r` placed on `screens` as KeepOnScreen does.
+QRect FitOnScreen(const QRect& r, const QList<QRect>& screens, int titleBar = TitleBarGuess);
 
 // The program's window that a box raised now belongs to: the modal dialog in front, else
 // the active window, else the main window, also while another program is active (as

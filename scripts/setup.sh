@@ -14,12 +14,13 @@ run_packages=(
   shared-mime-info xdg-utils desktop-file-utils
 )
 # What the tests add: GoogleTest, Google Benchmark, clang for the fuzzers and sanitizers,
-# an X server and the tools that drive the program from outside, a Wayland compositor,
-# an SVG-only icon theme, FUSE for a file system that stalls, Xlib for the window-manager
-# ping, AT-SPI for what a screen reader reads, the Debian package's tools.
+# an X server and the tools that drive the program from outside, four window managers
+# (the placement scenarios run under each), a Wayland compositor, an SVG-only icon theme,
+# FUSE for a file system that stalls, Xlib for the window-manager ping, AT-SPI for what a
+# screen reader reads, the Debian package's tools.
 test_packages=(
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils imagemagick dbus openbox weston breeze-icon-theme fuse3 python3-fusepy
+  xvfb xauth xdotool x11-utils imagemagick dbus openbox xfwm4 icewm fluxbox weston breeze-icon-theme fuse3 python3-fusepy
   libx11-dev python3-pyatspi at-spi2-core dpkg-dev lintian
 )
 

@@ -3,6 +3,7 @@
 QString AppTitle;
 QString AppVersion;
 QString IniPath;
+QString RecentPath;
 QString DataPath;
 bool HiddenOption = false;
 platform::RECT MainRect;

@@ -9,6 +9,7 @@
 extern QString AppTitle;   // the title of every message box and of the About box
 extern QString AppVersion; // "Version " major "." minor revision
 extern QString IniPath;    // the settings file: beside the executable, or the per-user one
+extern QString RecentPath; // the recent shelves' file, beside the settings file; may be empty
 extern QString DataPath;   // the current entry file, or empty before one is chosen
 extern bool HiddenOption;  // off at every start; unlocked in the About box
 

@@ -1,5 +1,6 @@
 #include "startup/Main.h"
 
+#include "mainwindow/RecentShelves.h"
 #include "mainwindow/frm_Main.h"
 #include "platform/AppInfo.h"
 #include "platform/Convert.h"
@@ -77,6 +78,10 @@ void StartUp(const QString& startFile) {
         if (!user.isEmpty())
             IniPath = user;
     }
+    // The settings file keeps its one section: the recent shelves have a file of their
+    // own, and what an earlier version kept in the settings file moves there.
+    RecentPath = RecentShelvesFile(IniPath);
+    MoveRecentShelvesOutOf(IniPath);
     HiddenOption = false;
     // A file named at start stands in for the auto-open file; an unreadable or
     // unconvertible "AutoOpen" reads as its default, off.

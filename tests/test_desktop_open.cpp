@@ -2,6 +2,7 @@
 // opener's failures reported in an error box.
 
 #include "entries/Entry.h"
+#include "mainwindow/frm_Editor.h"
 #include "mainwindow/frm_Main.h"
 #include "platform/DesktopLaunch.h"
 #include "platform/DesktopOpen.h"
@@ -13,6 +14,8 @@
 #include "support/WindowFixture.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -109,6 +112,19 @@ TEST_F(OpenerTest, AFailingOpenerGivesAnErrorBoxWithThePathAndTheReason) {
     EXPECT_EQ(box.title, LoadResString(8000));
     EXPECT_EQ(box.text, video + QStringLiteral("\r\nを開けませんでした。\r\n\r\n"
                                                "このファイルを開くプログラムが見つかりません。"));
+}
+
+// Without a desktop session the opener runs the viewer in the foreground and passes on
+// its exit status: a viewer closed (or killed) some seconds later opened the file.
+TEST_F(OpenerTest, AViewerThatEndsSecondsLaterWithAFailureSaysNothing) {
+    const QString text = files.write(QStringLiteral("memo.txt"), "memo");
+    executable(bin, QStringLiteral("xdg-open"),
+               QStringLiteral("#!/bin/sh\n{ echo $$; echo \"arg=$1\"; } >'%1'\nsleep 4\nexit 4\n")
+                   .arg(record)
+                   .toUtf8());
+    EXPECT_TRUE(DesktopOpen(text, QString()));
+    waitForStandIn();
+    EXPECT_TRUE(svc.messages().empty());
 }
 
 TEST_F(OpenerTest, AFolderGoesToTheOpenerAndSuccessSaysNothing) {
@@ -241,50 +257,43 @@ TEST_F(OpenerTest, ATerminalLauncherRunsInATerminalOrSaysThereIsNone) {
     EXPECT_TRUE(svc.messages().empty());
 }
 
-TEST(DesktopLaunch, TheLaunchersNameJapaneseFirstIsTheProposedTitle) {
-    TempDir dir;
-    struct Case {
-        QByteArray text;
-        QString title; // empty: the path
-    } cases[] = {
-        {"[Desktop Entry]\nType=Application\nName=Editor\nName[ja]=エディタ\nName[de]=Editor\n"
-         "Exec=true\n",
-         QStringLiteral("エディタ")},
-        {"[Desktop Entry]\nType=Application\nName=Editor\nName[ja_JP]=日本のエディタ\nExec=true\n",
-         QStringLiteral("日本のエディタ")},
-        {"[Desktop Entry]\nType=Application\nName=Plain\nExec=true\n", QStringLiteral("Plain")},
-        {"[Desktop Entry]\nType=Application\nExec=true\n", QString()},
-        {"no launcher at all", QString()},
-    };
-    int n = 0;
-    for (const Case& c : cases) {
-        const QString path = dir.write(QStringLiteral("app%1.desktop").arg(++n), c.text);
-        EXPECT_EQ(ProposedTitle(path), c.title.isEmpty() ? path : c.title) << c.text.data();
-    }
-    const QString notLauncher = dir.write(QStringLiteral("app.txt"), cases[0].text);
-    EXPECT_EQ(ProposedTitle(notLauncher), notLauncher);
-}
-
-// Without a settings file, as a first start reads the defaults.
-class DroppedLauncher : public WindowFixture {
+// A launcher has a name of its own, but an entry given no title is titled by its path,
+// as every other entry: in the editor (browsed or on OK) and in a drop.
+class LauncherTitle : public WindowFixture {
 protected:
-    DroppedLauncher() : WindowFixture({.settingsFile = false}) {}
+    LauncherTitle() : WindowFixture({.settingsFile = false}) {}
 };
 
-TEST_F(DroppedLauncher, IsTitledByItsName) {
+TEST_F(LauncherTitle, IsThePathInTheEditorAndInADrop) {
     const QString app = tmp.write(QStringLiteral("editor.desktop"),
                                   "[Desktop Entry]\nType=Application\nName=Editor\n"
                                   "Name[ja]=テキストエディタ\nExec=true\n");
-    // A name the entry file cannot store leaves the path as the title.
-    const QString odd = tmp.write(QStringLiteral("odd.desktop"),
-                                  "[Desktop Entry]\nType=Application\nName=a, \"b\"\nExec=true\n");
-    main->lvView_OLEDragDrop(DataObject({app, odd}));
+    main->lvView_OLEDragDrop(DataObject({app}));
     ListItems& items = main->lvView->ListItems();
-    ASSERT_EQ(items.Count(), 2);
-    EXPECT_EQ(items.Item(1)->Text(), QStringLiteral("テキストエディタ"));
+    ASSERT_EQ(items.Count(), 1);
+    EXPECT_EQ(items.Item(1)->Text(), app);
     EXPECT_EQ(items.Item(1)->SubItems(2), app);
-    EXPECT_EQ(items.Item(2)->Text(), odd);
     EXPECT_TRUE(svc.messages().empty());
+
+    EditBuffer = EditBufferData{};
+    frm_Editor browsed;
+    browsed.Form_Load();
+    browsed.show();
+    svc.fileAnswers = {app};
+    QTest::mouseClick(browsed.cmd_ShowFile, Qt::LeftButton);
+    ASSERT_TRUE(browsed.WaitForCheck());
+    EXPECT_EQ(browsed.txt_Name->text(), app);
+
+    EditBuffer = EditBufferData{};
+    EditBuffer.Path = app;
+    frm_Editor typed;
+    typed.Form_Load();
+    typed.show();
+    svc.messageAnswers = {IDYES};
+    QTest::mouseClick(typed.cmd_OK, Qt::LeftButton);
+    ASSERT_TRUE(typed.WaitForCheck());
+    EXPECT_EQ(EditBuffer.Result, IDYES);
+    EXPECT_EQ(EditBuffer.Title, app);
 }
 
 } // namespace

@@ -85,7 +85,7 @@ protected:
         return shown;
     }
     QString count() const {
-        return main->lbl_FilterCount->isVisible() ? main->lbl_FilterCount->text() : QString();
+        return main->lbl_FilterCount->isVisible() ? main->lbl_FilterCount->toolTip() : QString();
     }
 
     QString memo;
@@ -100,6 +100,20 @@ TEST_F(FilterTest, TypingFiltersEveryViewAndEscShowsAllAgain) {
                             Qt::NoModifier);
     EXPECT_EQ(shownTitles(), (QStringList{"メモ", "ﾒﾓ帳"}));
     EXPECT_EQ(count(), QStringLiteral("全 3 件中 2 件を表示"));
+    // Beside the field, right of it, both shown at the window's narrowest too; the status
+    // bar shows its four panels and no more.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->lbl_FilterCount->text(), QStringLiteral("2/3 件"));
+    EXPECT_EQ(main->lbl_FilterCount->parentWidget(), main->txt_Filter->parentWidget());
+    EXPECT_TRUE(main->txt_Filter->isVisible());
+    EXPECT_GE(main->lbl_FilterCount->x(), main->txt_Filter->geometry().right());
+    EXPECT_LE(main->lbl_FilterCount->geometry().right(),
+              main->lbl_FilterCount->parentWidget()->rect().right());
+    int panels = 0;
+    for (const QWidget* w : main->StatusBar1->findChildren<QWidget*>())
+        if (w->isVisible() && w->parentWidget() == main->StatusBar1 && !w->inherits("QSizeGrip"))
+            ++panels;
+    EXPECT_EQ(panels, StatusBar::PanelCount);
     // The other views hide the same rows: the icon view has one row index per item.
     for (int view : {lvwIcon, lvwSmallIcon, lvwList, lvwReport}) {
         main->Menu_View_lvView(ViewMenuItem(view));

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -234,6 +235,45 @@ TEST_F(ListViewTest, ColumnWidthsInTwipsReadBackAsSet) {
     EXPECT_THROW(view.SetColumnWidth(1, -1), RuntimeError);
     EXPECT_THROW(view.SetColumnWidth(4, 100), RuntimeError);
     EXPECT_THROW(view.ColumnWidth(0), RuntimeError);
+}
+
+// Sideways scrolling is for rows wider than the view: columns that fit never show the
+// bar, and an empty list shows none however wide its columns are.
+TEST_F(ListViewTest, TheDetailsViewScrollsSidewaysOnlyRowsThatDoNotFit) {
+    auto* tree = qobject_cast<QTreeView*>((view.SetView(lvwReport), view.CurrentView()));
+    ASSERT_NE(tree, nullptr);
+    const auto barShown = [&] {
+        QCoreApplication::processEvents();
+        return tree->horizontalScrollBar()->isVisible();
+    };
+    struct Case {
+        double widths[3];
+        bool rows;
+        bool bar;
+    } cases[] = {
+        {{1800, 1500, 2700}, false, false},
+        {{1800, 1500, 2700}, true, false},
+        {{1800, 1500, 9000}, false, false},
+        {{1800, 1500, 9000}, true, true},
+    };
+    for (const Case& c : cases) {
+        view.ListItems().Clear();
+        if (c.rows)
+            add(QStringLiteral("k1"), QStringLiteral("メモ"), QStringLiteral("ファイル"),
+                QStringLiteral("/home/me/memo.txt"));
+        for (int col = 1; col <= 3; ++col)
+            view.SetColumnWidth(col, c.widths[col - 1]);
+        EXPECT_EQ(barShown(), c.bar) << c.widths[2] << " " << c.rows;
+    }
+    // A filter that shows no row leaves nothing to scroll either.
+    view.SetRowFilter([](const ListItem&) { return false; });
+    EXPECT_FALSE(barShown());
+    view.SetRowFilter({});
+    EXPECT_TRUE(barShown());
+    // Emptied again: the bar goes, and the header is back at its start.
+    view.ListItems().Clear();
+    EXPECT_FALSE(barShown());
+    EXPECT_EQ(tree->horizontalScrollBar()->value(), 0);
 }
 
 TEST_F(ListViewTest, KeysArriveAsVirtualKeyCodesWithTheModifierMask) {

@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QMap>
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -108,21 +110,37 @@ TEST_F(LocationTest, APathThatDoesNotAnswerIsWaitedForAndEscGivesUp) {
     EXPECT_EQ(svc.calls.front().what, QStringLiteral("ShowItem"));
 }
 
-TEST_F(LocationTest, ThePopupOffersItAfterItsLastItem) {
+// The command lives in the Edit menu only, with a key of its own: the popup keeps its
+// seven items.
+TEST_F(LocationTest, ItsKeyShowsTheEntryAndClashesWithNoOtherKey) {
     const QString file = tmp.write(QStringLiteral("memo.txt"), "x");
     main->AppendEntry(QStringLiteral("メモ"), KindFile, file);
+    main->lvView->SetSelectedItem(main->lvView->ListItems().Item(1));
     main->show();
+    QApplication::setActiveWindow(main.get());
     QCoreApplication::processEvents();
-    QAbstractItemView* view = main->lvView->CurrentView();
-    const QRect row = view->visualRect(view->model()->index(0, 0));
-    svc.popupAnswers = {ListPopup::Location};
-    QTest::mousePress(view->viewport(), Qt::RightButton, Qt::NoModifier, row.center());
-    const auto shows = svc.callsOf(QStringLiteral("ShowItem"));
-    ASSERT_EQ(shows.size(), 1u);
-    EXPECT_EQ(shows.front().text, file);
-    const auto popups = svc.callsOf(QStringLiteral("PopupMenu"));
-    ASSERT_EQ(popups.size(), 1u);
-    EXPECT_EQ(popups.front().args.mid(10), (QStringList{"-|1|1", "ファイルの場所を開く(&I)|1|1"}));
+    for (QWidget* focus : {static_cast<QWidget*>(main->lvView->CurrentView()),
+                           static_cast<QWidget*>(main->txt_Filter)}) {
+        svc.clear();
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(spinUntil([&] { return !svc.callsOf(QStringLiteral("ShowItem")).empty(); }))
+            << focus->objectName().toStdString();
+        EXPECT_EQ(svc.callsOf(QStringLiteral("ShowItem")).front().text, file);
+    }
+    EXPECT_EQ(main->mnu_EditLocation->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+E")));
+    // Every key of the window's commands names one command.
+    QMap<QKeySequence, QString> owners;
+    for (const QAction* a : main->findChildren<QAction*>())
+        for (const QKeySequence& k : a->shortcuts()) {
+            if (k.isEmpty() || a->shortcutContext() == Qt::WidgetShortcut)
+                continue;
+            EXPECT_FALSE(owners.contains(k))
+                << k.toString().toStdString() << ": " << owners.value(k).toStdString() << " and "
+                << a->text().toStdString();
+            owners.insert(k, a->text());
+        }
+    EXPECT_TRUE(owners.contains(QKeySequence(QStringLiteral("Ctrl+Shift+E"))));
 }
 
 } // namespace

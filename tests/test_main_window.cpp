@@ -244,16 +244,22 @@ INSTANTIATE_TEST_SUITE_P(
                   .height = "6000"}),
     [](const ::testing::TestParamInfo<Placement>& info) { return std::string(info.param.name); });
 
-TEST(FitOnScreen, FrameEndsUpWhollyOnOneScreen) {
+TEST(FitOnScreen, OnlyAFrameWhoseTitleBarIsOutOfReachIsMoved) {
     const QList<QRect> screens = {QRect(0, 0, 1280, 800), QRect(1280, 0, 1024, 768)};
     struct Case {
         QRect in, out;
     };
     const Case cases[] = {
         {QRect(100, 200, 600, 400), QRect(100, 200, 600, 400)},    // already on a screen
+        {QRect(-100, 200, 600, 400), QRect(-100, 200, 600, 400)},  // five-sixths on it
+        {QRect(-560, 200, 600, 400), QRect(-560, 200, 600, 400)},  // 40 px of title bar
+        {QRect(-570, 200, 600, 400), QRect(0, 200, 600, 400)},     // 30 px: out of reach
+        {QRect(100, -10, 600, 400), QRect(100, -10, 600, 400)},    // half the bar below the top
         {QRect(-1, -20, 427, 320), QRect(0, 0, 427, 320)},         // title bar above the top
-        {QRect(0, 0, 33333, 33333), QRect(0, 0, 1280, 800)},       // larger than any screen
-        {QRect(1200, 100, 400, 300), QRect(1280, 100, 400, 300)},  // mostly on the second
+        {QRect(100, 795, 600, 400), QRect(100, 400, 600, 400)},    // a quarter of the bar
+        {QRect(0, 0, 33333, 33333), QRect(0, 0, 2304, 800)},       // larger than all screens
+        {QRect(1200, 100, 400, 300), QRect(1200, 100, 400, 300)},  // across both, in reach
+        {QRect(1250, 780, 400, 300), QRect(880, 500, 400, 300)},   // 30 px of bar: too little
         {QRect(5000, 5000, 400, 300), QRect(1904, 468, 400, 300)}, // far off: the nearest
     };
     for (const Case& c : cases)

@@ -92,6 +92,28 @@ TEST(Profile, WritesInPlaceAtSectionEndAndNewSectionKeepingEveryOtherByte) {
                                             "k=v\r\n"));
 }
 
+TEST(Profile, DeletingASectionTakesEveryCopyOfItAndKeepsEveryOtherByte) {
+    struct Case {
+        QByteArray before, after;
+    } cases[] = {
+        {"[Option]\r\nA=1\r\n[Recent]\r\nFile1=x\r\n\r\n", "[Option]\r\nA=1\r\n"},
+        {"\xEF\xBB\xBF[ recent ]\nF=1\n; c\n[Option]\nA=1", "\xEF\xBB\xBF[Option]\nA=1"},
+        {"[Recent]\r\nF=1\r\n[Option]\r\nA=1\r\n[RECENT]\r\nF=2", "[Option]\r\nA=1\r\n"},
+        {"[Option]\r\nRecent=1\r\n[Recently]\r\n", "[Option]\r\nRecent=1\r\n[Recently]\r\n"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProfileWithoutSection(c.before, "Recent"), c.after) << c.before.constData();
+
+    TempDir dir;
+    const QString f = dir.write(QStringLiteral("a.ini"), cases[0].before);
+    EXPECT_TRUE(DeletePrivateProfileSection("Recent", f));
+    EXPECT_EQ(dir.read("a.ini"), cases[0].after);
+    EXPECT_TRUE(DeletePrivateProfileSection("Recent", dir.file("missing.ini")));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("missing.ini")));
+    EXPECT_FALSE(DeletePrivateProfileSection("Recent", dir.path()));
+}
+
 TEST(Profile, CreatesFileAndEmptySectionGetsKeyAfterHeader) {
     TempDir dir;
     const QString f = dir.file("new.ini");

@@ -1,5 +1,5 @@
-// Recent shelves: which files the File menu offers, in which order, what the settings
-// file holds for them, and what choosing one does.
+// Recent shelves: which files the File menu offers, in which order, what their file
+// holds for them, and what choosing one does.
 
 #include "mainwindow/RecentShelves.h"
 #include "entries/EntryChecks.h"
@@ -59,9 +59,10 @@ TEST_F(RecentTest, OpenedAndSavedFilesComeFirstUpToEight) {
     EXPECT_EQ(recentItems(), QStringList());
     const QString a = list(QStringLiteral("a.tbx"));
     open(a);
-    // The section comes after the fourteen keys, which stay as they were.
-    EXPECT_EQ(tmp.read(QStringLiteral("Tanabx.ini")),
-              defaults + "[Recent]\r\nFile1=" + a.toUtf8() + "\r\n");
+    // In a file of their own: the settings file keeps its one section as it was.
+    EXPECT_EQ(tmp.read(QStringLiteral("Tanabx.recent")),
+              "[Recent]\r\nFile1=" + a.toUtf8() + "\r\n");
+    EXPECT_EQ(tmp.read(QStringLiteral("Tanabx.ini")), defaults);
     EXPECT_EQ(recentItems(), (QStringList{"-", "&1 " + a}));
 
     // Saved under a new name: that one is first now.

@@ -350,8 +350,7 @@ TEST_F(RoutingWithoutOption, PopupOnEmptySpaceDisablesTheItemCommands) {
     EXPECT_EQ(main->lvView->SelectedItem(), nullptr);
     EXPECT_EQ(main->lvView->DropHighlight(), nullptr);
     EXPECT_EQ(shownPopupItems(), (QStringList{"開く (off)", "-", "登録(&A)", "変更(&U) (off)",
-                                              "削除(&D) (off)", "-", "キャンセル", "-",
-                                              "ファイルの場所を開く(&I) (off)"}));
+                                              "削除(&D) (off)", "-", "キャンセル"}));
     EXPECT_TRUE(got.contains(QStringLiteral("modal:frm_Editor"))) << got.toStdString();
 }
 
@@ -366,8 +365,7 @@ TEST_F(RoutingTest, PopupOnAnItemSelectsItFirstAndActsOnIt) {
     EXPECT_EQ(main->lvView->ListItems().Find(second), nullptr);
     // The hidden option is on: the copy command and its separator are shown and enabled.
     EXPECT_EQ(shownPopupItems(), (QStringList{"開く", "-", "登録(&A)", "変更(&U)", "削除(&D)", "-",
-                                              "パスをクリップボードにコピー", "-", "キャンセル", "-",
-                                              "ファイルの場所を開く(&I)"}));
+                                              "パスをクリップボードにコピー", "-", "キャンセル"}));
 }
 
 // Dismissed (0) or closed through キャンセル.

@@ -15,7 +15,7 @@ using namespace platform;
 
 TEST(Smoke, StringTableHoldsEveryNumber) {
     const std::pair<int, int> ranges[] = {{1000, 1007}, {2000, 2013}, {3000, 3015},
-                                          {4000, 4003}, {6000, 6012}, {8000, 8000}};
+                                          {4000, 4003}, {6000, 6010}, {8000, 8000}};
     for (const auto& [first, last] : ranges)
         for (int id = first; id <= last; ++id)
             EXPECT_FALSE(LoadResString(id).isEmpty()) << id;

@@ -1,3 +1,4 @@
+#include "mainwindow/RecentShelves.h"
 #include "platform/AppInfo.h"
 #include "platform/Cp932.h"
 #include "startup/Globals.h"
@@ -36,7 +37,7 @@ const QByteArray defaultIni = "[Option]\r\n"
 class StartUpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = {AppTitle, AppVersion, IniPath, DataPath};
+        saved_ = {AppTitle, AppVersion, IniPath, DataPath, RecentPath};
         savedHidden_ = HiddenOption;
         savedConfig_ = qgetenv("XDG_CONFIG_HOME");
         hadConfig_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
@@ -54,6 +55,7 @@ protected:
         AppVersion = saved_[1];
         IniPath = saved_[2];
         DataPath = saved_[3];
+        RecentPath = saved_[4];
         HiddenOption = savedHidden_;
     }
     // What the window's first load opens of what StartUp left.
@@ -220,11 +222,29 @@ TEST_F(StartUpTest, SettingsThatCannotLiveBesideTheExecutableLivePerUser) {
     EXPECT_EQ(dir.read(userIni().mid(dir.path().size() + 1)), defaultIni);
     EXPECT_TRUE(PutIniValue(IniPath, IniSection, QStringLiteral("ViewMode"), QStringLiteral("1")));
     EXPECT_EQ(dir.read(QStringLiteral("file")), QByteArray("x"));
+    // The recent shelves go beside it.
+    EXPECT_EQ(RecentPath, QFileInfo(userIni()).dir().filePath(QStringLiteral("Tanabx.recent")));
 
     // The next start finds the per-user file and keeps it.
     StartUp();
     EXPECT_EQ(IniPath, userIni());
     EXPECT_EQ(GetIniLong(QStringLiteral("ViewMode")), 1);
+}
+
+// What an earlier version kept in the settings file joins the recent shelves' own file,
+// after what that holds, once; every other byte of the settings file stays.
+TEST_F(StartUpTest, ARecentSectionMovesToItsOwnFileOnce) {
+    const QByteArray other = "[Other]\r\nKey=1\r\n";
+    writeIni(defaultIni + "[Recent]\r\nFile1=/s/a.tbx\r\nFile2=/s/c.tbx\r\n\r\n" + other);
+    dir.write(QStringLiteral("Tanabx.recent"), "[Recent]\r\nFile1=/s/c.tbx\r\n");
+    StartUp();
+    EXPECT_EQ(RecentPath, dir.file(QStringLiteral("Tanabx.recent")));
+    EXPECT_EQ(RecentShelves(), (QStringList{"/s/c.tbx", "/s/a.tbx"}));
+    EXPECT_EQ(dir.read(QStringLiteral("Tanabx.ini")), defaultIni + other);
+    const QByteArray moved = dir.read(QStringLiteral("Tanabx.recent"));
+    StartUp();
+    EXPECT_EQ(dir.read(QStringLiteral("Tanabx.recent")), moved);
+    EXPECT_EQ(dir.read(QStringLiteral("Tanabx.ini")), defaultIni + other);
 }
 
 TEST_F(StartUpTest, OddSettingsFileIsLeftAloneAndTheUserGetsTheDefaults) {
@@ -242,7 +262,8 @@ TEST_F(StartUpTest, OddSettingsFileIsLeftAloneAndTheUserGetsTheDefaults) {
 // ordinary user.
 TEST_F(StartUpTest, ReadOnlyInstallKeepsSettingsPerUser) {
     const QString folder = dir.mkdir(QStringLiteral("ro"));
-    const QByteArray installed = "[Option]\r\nViewMode=1\r\nToolBar=False\r\n";
+    const QByteArray installedOptions = "[Option]\r\nViewMode=1\r\nToolBar=False\r\n";
+    const QByteArray installed = installedOptions + "[Recent]\r\nFile1=/s/a.tbx\r\n";
     dir.write(QStringLiteral("ro/Tanabx.ini"), installed);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
     QFile::setPermissions(folder + QStringLiteral("/Tanabx.ini"), QFile::ReadOwner);
@@ -252,9 +273,12 @@ TEST_F(StartUpTest, ReadOnlyInstallKeepsSettingsPerUser) {
     }
     OverrideAppLocationForTesting(folder, QStringLiteral("Tanabx"));
     StartUp();
-    // The per-user file starts from the installed values.
+    // The per-user file starts from the installed values; the recent shelves among them
+    // move to their own file beside it, and the installed file stays as it is.
     EXPECT_EQ(IniPath, userIni());
-    EXPECT_EQ(dir.read(userIni().mid(dir.path().size() + 1)), installed);
+    EXPECT_EQ(dir.read(userIni().mid(dir.path().size() + 1)), installedOptions);
+    EXPECT_EQ(RecentPath, QFileInfo(userIni()).dir().filePath(QStringLiteral("Tanabx.recent")));
+    EXPECT_EQ(RecentShelves(), QStringList{"/s/a.tbx"});
     EXPECT_EQ(GetIniLong(QStringLiteral("ViewMode")), 1);
     EXPECT_TRUE(PutIniValue(IniPath, IniSection, QStringLiteral("ViewMode"), QStringLiteral("2")));
     EXPECT_EQ(GetIniLong(QStringLiteral("ViewMode")), 2);

@@ -24,7 +24,7 @@ E2E_TITLE_MAIN="タナボックス"
 E2E_TIMEOUT=${E2E_TIMEOUT:-15}
 # Exit status of a scenario that does not apply to the current pass (see skip).
 E2E_SKIP=77
-# The window manager of the current pass: "none" or "openbox".
+# The window manager of the current pass: "none", "openbox", "xfwm4", "icewm" or "fluxbox".
 E2E_WM=${E2E_WM:-none}
 
 log() {
@@ -91,16 +91,40 @@ stop_xserver() {
 start_wm() {
     E2E_WM_PID=""
     [ "$1" = none ] && return 0
-    [ "$1" = openbox ] || { log "unknown window manager: $1"; return 1; }
-    local home="$E2E_ROOT/openbox.home"
+    local home="$E2E_ROOT/$1.home" command bus=disabled: out
     mkdir -p "$home"
-    HOME="$home" XDG_CONFIG_HOME="$home/.config" openbox --sm-disable \
-        >>"$E2E_OUT/openbox.log" 2>&1 &
+    case $1 in
+    openbox) command=(openbox --sm-disable) ;;
+    xfwm4)
+        # Its settings come through a session bus: one of its own, ended with it.
+        out=$(HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+            XDG_CACHE_HOME="$home/.cache" dbus-daemon --session --fork --print-address=1 --print-pid=1) ||
+            { log "no session bus for xfwm4"; return 1; }
+        bus=$(sed -n 1p <<<"$out")
+        E2E_WM_BUS_PID=$(sed -n 2p <<<"$out")
+        command=(xfwm4 --compositor=off --sm-client-disable) ;;
+    icewm)
+        # Its own rule that moves a window partly off the screen onto it at mapping is
+        # switched off, so that what the program does shows.
+        mkdir -p "$home/.icewm"
+        printf 'LimitPosition=0\n' >"$home/.icewm/preferences"
+        command=(icewm) ;;
+    fluxbox)
+        # Its default double-click on a title bar shades; maximizing is the common choice.
+        mkdir -p "$home/.fluxbox"
+        printf '%s\n' 'OnDesktop Mouse1 :HideMenus' 'OnTitlebar Double Mouse1 :Maximize' \
+            'OnTitlebar Mouse1 :MacroCmd {Raise} {Focus} {ActivateTab}' \
+            'OnTitlebar Move1 :StartMoving' 'OnWindow Mod1 Move1 :StartMoving' >"$home/.fluxbox/keys"
+        command=(fluxbox) ;;
+    *) log "unknown window manager: $1"; return 1 ;;
+    esac
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" DBUS_SESSION_BUS_ADDRESS="$bus" \
+        "${command[@]}" >>"$E2E_OUT/$1.log" 2>&1 &
     E2E_WM_PID=$!
     # A window manager that ends is not waited for.
     wait_until 10 wm_settled
     wm_ready && return 0
-    log "openbox did not take over $DISPLAY (see $E2E_OUT/openbox.log)"
+    log "$1 did not take over $DISPLAY (see $E2E_OUT/$1.log)"
     return 1
 }
 
@@ -113,7 +137,9 @@ wm_settled() {
 
 stop_wm() {
     [ -n "${E2E_WM_PID:-}" ] && kill "$E2E_WM_PID" 2>/dev/null && wait "$E2E_WM_PID" 2>/dev/null
+    [ -n "${E2E_WM_BUS_PID:-}" ] && kill "$E2E_WM_BUS_PID" 2>/dev/null
     E2E_WM_PID=""
+    E2E_WM_BUS_PID=""
 }
 
 # ---------------------------------------------------------------------------------------

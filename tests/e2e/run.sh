@@ -6,9 +6,12 @@
 #   bash tests/e2e/run.sh path/to/Tanabx
 #
 # Every scenario runs twice: on a bare X server, and under a stacking window manager
-# (openbox) that frames, places and focuses windows as a desktop does; the two passes run
-# side by side, each on an X server of its own. E2E_WM="none" or
-# E2E_WM="openbox" runs only that pass. The log and the screenshots of failures go to
+# (openbox) that frames, places and focuses windows as a desktop does. The scenarios of
+# the window's placement and states (placement_scenarios) run under three more window
+# managers, xfwm4, icewm and fluxbox, each of which frames, maximizes and reports frames in
+# a way of its own; a pass whose window manager is not installed is skipped with the
+# reason. The passes run side by side, each on an X server of its own. E2E_WM="none",
+# E2E_WM="openbox", E2E_WM="xfwm4 icewm" and so on run only those passes. The log and the screenshots of failures go to
 # E2E_OUT (default: e2e/ beside the executable).
 set -uo pipefail
 
@@ -18,7 +21,7 @@ exe=$(readlink -f "$1")
 # The second program of the drops, built with the tests.
 E2E_DRAG_SOURCE=${E2E_DRAG_SOURCE:-$(dirname "$exe")/tests/e2e/peers/tanabx_drag_source}
 [ -f "$exe" ] && [ -x "$exe" ] || { echo "not an executable: $1" >&2; exit 2; }
-E2E_WMS=${E2E_WM:-none openbox}
+E2E_WMS=${E2E_WM:-none openbox xfwm4 icewm fluxbox}
 needed=(Xvfb xdotool xwininfo xdpyinfo xprop import convert iconv cmp od)
 [[ " $E2E_WMS " == *" openbox "* ]] && needed+=(openbox)
 for tool in "${needed[@]}"; do
@@ -167,8 +170,10 @@ default_ini() {
 # ---------------------------------------------------------------------------------------
 
 # Every file of scenarios/ defines its scenario_* functions and adds their names to
-# "scenarios"; E2E_ONLY="name ..." runs just those.
+# "scenarios" (and those about the window's placement to "placement_scenarios" too);
+# E2E_ONLY="name ..." runs just those.
 scenarios=()
+placement_scenarios=()
 for f in "$here"/scenarios/*.sh; do
     # shellcheck source=/dev/null
     source "$f"
@@ -182,13 +187,25 @@ export QT_QPA_PLATFORM=xcb
 # "runs skipped failed-names..." to $2.
 run_pass() {
     E2E_WM=$1
-    local result=$2 failed=() skipped=0 runs=0 status
+    local result=$2 failed=() skipped=0 runs=0 status names=("${scenarios[@]}") name
     trap 'stop_wm; stop_xserver' EXIT
     E2E_SCENARIO="setup@$E2E_WM"
+    if [ "$E2E_WM" != none ] && [ "$E2E_WM" != openbox ]; then
+        # The further window managers run the placement scenarios only.
+        names=()
+        for name in "${scenarios[@]}"; do
+            [[ " ${placement_scenarios[*]} " == *" $name "* ]] && names+=("$name")
+        done
+        if ! command -v "$E2E_WM" >/dev/null; then
+            log "skip [$E2E_WM]: $E2E_WM is not installed (scripts/setup.sh --test installs it): ${#names[@]} scenarios skipped"
+            echo "${#names[@]} ${#names[@]}" >"$result"
+            return
+        fi
+    fi
     start_xserver || { echo "0 0 setup@$E2E_WM" >"$result"; return; }
     start_wm "$E2E_WM" || { stop_xserver; echo "0 0 setup@$E2E_WM" >"$result"; return; }
     log "X server on $DISPLAY, window manager $E2E_WM, program $exe, log $E2E_LOG"
-    for E2E_NAME in "${scenarios[@]}"; do
+    for E2E_NAME in "${names[@]}"; do
         E2E_SCENARIO="$E2E_NAME@$E2E_WM"
         log "== $E2E_SCENARIO"
         (

@@ -28,6 +28,7 @@ protected:
 
     void SetUp() override {
         IniPath = tmp.file(QStringLiteral("Tanabx.ini"));
+        RecentPath = tmp.file(QStringLiteral("Tanabx.recent"));
         if (setup_.settingsFile)
             MakeIniFile();
         DataPath.clear();

@@ -1,8 +1,9 @@
-# The desktop around the program: an opener that fails gives an error box, a launcher on
-# the shelf starts its application, an entry file named at start is opened.
+# The desktop around the program: an opener that fails gives an error box, one whose viewer
+# ends with a failure seconds later gives none, a launcher on the shelf starts its
+# application, an entry file named at start is opened.
 # shellcheck shell=bash
 
-scenarios+=(opener_failure_box launcher_starts start_with_file)
+scenarios+=(opener_failure_box viewer_ends_late launcher_starts start_with_file)
 
 # An entry file of the given "title|path" lines, opened at start.
 shelf_of() {
@@ -38,6 +39,34 @@ EOF2
     focus "$box"
     keys Return
     wait_gone "$box" "the error box"
+    quit_without_question
+}
+
+# Without a desktop session xdg-open runs the viewer in the foreground and passes on its
+# exit status: a viewer that is killed some seconds after it opened the file is no
+# failure to open it.
+scenario_viewer_ends_late() {
+    local memo="$dir/memo.txt" ended="$dir.viewer-ended"
+    echo "notes" >"$memo"
+    cat >"$dir.bin/xdg-open" <<EOF2
+#!/bin/sh
+printf 'arg=%s\n' "\$@" >>'$opened'
+sleep 4
+: >'$ended'
+exit 4
+EOF2
+    shelf_of "メモ|$memo"
+    start_program
+    open_first_entry
+    wait_file "$opened" "the opener's record"
+    wait_until "$E2E_TIMEOUT" test -e "$ended" || fail "the stand-in viewer did not end"
+    # The program has seen the exit once it answers the next command: the menu opens.
+    focus "$main"
+    keys alt+f
+    keys Escape
+    sleep 0.5
+    [ -z "$(windows_of "$app" "^${E2E_TITLE_MAIN}\$" | grep -v "^$main\$")" ] ||
+        fail "a viewer that ended late with a failure gave an error box"
     quit_without_question
 }
 

@@ -132,11 +132,24 @@ scenario_recent_shelf_next_start() {
     keys Return
     wait_gone "$dialog" "登録データを開く"
     select_first_entry >/dev/null || exit 1
+    # Saved under another name too: File menu, "名前を付けて保存(&R)".
+    keys alt+f
+    keys r
+    dialog=$(wait_window "$app" "名前を付けて保存") || exit 1
+    focus "$dialog"
+    keys ctrl+a
+    type_text "$dir/saved.tbx"
+    keys Return
+    wait_gone "$dialog" "名前を付けて保存"
+    wait_file "$dir/saved.tbx" "the list saved under another name"
     quit_without_question
-    [ "$(tr -d '\r' <"$dir/Tanabx.ini" | sed -n '/^\[Recent\]$/,$p')" = "$(printf '[Recent]\nFile1=%s' "$dir/list.tbx")" ] ||
-        fail "the settings file does not end with the recent shelf: $(tr -d '\r' <"$dir/Tanabx.ini")"
+    # The settings file holds its one section; the shelves are in a file of their own.
+    [ "$(grep -c '^\[' "$dir/Tanabx.ini")" = 1 ] && [ "$(head -n1 "$dir/Tanabx.ini" | tr -d '\r')" = "[Option]" ] ||
+        fail "the settings file holds more than its [Option] section: $(tr -d '\r' <"$dir/Tanabx.ini")"
+    [ "$(tr -d '\r' <"$dir/Tanabx.recent")" = "$(printf '[Recent]\nFile1=%s\nFile2=%s' "$dir/saved.tbx" "$dir/list.tbx")" ] ||
+        fail "the recent shelves' file does not list the two shelves: $(tr -d '\r' <"$dir/Tanabx.recent" 2>&1)"
 
-    # The next start opens nothing by itself; the File menu's "1" opens the shelf.
+    # The next start opens nothing by itself; the File menu's "2" opens the first shelf.
     start_program
     local px py before="$dir.empty.png" after="$dir.recent.png"
     read -r px py < <(empty_list_point)
@@ -144,7 +157,7 @@ scenario_recent_shelf_next_start() {
     keys alt+f
     sleep 0.3
     screenshot "$E2E_SCENARIO-file-menu"
-    keys 1
+    keys 2
     sleep 0.5
     select_first_entry >/dev/null || exit 1
     quit_without_question

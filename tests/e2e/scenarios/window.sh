@@ -88,7 +88,7 @@ scenario_maximized_restored() {
         start_program
         frame=$(settled_frame "$main") || exit 1
         is_maximized "$main" || fail "start $i: the stored maximized state was not restored (frame $frame)"
-        [ "$frame" = "0 0 $sw $sh" ] || fail "start $i: maximized frame at $frame, expected 0 0 $sw $sh"
+        covers_work_area "$frame" || fail "start $i: maximized frame at $frame, not over the work area $(work_area)"
         stop_program
     done
 
