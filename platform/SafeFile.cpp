@@ -561,9 +561,17 @@ FileLock::FileLock(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     for (;;) {
         // Without waiting for a writer: a pipe is no settings file and gets no lock.
-        fd_ = ::open(name.constData(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-        if (fd_ < 0)
-            fd_ = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        fd_ = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0 && errno == ENOENT) {
+            // Nothing to lock yet, and nothing is made for it: the folder stands in.
+            const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+            fd_ = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+                ::close(fd_);
+                fd_ = -1;
+            }
+            return;
+        }
         if (fd_ < 0)
             return;
         struct stat st {};

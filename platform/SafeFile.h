@@ -89,9 +89,9 @@ bool ChangedSince(const QString& path, const FileStamp& stamp);
 // An advisory lock (flock) on the file `path` itself, held while the object lives, so
 // that nothing but the file stays behind. Waits for other holders. A save replaces the
 // file by another one: a holder that finds the path naming another file once it has
-// the lock takes the lock again on that one. The file is made (empty) when missing; when
-// it can neither be opened nor made, no lock is held and locked() is false: the caller
-// goes on unlocked.
+// the lock takes the lock again on that one. While the file is missing its folder is
+// locked instead (nothing is made for the lock); when neither can be opened, no lock is
+// held and locked() is false: the caller goes on unlocked.
 class FileLock {
 public:
     explicit FileLock(const QString& path);

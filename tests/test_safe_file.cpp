@@ -245,10 +245,10 @@ TEST(SafeFile, LockExcludesOtherHoldersUntilReleased) {
     EXPECT_TRUE(tryLock());
     EXPECT_EQ(namesIn(dir.path()), QStringList{QStringLiteral("Tanabx.ini")});
 
-    // A missing settings file is made to be locked; a pipe gets no lock and no wait.
+    // A missing settings file is not made for the lock; a pipe gets no lock and no wait.
     const QString fresh = dir.file(QStringLiteral("new.ini"));
     EXPECT_TRUE(FileLock(fresh).locked());
-    EXPECT_TRUE(QFileInfo(fresh).isFile());
+    EXPECT_FALSE(QFileInfo::exists(fresh));
     const QString fifo = dir.file(QStringLiteral("fifo.ini"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     EXPECT_FALSE(FileLock(fifo).locked());
