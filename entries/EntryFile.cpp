@@ -293,9 +293,10 @@ EntryFileRead TakeEntryFile(const QString& path) {
     }
     // No shelf comes near this; reading one would take seconds and gigabytes first.
     if (info.size() > MaxEntryFileBytes) {
-        read.error = QStringLiteral("ファイルが大きすぎます（%1 MB）。エントリファイルは %2 MB までです。")
-                         .arg(info.size() / (1024 * 1024))
-                         .arg(MaxEntryFileBytes / (1024 * 1024));
+        read.error =
+            QStringLiteral("ファイルが大きすぎます（%1 MB）。エントリファイルは %2 MB までです。")
+                .arg(info.size() / (1024 * 1024))
+                .arg(MaxEntryFileBytes / (1024 * 1024));
         return read;
     }
     QFile file(path);
@@ -303,6 +304,8 @@ EntryFileRead TakeEntryFile(const QString& path) {
         read.error = file.errorString();
         return read;
     }
+    // The identity before and after the read: equal, it is the identity of the bytes read.
+    const platform::FileIdentity before = platform::IdentityOfHandle(file.handle());
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         // What was read may stop inside a field: keep the whole lines only.
@@ -314,6 +317,9 @@ EntryFileRead TakeEntryFile(const QString& path) {
     }
     read.entries = ParseEntryFile(data);
     read.stamp = platform::StampOf(data);
+    if (const platform::FileIdentity after = platform::IdentityOfHandle(file.handle());
+        after == before && after.size == data.size())
+        read.stamp.identity = after;
     read.complete = true;
     return read;
 }
@@ -336,6 +342,11 @@ bool ReadEntryFile(const QString& path, std::vector<Entry>& entries, QString* er
 bool SaveEntryFile(const QString& path, const QByteArray& bytes, QString* error) {
     if (!platform::WriteFileAtomically(path, bytes, error))
         return false;
-    remember(path, {platform::StampOf(bytes), true});
+    platform::FileStamp stamp = platform::StampOf(bytes);
+    // Asked after the rename, which changes the file's status time. (A program that
+    // replaced the file in the instant between with as many bytes would go unseen.)
+    if (const platform::FileIdentity now = platform::IdentityOf(path); now.size == bytes.size())
+        stamp.identity = now;
+    remember(path, {std::move(stamp), true});
     return true;
 }
