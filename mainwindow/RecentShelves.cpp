@@ -1,8 +1,8 @@
 #include "mainwindow/RecentShelves.h"
 
+#include "platform/Profile.h"
 #include "startup/Globals.h"
 #include "startup/Settings.h"
-#include "startup/VBM_Profile.h"
 
 namespace {
 
@@ -10,46 +10,65 @@ QString key(int n) {
     return QStringLiteral("File%1").arg(n);
 }
 
-// Writes the list over the slots; slots beyond it are emptied, and a slot that already
-// holds its value (or is missing and stays empty) is not written at all.
-void store(const QStringList& files) {
+QStringList keys() {
+    QStringList all;
+    for (int n = 1; n <= RecentCount; ++n)
+        all << key(n);
+    return all;
+}
+
+// The slots as stored, File1 to File8, from one reading of the settings file.
+QStringList storedSlots() {
+    return platform::GetProfileValues(RecentSection, keys(), IniPath);
+}
+
+QStringList shelvesIn(const QStringList& stored) {
+    QStringList files;
+    for (const QString& path : stored)
+        if (!path.trimmed().isEmpty() && !files.contains(path))
+            files << path;
+    return files;
+}
+
+// Writes the list over the slots, in one rewrite of the settings file; slots beyond it
+// are emptied, and a slot that already holds its value (or is missing and stays empty)
+// is not written at all.
+void store(const QStringList& stored, const QStringList& files) {
+    QList<std::pair<QString, QString>> changed;
     for (int n = 1; n <= RecentCount; ++n) {
         const QString value = files.value(n - 1);
-        if (GetIniValue(IniPath, RecentSection, key(n)) != value)
-            PutIniValue(IniPath, RecentSection, key(n), value);
+        if (stored.value(n - 1) != value)
+            changed.append({key(n), value});
     }
+    if (!changed.isEmpty())
+        platform::WriteProfileValues(RecentSection, changed, IniPath);
 }
 
 } // namespace
 
 QStringList RecentShelves() {
-    QStringList files;
-    for (int n = 1; n <= RecentCount; ++n) {
-        const QString path = GetIniValue(IniPath, RecentSection, key(n));
-        if (!path.trimmed().isEmpty() && !files.contains(path))
-            files << path;
-    }
-    return files;
+    return shelvesIn(storedSlots());
 }
 
 void RememberShelf(const QString& path) {
     if (path.trimmed().isEmpty())
         return;
-    const QStringList before = RecentShelves();
+    const QStringList stored = storedSlots();
+    const QStringList before = shelvesIn(stored);
     QStringList files = before;
     files.removeAll(path);
     files.prepend(path);
     while (files.size() > RecentCount)
         files.removeLast();
     if (files != before)
-        store(files);
+        store(stored, files);
 }
 
 void ForgetShelf(const QString& path) {
-    const QStringList before = RecentShelves();
-    QStringList files = before;
+    const QStringList stored = storedSlots();
+    QStringList files = shelvesIn(stored);
     if (files.removeAll(path) > 0)
-        store(files);
+        store(stored, files);
 }
 
 QString RecentCaption(int n, const QString& path) {
