@@ -5,11 +5,13 @@
 
 #include <QAbstractTableModel>
 #include <QByteArray>
+#include <QCollator>
 #include <QHash>
 #include <QIcon>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -45,10 +47,18 @@ public:
 
 private:
     friend class ListItems;
-    ListItem(ListItems* owner, QString key, QString text) : owner_(owner), key_(std::move(key)), text_(std::move(text)) {}
+    ListItem(ListItems* owner, QString key, QString text)
+        : owner_(owner), key_(std::move(key)), text_(std::move(text)) {}
     void changed(int firstColumn, int lastColumn);
 
+    // Collation keys of the title and the path, each made when the list is first sorted
+    // by it and dropped when that text changes. Copies share them until then.
+    struct SortKeys {
+        std::optional<QCollatorSortKey> of[2];
+    };
+
     ListItems* owner_;
+    std::shared_ptr<SortKeys> sortKeys_;
     QString key_;
     QString text_;
     QString sub_[2];
@@ -111,6 +121,11 @@ public:
     // returns <0, 0 or >0. The sort is stable.
     void Sort(int column, bool descending,
               const std::function<int(const QString&, const QString&)>& compare);
+    // The same order as Sort with `collator.compare`, reached through collation keys:
+    // each item's key of the title or the path is made once (on several threads for a
+    // long list) and kept until its text changes; the kind texts, few, are ranked once.
+    // Keys made with one collator are dropped when another one is given.
+    void Sort(int column, bool descending, const QCollator& collator);
 
     // The image lists that give the items' pictures (the list view's Icons and SmallIcons).
     void SetIcons(ListImages* images);
@@ -139,6 +154,9 @@ private:
     friend class ListItem;
     void renumberFrom(int row);
     void imagesChanged();
+    // Reorders items_ by `less`, stable, keeping persistent indexes on their items.
+    void reorder(const std::function<bool(const ListItem&, const ListItem&)>& less);
+    void makeSortKeys(int which, const QCollator& collator);
 
     std::vector<std::unique_ptr<ListItem>> items_;
     QHash<QString, ListItem*> byKey_;
@@ -150,6 +168,8 @@ private:
     int quiet_ = 0;
     int dirtyFirst_ = -1, dirtyLast_ = -1;
     bool imagesDirty_ = false;
+    // The collator the items' sort keys were made with.
+    std::optional<QCollator> keyCollator_;
     // Greyed pictures of pending items, by image index (negative for the large list).
     mutable QHash<int, QIcon> greyed_;
 };

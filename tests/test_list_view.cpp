@@ -5,6 +5,7 @@
 #include "platform/ListImages.h"
 #include "platform/ListView.h"
 
+#include <QCollator>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QListView>
@@ -185,6 +186,75 @@ TEST_F(ListViewTest, SortsByColumnLikeAJapaneseReaderWithoutRegardToCase) {
     view.SetSorted(true);
     EXPECT_EQ(titles(), (QStringList{"い", "C", "B", "b", "a", "あ"}));
     EXPECT_THROW(view.SetSortKey(3), RuntimeError);
+}
+
+// The sort through collation keys gives exactly the order of the collator's comparison,
+// stable, on every column and in both directions, also after texts changed (their keys
+// are made again) and for a list long enough to make its keys on several threads.
+TEST(ListItemsSort, KeysGiveTheCollatorsOrder) {
+    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QStringList words = {"b",  "B", "a",    "Ａ", "",     "あ",   "ア",   "ｱ",    "い",
+                               "10", "9", "メモ", "ﾒﾓ", "memo", "Memo", "漢字", "/x/y", "-a"};
+    const QStringList kinds = {"ファイル", "フォルダ", "リンク切れ", "TBXファイル"};
+    for (const int count : {40, 45000}) {
+        ListItems keyed, plain;
+        for (int i = 0; i < count; ++i) {
+            const QString title = words[i % words.size()] + QString::number(i % 7);
+            const QString path = words[(i * 7) % words.size()];
+            for (ListItems* items : {&keyed, &plain}) {
+                ListItem* item = items->Add(QStringLiteral("K%1").arg(i), title);
+                item->SetSubItems(1, kinds[(i / 3) % kinds.size()]);
+                item->SetSubItems(2, path);
+            }
+        }
+        auto keysOf = [](const ListItems& items) {
+            QStringList keys;
+            for (int i = 1; i <= items.Count(); ++i)
+                keys << items.Item(i)->Key();
+            return keys;
+        };
+        auto compare = [&](const QString& a, const QString& b) { return collator.compare(a, b); };
+        for (int round = 0; round < 2; ++round) {
+            for (int column = 0; column < 3; ++column) {
+                for (const bool descending : {false, true}) {
+                    keyed.Sort(column, descending, collator);
+                    plain.Sort(column, descending, compare);
+                    ASSERT_EQ(keysOf(keyed), keysOf(plain))
+                        << count << " entries, column " << column << ", descending " << descending
+                        << ", round " << round;
+                }
+            }
+            // Changed texts sort by their new keys.
+            for (int i = 1; i <= count; i += 5) {
+                for (ListItems* items : {&keyed, &plain}) {
+                    ListItem* item = items->Find(QStringLiteral("K%1").arg(i));
+                    item->SetText(words[(i * 3) % words.size()]);
+                    item->SetSubItems(2, words[(i * 5) % words.size()]);
+                }
+            }
+        }
+    }
+}
+
+// A copy taken before a change (what undo keeps) sorts by its own texts.
+TEST(ListItemsSort, CopiesKeepTheKeysOfTheirOwnTexts) {
+    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
+    ListItems items;
+    items.Add(QStringLiteral("K1"), QStringLiteral("b"));
+    items.Add(QStringLiteral("K2"), QStringLiteral("c"));
+    items.Sort(0, false, collator);
+    std::unique_ptr<ListItem> before = items.Copy(*items.Find(QStringLiteral("K1")));
+    items.Find(QStringLiteral("K1"))->SetText(QStringLiteral("d"));
+    items.Sort(0, false, collator);
+    EXPECT_EQ(items.Item(1)->Key(), QStringLiteral("K2"));
+    items.Replace(std::move(before));
+    items.Add(QStringLiteral("K3"), QStringLiteral("a"));
+    items.Sort(0, false, collator);
+    QStringList titles;
+    for (int i = 1; i <= items.Count(); ++i)
+        titles << items.Item(i)->Text();
+    EXPECT_EQ(titles, (QStringList{"a", "b", "c"}));
 }
 
 TEST_F(ListViewTest, DropHighlightFollowsItsItemAndEndsWithIt) {
