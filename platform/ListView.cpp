@@ -11,7 +11,6 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMimeData>
@@ -19,6 +18,7 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+#include <QHelpEvent>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -71,8 +71,8 @@ public:
         const QStyle* style = view->style();
         const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, view);
         const int flags = opt.features & QStyleOptionViewItem::WrapText ? Qt::TextWordWrap : 0;
-        const QRect needed =
-            opt.fontMetrics.boundingRect(QRect(0, 0, room.width(), 1 << 20), flags, opt.text);
+        const QRect needed = opt.fontMetrics.boundingRect(QRect(0, 0, room.width(), 1 << 20),
+                                                          flags, opt.text);
         // The style keeps a few pixels of margin inside the text rectangle.
         return needed.width() > room.width() || needed.height() > room.height() + 1;
     }
@@ -572,7 +572,7 @@ void ListView::columnResized(int logical, int newSize) {
 
 QAbstractItemView* ListView::CurrentView() const {
     return view_ == lvwReport ? static_cast<QAbstractItemView*>(reportView_)
-                              : static_cast<QAbstractItemView*>(iconView_);
+                      : static_cast<QAbstractItemView*>(iconView_);
 }
 
 void ListView::pointerPressed(QAbstractItemView* view, QMouseEvent* event) {
@@ -656,8 +656,7 @@ bool ListView::startDragOut(QAbstractItemView* view, const QModelIndex& index) {
         return false;
     auto* drag = new QDrag(view);
     drag->setMimeData(data);
-    const QIcon icon =
-        qvariant_cast<QIcon>(items_->data(items_->IndexOf(item), ListItems::LargeIconRole));
+    const QIcon icon = qvariant_cast<QIcon>(items_->data(items_->IndexOf(item), ListItems::LargeIconRole));
     if (!icon.isNull())
         drag->setPixmap(icon.pixmap(32, 32));
     dragging_ = true;
