@@ -317,6 +317,25 @@ void ListItems::Sort(int column, bool descending, const QCollator& collator) {
     });
 }
 
+void ListItems::SetFold(std::function<QString(const QString&)> fold) {
+    fold_ = std::move(fold);
+    for (const auto& item : items_)
+        if (item->sortKeys_)
+            for (std::optional<QString>& folded : item->sortKeys_->folded)
+                folded.reset();
+}
+
+const QString& ListItems::Folded(const ListItem& item, int which) const {
+    if (!item.sortKeys_)
+        item.sortKeys_ = std::make_shared<ListItem::SortKeys>();
+    std::optional<QString>& folded = item.sortKeys_->folded[which];
+    if (!folded) {
+        const QString& text = which == 0 ? item.text_ : item.sub_[1];
+        folded.emplace(fold_ ? fold_(text) : text);
+    }
+    return *folded;
+}
+
 void ListItems::reorder(const std::function<bool(const ListItem&, const ListItem&)>& less) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();

@@ -51,14 +51,17 @@ private:
         : owner_(owner), key_(std::move(key)), text_(std::move(text)) {}
     void changed(int firstColumn, int lastColumn);
 
-    // Collation keys of the title and the path, each made when the list is first sorted
-    // by it and dropped when that text changes. Copies share them until then.
+    // What is made of the title and the path for sorting and filtering: their collation
+    // keys, each made when the list is first sorted by it, and their folded forms, made
+    // when a text filter first looks at the item. Dropped when either text changes;
+    // copies share them until then.
     struct SortKeys {
         std::optional<QCollatorSortKey> of[2];
+        std::optional<QString> folded[2];
     };
 
     ListItems* owner_;
-    std::shared_ptr<SortKeys> sortKeys_;
+    mutable std::shared_ptr<SortKeys> sortKeys_;
     QString key_;
     QString text_;
     QString sub_[2];
@@ -127,6 +130,12 @@ public:
     // Keys made with one collator are dropped when another one is given.
     void Sort(int column, bool descending, const QCollator& collator);
 
+    // The form in which the text filter compares texts (the same fold for the whole list;
+    // setting another one forgets what the former made), and an item's title (0) or path
+    // (1) in that form, made once and kept until the text changes.
+    void SetFold(std::function<QString(const QString&)> fold);
+    const QString& Folded(const ListItem& item, int which) const;
+
     // The image lists that give the items' pictures (the list view's Icons and SmallIcons).
     void SetIcons(ListImages* images);
     void SetSmallIcons(ListImages* images);
@@ -168,6 +177,7 @@ private:
     int quiet_ = 0;
     int dirtyFirst_ = -1, dirtyLast_ = -1;
     bool imagesDirty_ = false;
+    std::function<QString(const QString&)> fold_;
     // The collator the items' sort keys were made with.
     std::optional<QCollator> keyCollator_;
     // Greyed pictures of pending items, by image index (negative for the large list).

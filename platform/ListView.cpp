@@ -599,17 +599,38 @@ void ListView::dropped(QDropEvent* event) {
 
 void ListView::SetRowFilter(std::function<bool(const ListItem&)> shown) {
     const bool had = bool(filter_);
+    textFilter_.reset();
     filter_ = std::move(shown);
     if (filter_ || had)
         filterRows(0, items_->Count() - 1);
 }
 
-void ListView::filterRows(int first, int last) {
+void ListView::SetTextFilter(const QString& foldedNeedle) {
+    if (foldedNeedle.isEmpty()) {
+        SetRowFilter({});
+        return;
+    }
+    const std::optional<QString> before = textFilter_;
+    textFilter_ = foldedNeedle;
+    filter_ = [items = items_, foldedNeedle](const ListItem& item) {
+        return items->Folded(item, 0).contains(foldedNeedle) ||
+               items->Folded(item, 1).contains(foldedNeedle);
+    };
+    // What a longer needle finds, the shorter one found too.
+    const bool narrower = before && foldedNeedle.contains(*before);
+    const bool wider = before && before->contains(foldedNeedle);
+    filterRows(0, items_->Count() - 1, narrower, wider && !narrower);
+}
+
+void ListView::filterRows(int first, int last, bool onlyShown, bool onlyHidden) {
     last = qMin(last, items_->Count() - 1);
     for (int row = qMax(first, 0); row <= last; ++row) {
+        const bool hidden = reportView_->isRowHidden(row, QModelIndex());
+        if ((onlyShown && hidden) || (onlyHidden && !hidden))
+            continue;
         const ListItem* item = items_->Item(row + 1);
         const bool hide = filter_ && item && !filter_(*item);
-        if (reportView_->isRowHidden(row, QModelIndex()) != hide) {
+        if (hidden != hide) {
             reportView_->setRowHidden(row, QModelIndex(), hide);
             iconView_->setRowHidden(row, hide);
         }

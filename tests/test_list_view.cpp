@@ -257,6 +257,48 @@ TEST(ListItemsSort, CopiesKeepTheKeysOfTheirOwnTexts) {
     EXPECT_EQ(titles, (QStringList{"a", "b", "c"}));
 }
 
+// The text filter, however the needle grows, shrinks or changes and whatever changes in
+// the list between keys, shows exactly the rows whose folded title or path holds it.
+TEST_F(ListViewTest, TextFilterShowsWhatAFreshLookFinds) {
+    view.ListItems().SetFold([](const QString& text) { return text.toCaseFolded(); });
+    const char* titles[] = {"Memo", "memo pad", "MEMORY", "note", "notes", "mom", "", "Emo"};
+    int n = 0;
+    for (const char* title : titles) {
+        ++n;
+        add(QStringLiteral("K%1").arg(n), QString::fromUtf8(title), QString(),
+            QStringLiteral("/d%1/%2").arg(n % 3).arg(QString::fromUtf8(title).toLower()));
+    }
+    auto check = [&](const QString& needle, const char* step) {
+        for (int i = 1; i <= view.ListItems().Count(); ++i) {
+            const ListItem& item = *view.ListItems().Item(i);
+            const bool found = needle.isEmpty() ||
+                               item.Text().toCaseFolded().contains(needle) ||
+                               item.SubItems(2).toCaseFolded().contains(needle);
+            EXPECT_EQ(view.RowHidden(item), !found)
+                << step << ": needle " << needle.toStdString() << ", " << item.Text().toStdString();
+        }
+    };
+    const char* needles[] = {"m", "me", "mem", "memo", "memo ", "memo", "mo", "o", "",
+                             "no", "not", "nx", "n", "d1", "d1/m", "emo"};
+    for (const char* typed : needles) {
+        view.SetTextFilter(QString::fromUtf8(typed));
+        check(QString::fromUtf8(typed), "typed");
+    }
+    // Changes while filtered: a renamed title, a new path, an item added.
+    view.ListItems().Find(QStringLiteral("K4"))->SetText(QStringLiteral("DEMO"));
+    view.ListItems().Find(QStringLiteral("K1"))->SetSubItems(2, QStringLiteral("/x"));
+    view.ListItems().Find(QStringLiteral("K1"))->SetText(QStringLiteral("x"));
+    add(QStringLiteral("K99"), QStringLiteral("lemon"));
+    check(QStringLiteral("emo"), "changed");
+    for (const char* typed : {"emon", "emo", "em", "e"}) {
+        view.SetTextFilter(QString::fromUtf8(typed));
+        check(QString::fromUtf8(typed), "after the changes");
+    }
+    EXPECT_EQ(view.ShownCount(), 6); // memo pad, MEMORY, DEMO, notes, Emo, lemon
+    view.SetTextFilter(QString());
+    EXPECT_EQ(view.ShownCount(), view.ListItems().Count());
+}
+
 TEST_F(ListViewTest, DropHighlightFollowsItsItemAndEndsWithIt) {
     add(QStringLiteral("K1"), QStringLiteral("b"));
     ListItem* a = add(QStringLiteral("K2"), QStringLiteral("a"));
