@@ -12,7 +12,6 @@
 #include "platform/Fonts.h"
 #include "platform/PathProbe.h"
 #include "platform/ResourcePicture.h"
-#include "platform/RuntimeError.h"
 #include "platform/Screen.h"
 #include "platform/Services.h"
 #include "startup/Globals.h"
@@ -24,7 +23,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <exception>
 #include <tuple>
 
 using namespace platform;
@@ -171,45 +169,43 @@ void frm_Editor::Cmd_OK_Click() {
 }
 
 void frm_Editor::okLookedAt(const QString& path, const PathFacts& facts) {
-    try {
-        if (!facts.present)
+    if (!facts.present)
+        return;
+    QString title = txt_Name->text();
+    // Blanks typed around a title are stray; a title the entry came with keeps its own,
+    // which the entry file gives back exactly.
+    if (title != EditBuffer.Title)
+        title = TrimSpaces(title);
+    if (title.trimmed().isEmpty())
+        title = DefaultTitle(path);
+    // An entry the entry file could not give back is refused here, while the user
+    // can still mend it. What the entry came with is kept with the bytes it was read
+    // with, whatever they are.
+    for (const auto& [field, before, name] :
+         {std::tuple{path, EditBuffer.Path, QStringLiteral("パス")},
+          std::tuple{title, EditBuffer.Title, QStringLiteral("タイトル")}}) {
+        if (field == before)
+            continue;
+        const QString problem = FieldStoreProblem(field);
+        if (!problem.isEmpty()) {
+            MsgWarning(name + QStringLiteral("を登録できません。\r\n") + problem);
             return;
-        QString title = txt_Name->text();
-        // Blanks typed around a title are stray; a title the entry came with keeps its own,
-        // which the entry file gives back exactly.
-        if (title != EditBuffer.Title)
-            title = TrimSpaces(title);
-        if (title.trimmed().isEmpty())
-            title = DefaultTitle(path);
-        // An entry the entry file could not give back is refused here, while the user
-        // can still mend it. What the entry came with is kept with the bytes it was read
-        // with, whatever they are.
-        for (const auto& [field, before, name] :
-             {std::tuple{path, EditBuffer.Path, QStringLiteral("パス")},
-              std::tuple{title, EditBuffer.Title, QStringLiteral("タイトル")}}) {
-            if (field == before)
-                continue;
-            const QString problem = FieldStoreProblem(field);
-            if (!problem.isEmpty()) {
-                MsgWarning(name + QStringLiteral("を登録できません。\r\n") + problem);
-                return;
-            }
         }
-        if (MsgConfirm(QStringLiteral("更新しますか？")) == IDNO)
-            return;
-        // Found through a wildcard only: the path itself has no attributes to read.
-        if (facts.attributes < 0)
-            throw RuntimeError("File not found");
-        EditBuffer.Path = path;
-        EditBuffer.Title = title;
-        EditBuffer.Kind = KindFromFacts(path, KindBroken, facts);
-        EditBuffer.Facts = facts;
-        EditBuffer.Result = IDYES;
-        accept();
-    } catch (const std::exception&) {
-        // A path the file system cannot read closes the editor as cancelled, silently.
-        cmd_Cancel_Click();
     }
+    if (MsgConfirm(QStringLiteral("更新しますか？")) == IDNO)
+        return;
+    // Found through a wildcard only: the path itself has no attributes to read, and the
+    // editor closes as cancelled, silently.
+    if (facts.attributes < 0) {
+        cmd_Cancel_Click();
+        return;
+    }
+    EditBuffer.Path = path;
+    EditBuffer.Title = title;
+    EditBuffer.Kind = KindFromFacts(path, KindBroken, facts);
+    EditBuffer.Facts = facts;
+    EditBuffer.Result = IDYES;
+    accept();
 }
 
 void frm_Editor::cmd_Cancel_Click() {

@@ -85,7 +85,7 @@ public:
     // Shows that the editor waits, and how to stop; empty while it does not.
     QLabel* lbl_Busy = nullptr;
 
-    // The editor's one file dialog object, created on first use.
+    // The editor's one file dialog object; it lives as long as the editor.
     cls_Dialog& Dialog() { return dialog_; }
 
 private:

@@ -234,7 +234,7 @@ void frm_Main::showBar(qint16 item, QWidget* bar, bool shown) {
     bar->setVisible(shown);
 }
 
-void frm_Main::Form_Load() {
+void frm_Main::Form_Load(const StartLoad* start) {
     LoadResData();
     Timer1->stop();
     Activated = false;
@@ -283,7 +283,7 @@ void frm_Main::Form_Load() {
     mnu_600x->Item(ListPopup::CopyPath)->setVisible(HiddenOption);
     mnu_600x->Item(ListPopup::CopyPathLine)->setVisible(HiddenOption);
 
-    LoadData();
+    loadData(start);
     LastSortKey = -1;
     DataChanged = false;
     rememberLoads_ = true;

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -137,8 +138,16 @@ public:
     // The highest number used in item keys since the list was last loaded.
     qint32 LastItemNo = 0;
 
-    // Lifecycle.
-    void Form_Load();
+    // What the program's start knows of the window's first load: the entry file it names
+    // (DataPath) is opened only when `FileFound` says it is there, asked on a worker (one
+    // that is not opens nothing, without a word), and the window, not shown yet, comes as
+    // soon as that read waits.
+    struct StartLoad {
+        std::function<bool(const QString& path)> FileFound;
+    };
+
+    // Lifecycle. `start` is given by the program's start alone.
+    void Form_Load(const StartLoad* start = nullptr);
     void Form_Activate();
     void Form_Resize();
     void Form_Unload(bool& Cancel);
@@ -203,7 +212,7 @@ public:
     void Menu_View_Option();
     void Menu_Help_About();
 
-    // The window's one file dialog object, created on first use.
+    // The window's one file dialog object; it lives as long as the window.
     cls_Dialog& Dialog() { return dialog_; }
 
     // Commands beyond the menus' arrays: they come after the arrays' items of their menu.
@@ -246,6 +255,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // LoadData, at start when `start` is given.
+    void loadData(const StartLoad* start);
     // Before the list is replaced or the window closes: asks whether to save a changed
     // list, and saves on Yes. False when that save did not happen, so the list must stay.
     bool maybeSave();

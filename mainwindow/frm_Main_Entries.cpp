@@ -16,7 +16,6 @@
 #include "platform/ListView.h"
 #include "platform/StatusBar.h"
 #include "startup/Globals.h"
-#include "startup/Main.h"
 
 #include <QUndoStack>
 #include <exception>
@@ -35,6 +34,10 @@ struct ListFile {
 } // namespace
 
 void frm_Main::LoadData() {
+    loadData(nullptr);
+}
+
+void frm_Main::loadData(const StartLoad* start) {
     EntryChecks& checks = EntryChecks::Of(lvView->ListItems());
     if (StatusBar1 && !checks.property("toStatusBar").toBool()) {
         // The status bar names the folder whose look-up hangs, whatever the hidden option.
@@ -56,19 +59,22 @@ void frm_Main::LoadData() {
     if (!DataPath.isEmpty()) {
         const QString path = DataPath;
         // At start a file that is not there opens nothing, without a word.
-        const bool atStart = reading.Starting;
-        if (!reading.Await<ListFile>(
-                path,
-                [path, atStart] {
-                    ListFile answer;
-                    answer.found = !atStart || StartFileFound(path);
-                    if (answer.found) {
-                        answer.read = TakeEntryFile(path);
-                        answer.present = HasAttributes(path);
-                    }
-                    return answer;
-                },
-                file)) {
+        std::function<bool(const QString&)> found = start ? start->FileFound : nullptr;
+        reading.Starting = start != nullptr;
+        const bool answered = reading.Await<ListFile>(
+            path,
+            [path, found] {
+                ListFile answer;
+                answer.found = !found || found(path);
+                if (answer.found) {
+                    answer.read = TakeEntryFile(path);
+                    answer.present = HasAttributes(path);
+                }
+                return answer;
+            },
+            file);
+        reading.Starting = false;
+        if (!answered) {
             // The list shown stays, and with it the file it belongs to.
             DataPath = reading.ShownPath;
             return;

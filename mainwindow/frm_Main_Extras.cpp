@@ -223,9 +223,7 @@ void frm_Main::Menu_File_Recent(int n) {
     if (!maybeSave())
         return;
     // A name the lookup would take as a pattern names no file.
-    const QString name = path.mid(path.lastIndexOf(PathSeparator()) + 1);
-    const bool pattern =
-        name.isEmpty() || name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+    const bool pattern = IsLookupPattern(path);
     // The shelf may sit on a mount that has stopped answering since.
     const std::optional<bool> found =
         pattern ? std::optional<bool>(false) : ListReading::Of(*this).FileFound(path);

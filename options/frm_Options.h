@@ -66,7 +66,7 @@ public:
     void Cmd_OK_Click();
     void cmdCancel_Click();
 
-    // The dialog's own file dialog object, created on first use.
+    // The dialog's own file dialog object; it lives as long as the dialog.
     cls_Dialog& Dialog() { return dialog_; }
 
 protected:

@@ -1,6 +1,6 @@
 #include "platform/DesktopStyle.h"
 
-#include "platform/FileIcons.h"
+#include "platform/IconTheme.h"
 
 #include <QIconEngine>
 #include <QPainter>

@@ -193,51 +193,6 @@ HINSTANCE AppInstance() {
     return reinterpret_cast<HINSTANCE>(&anchor);
 }
 
-void EnsureIconTheme() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-
-    QStringList paths = QIcon::themeSearchPaths();
-    auto addPath = [&paths](const QString& p) {
-        if (!p.isEmpty() && !paths.contains(p) && QFileInfo(p).isDir())
-            paths.append(p);
-    };
-    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    addPath(dataHome.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share/icons")
-                               : QFile::decodeName(dataHome) + QStringLiteral("/icons"));
-    QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
-    if (dataDirs.isEmpty())
-        dataDirs = "/usr/local/share:/usr/share";
-    for (const QByteArray& dir : dataDirs.split(':'))
-        if (!dir.isEmpty())
-            addPath(QFile::decodeName(dir) + QStringLiteral("/icons"));
-    addPath(QStringLiteral("/usr/share/icons"));
-    QIcon::setThemeSearchPaths(paths);
-
-    // Without a desktop, Qt names no theme, or hicolor, which holds almost no file-type
-    // icons; a theme whose pictures this Qt cannot draw (SVG without its plugin) would
-    // show the generic page for every file.
-    const QString current = QIcon::themeName();
-    if (current.isEmpty() || current == QLatin1String("hicolor") ||
-        !IconThemeInstalled(current, paths) || !IconThemeDrawable(current)) {
-        const QString adwaita = QStringLiteral("Adwaita");
-        QIcon::setThemeName(IconThemeInstalled(adwaita, paths) && IconThemeDrawable(adwaita)
-                                ? adwaita
-                                : QStringLiteral("hicolor"));
-    }
-    if (QIcon::fallbackThemeName().isEmpty() ||
-        !IconThemeInstalled(QIcon::fallbackThemeName(), paths))
-        QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
-
-    // Launchers often name a picture in the system's pixmap folder.
-    QStringList fallback = QIcon::fallbackSearchPaths();
-    if (!fallback.contains(QStringLiteral("/usr/share/pixmaps")))
-        fallback.append(QStringLiteral("/usr/share/pixmaps"));
-    QIcon::setFallbackSearchPaths(fallback);
-}
-
 HICON ExtractIconA(HINSTANCE, const QString& exeFileName, quint32 iconIndex) {
     ++extractCalls;
     const bool launcher = IsLauncherName(exeFileName);

@@ -9,6 +9,7 @@
 // icon folders stand in. All of this runs on the user-interface thread only; what needs
 // the disk can be found beforehand on a worker (PathProbe.h) and handed in.
 
+#include "platform/IconTheme.h"
 #include "platform/PathProbe.h"
 
 #include <QIcon>
@@ -58,9 +59,5 @@ public:
     KnownPath(const KnownPath&) = delete;
     KnownPath& operator=(const KnownPath&) = delete;
 };
-
-// Sets up the icon theme search paths, theme and fallbacks once; the extractors call
-// it themselves.
-void EnsureIconTheme();
 
 } // namespace platform

@@ -61,6 +61,11 @@ QString PathSeparator() {
     return QString(QDir::separator());
 }
 
+bool IsLookupPattern(const QString& path) {
+    const QString last = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return last.isEmpty() || hasWildcard(last);
+}
+
 QString DirLookup(const QString& path, int mask) {
     if (path.contains(QChar(0)))
         return {};

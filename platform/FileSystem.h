@@ -28,6 +28,11 @@ inline constexpr int AnyEntryMask = AnyFileMask | vbDirectory;
 // entries. A path the file system rejects matches nothing.
 QString DirLookup(const QString& path, int mask);
 
+// Whether DirLookup takes `path` as a search of its folder rather than as one name: its
+// last component is empty (the path ends in a separator) or holds "*" or "?". Such a path
+// names no one file.
+bool IsLookupPattern(const QString& path);
+
 // The attribute bits of `path`. Throws RuntimeError when the path does not exist.
 int GetAttr(const QString& path);
 // Whether GetAttr would answer for `path` (it exists), without the throw.

@@ -378,8 +378,7 @@ PathFacts ProbePath(const QString& path) {
     }
     // A last component with wildcards (or none at all) is a search of its folder, as the
     // lookup makes it; a plain name is the stat just made.
-    const QString last = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    if (last.isEmpty() || last.contains(QLatin1Char('*')) || last.contains(QLatin1Char('?')))
+    if (IsLookupPattern(path))
         f.present = !DirLookup(path, AnyEntryMask).isEmpty();
     else
         f.present = f.attributes >= 0;

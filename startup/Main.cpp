@@ -1,6 +1,5 @@
 #include "startup/Main.h"
 
-#include "mainwindow/ListReading.h"
 #include "mainwindow/frm_Main.h"
 #include "platform/AppInfo.h"
 #include "platform/Convert.h"
@@ -83,10 +82,9 @@ void StartUp(const QString& startFile) {
         DataPath = GetIniValue(IniPath, IniSection, QStringLiteral("FilePath"));
     if (!DataPath.isEmpty()) {
         // Whether the file is there the window's first load asks (StartFileFound).
-        // The lookup takes a name ending in a separator, or holding "*" or "?", as a
-        // pattern and finds some file in that folder; such a name names no entry file.
-        const QString name = DataPath.mid(DataPath.lastIndexOf(PathSeparator()) + 1);
-        if (name.isEmpty() || name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')))
+        // A name the lookup takes as a pattern finds some file in that folder; it names
+        // no entry file.
+        if (IsLookupPattern(DataPath))
             DataPath.clear();
     }
 }
@@ -102,9 +100,8 @@ void Main(const QString& startFile) {
     mainWindow = window;
     // Whether the start file is there is asked on a worker: one on a mount that does not
     // answer keeps no window from coming.
-    ListReading::Of(*window).Starting = true;
-    window->Form_Load();
-    ListReading::Of(*window).Starting = false;
+    const frm_Main::StartLoad start{&StartFileFound};
+    window->Form_Load(&start);
     window->show();
 }
 

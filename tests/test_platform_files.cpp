@@ -88,6 +88,29 @@ TEST_F(DirLookupTest, MasksAndWildcards) {
     EXPECT_EQ(DirLookup(QString::fromLatin1("a\0b", 3), 54), QString());
 }
 
+TEST(DirLookup, APatternIsTheLastComponentWithWildcardsOrNone) {
+    // What IsLookupPattern says is what the lookup does: a pattern finds a.tbx in its
+    // folder, a name only itself.
+    TempDir dir;
+    dir.write(QStringLiteral("a.tbx"), "x");
+    const struct {
+        QString path;
+        bool pattern;
+        bool finds;
+    } cases[] = {{dir.file(QStringLiteral("a.tbx")), false, true},
+                 {dir.file(QStringLiteral("*.tbx")), true, true},
+                 {dir.file(QStringLiteral("?.tbx")), true, true},
+                 {dir.path() + QLatin1Char('/'), true, true},
+                 {dir.file(QStringLiteral("b.tbx")), false, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsLookupPattern(c.path), c.pattern) << c.path.toStdString();
+        EXPECT_EQ(DirLookup(c.path, 38) == QStringLiteral("a.tbx"), c.finds)
+            << c.path.toStdString();
+    }
+    // Wildcards in a folder's name make no pattern: the lookup searches only the last part.
+    EXPECT_FALSE(IsLookupPattern(QStringLiteral("/tmp/*/a.tbx")));
+}
+
 TEST_F(DirLookupTest, AttributesAndLinks) {
     EXPECT_EQ(GetAttr(dir.file(QStringLiteral("sub"))), 16);
     EXPECT_EQ(GetAttr(dir.file(QStringLiteral(".hdir"))), 18);

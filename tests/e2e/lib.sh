@@ -6,6 +6,17 @@
 # Every window title and every value compared below is UTF-8.
 export LC_ALL=C.UTF-8
 
+# Nothing of the desktop the suite is started from reaches the programs it starts: no
+# desktop name, platform theme, input method, session manager, accessibility bus or
+# Wayland display of the caller's session (each scenario sets up its own below).
+unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP XDG_SESSION_TYPE XDG_SESSION_ID XDG_SEAT \
+    XDG_VTNR DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION KDE_SESSION_VERSION \
+    SESSION_MANAGER QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_IM_MODULE GTK_IM_MODULE \
+    XMODIFIERS GTK_MODULES AT_SPI_BUS_ADDRESS WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS \
+    GIO_LAUNCHED_DESKTOP_FILE GIO_LAUNCHED_DESKTOP_FILE_PID XAUTHORITY
+# GSettings kept in memory: nothing asks a settings daemon of the machine.
+export GSETTINGS_BACKEND=memory
+
 E2E_TITLE_MAIN="タナボックス"
 E2E_TIMEOUT=${E2E_TIMEOUT:-15}
 # Exit status of a scenario that does not apply to the current pass (see skip).
@@ -100,6 +111,92 @@ wm_settled() {
 stop_wm() {
     [ -n "${E2E_WM_PID:-}" ] && kill "$E2E_WM_PID" 2>/dev/null && wait "$E2E_WM_PID" 2>/dev/null
     E2E_WM_PID=""
+}
+
+# ---------------------------------------------------------------------------------------
+# Each scenario sees only what it sets up itself.
+#
+# The system's data folders are not given to the programs whole: /usr/share holds the
+# menu entries (applications/), the MIME defaults and the D-Bus services of whatever the
+# machine has installed, through which a real file manager or editor could be started.
+# E2E_SHARE offers only what drawing and typing files need: the icon themes, the MIME
+# database, pictures and GSettings schemas.
+make_shared_data() {
+    E2E_SHARE="$E2E_ROOT/share"
+    mkdir -p "$E2E_SHARE"
+    local part
+    for part in icons mime pixmaps glib-2.0; do
+        [ -e "/usr/share/$part" ] && ln -sfn "/usr/share/$part" "$E2E_SHARE/$part"
+    done
+    export E2E_SHARE
+}
+
+# The scenario's own folders (HOME, every XDG folder) and its own session bus, exported
+# for everything the scenario starts: the program and its peers. $1 is the scenario's
+# folder prefix. The bus reads a configuration written here whose only service folder
+# is "$1.services" (see bus_service): no service file of the machine or of the user can
+# start anything on it.
+isolate_scenario() {
+    local base=$1
+    mkdir -p "$base.home/runtime" "$base.services" "$base.xdg-config"
+    chmod 700 "$base.home/runtime"
+    export HOME="$base.home"
+    export XDG_CONFIG_HOME="$base.home/.config" XDG_DATA_HOME="$base.home/.local/share"
+    export XDG_CACHE_HOME="$base.home/.cache" XDG_RUNTIME_DIR="$base.home/runtime"
+    export XDG_DATA_DIRS="$E2E_SHARE" XDG_CONFIG_DIRS="$base.xdg-config"
+    E2E_BUS_SERVICES="$base.services"
+    # The socket where a client without an address looks first; a path too long for a
+    # socket name gets one of the daemon's choice.
+    local listen="unix:path=$XDG_RUNTIME_DIR/bus"
+    ((${#XDG_RUNTIME_DIR} < 100)) || listen="unix:tmpdir=${TMPDIR:-/tmp}"
+    cat >"$base.bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>$listen</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>$base.services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    local bus
+    if command -v dbus-daemon >/dev/null &&
+        bus=$(dbus-daemon --config-file="$base.bus.conf" --fork --print-address=1 --print-pid=1 \
+            --nopidfile 2>>"$E2E_OUT/$E2E_SCENARIO.out"); then
+        DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
+        sed -n 2p <<<"$bus" >"$base.bus.pid"
+    else
+        # No bus at all: an address nobody listens at, so that no client starts one.
+        DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/no-bus"
+    fi
+    export DBUS_SESSION_BUS_ADDRESS
+}
+
+# Ends the bus isolate_scenario started for the folder prefix $1.
+end_scenario_bus() {
+    [ -f "$1.bus.pid" ] || return 0
+    kill "$(cat "$1.bus.pid")" 2>/dev/null
+    rm -f "$1.bus.pid"
+}
+
+# Offers the name $1 on the scenario's bus, started on demand by the command $2...
+bus_service() {
+    local name=$1
+    shift
+    printf '[D-BUS Service]\nName=%s\nExec=%s\n' "$name" "$*" >"$E2E_BUS_SERVICES/$name.service"
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.ReloadConfig >/dev/null 2>&1 || true
+}
+
+# The names the scenario's bus can start, one a line, sorted.
+bus_activatable_names() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.ListActivatableNames | sed -n 's/^ *string "\(.*\)"$/\1/p' | sort
 }
 
 # Ends the current scenario as not applicable to this pass, with the reason.

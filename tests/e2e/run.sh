@@ -46,15 +46,17 @@ cleanup() {
     rm -rf "$E2E_ROOT"
 }
 trap cleanup EXIT
+make_shared_data
 
 # ---------------------------------------------------------------------------------------
-# Per scenario: a folder with a copy of the program, a home of its own, and an xdg-open
-# first on PATH that only writes down what it was asked to open.
+# Per scenario: a folder with a copy of the program, a home, XDG folders and a session bus
+# of its own (isolate_scenario), and an xdg-open first on PATH that only writes down what
+# it was asked to open.
 
 new_folder() {
     dir="$E2E_ROOT/$E2E_WM/$E2E_NAME"
-    mkdir -p "$dir" "$dir.home/runtime" "$dir.bin"
-    chmod 700 "$dir.home/runtime"
+    mkdir -p "$dir" "$dir.bin"
+    isolate_scenario "$dir"
     cp "$exe" "$dir/Tanabx"
     opened="$dir.opened.log"
     cat >"$dir.bin/xdg-open" <<EOF
@@ -195,6 +197,7 @@ run_pass() {
             "scenario_$E2E_NAME"
         )
         status=$?
+        end_scenario_bus "$E2E_ROOT/$E2E_WM/$E2E_NAME"
         runs=$((runs + 1))
         if [ $status -eq 0 ]; then
             log "ok   $E2E_SCENARIO"

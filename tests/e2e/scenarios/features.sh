@@ -84,18 +84,13 @@ scenario_filter_half_width_kana() {
 }
 
 scenario_containing_folder() {
-    local bus ready="$dir.fm-ready" calls="$dir.fm-calls.log" fm
+    local ready="$dir.fm-ready" calls="$dir.fm-calls.log" fm
     command -v dbus-daemon >/dev/null || skip "no dbus-daemon"
     two_entries
-    # A session bus of our own, and a file manager on it that only writes down its calls.
-    bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile) ||
-        fail "no session bus could be started"
-    DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
-    local bus_pid
-    bus_pid=$(sed -n 2p <<<"$bus")
-    export DBUS_SESSION_BUS_ADDRESS
-    # shellcheck disable=SC2064 # the ids are fixed now
-    trap "stop_program; kill $bus_pid 2>/dev/null" EXIT
+    # A file manager "installed" for this user, as on any desktop: a standard session bus
+    # would start it once the recording one is gone. The scenario's bus must not.
+    installed_file_manager "$XDG_DATA_HOME"
+    # On the scenario's own bus, a file manager that only writes down its calls.
     "$peers/file_manager_recorder" "$calls" "$ready" >>"$E2E_OUT/$E2E_SCENARIO.out" 2>&1 &
     fm=$!
     wait_file "$ready" "the file manager's start"
@@ -117,6 +112,7 @@ scenario_containing_folder() {
     keys i
     wait_file "$opened" "the opener's record"
     expect_bytes "$opened" "the folder handed to the opener" < <(printf 'argc=1\narg=%s\n' "$dir")
+    [ ! -e "$dir.installed-started" ] || fail "the bus started the file manager installed on the machine"
     quit_without_question
 }
 

@@ -1,0 +1,3 @@
+#pragma once
+// A higher floor may include a lower one.
+#include "low/Low.h"
