@@ -145,6 +145,7 @@ ListItem* ListItems::Insert(std::unique_ptr<ListItem> item, int index) {
         beginInsertRows({}, row, row);
     ListItem* raw = item.get();
     raw->owner_ = this;
+    raw->hidden_ = false; // a view shows a new row
     items_.insert(items_.begin() + row, std::move(item));
     if (!raw->key_.isEmpty())
         byKey_.insert(raw->key_, raw);
@@ -171,6 +172,7 @@ std::unique_ptr<ListItem> ListItems::Replace(std::unique_ptr<ListItem> item) {
     const int row = old->row_;
     item->owner_ = this;
     item->row_ = row;
+    item->hidden_ = old->hidden_; // the row keeps its place in the views
     byKey_.insert(item->key_, item.get());
     std::swap(items_[size_t(row)], item);
     item->owner_ = nullptr;

@@ -47,6 +47,7 @@ public:
 
 private:
     friend class ListItems;
+    friend class ListView;
     ListItem(ListItems* owner, QString key, QString text)
         : owner_(owner), key_(std::move(key)), text_(std::move(text)) {}
     void changed(int firstColumn, int lastColumn);
@@ -70,6 +71,7 @@ private:
     int smallIcon_ = 0;
     int row_ = 0;
     bool pending_ = false;
+    bool hidden_ = false; // by the list view's filter, as the view shown draws it
     QByteArray stored_;
 };
 

@@ -301,6 +301,10 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::List
                     filterRows(from.row(), to.row());
             });
     connect(items_, &QAbstractItemModel::modelReset, this, [this] {
+        // The views forget hidden rows on a reset.
+        for (int row = 1; row <= items_->Count(); ++row)
+            items_->Item(row)->hidden_ = false;
+        reportBehind_ = iconBehind_ = false;
         if (filter_)
             filterRows(0, items_->Count() - 1);
     });
@@ -369,6 +373,19 @@ void ListView::SetView(int view) {
 
 void ListView::applyView() {
     const bool hadFocus = stack_->currentWidget() && stack_->currentWidget()->hasFocus();
+    // The view to be shown takes the rows the filter hid while the other one showed.
+    if (bool& behind = view_ == lvwReport ? reportBehind_ : iconBehind_; behind) {
+        behind = false;
+        QAbstractItemView* next = view_ == lvwReport ? static_cast<QAbstractItemView*>(reportView_)
+                                                     : static_cast<QAbstractItemView*>(iconView_);
+        for (int row = 0; row < items_->Count(); ++row) {
+            const bool hide = items_->Item(row + 1)->hidden_;
+            const bool hidden = next == reportView_ ? reportView_->isRowHidden(row, QModelIndex())
+                                                    : iconView_->isRowHidden(row);
+            if (hidden != hide)
+                setHidden(next, row, hide);
+        }
+    }
     delegate_->large = view_ == lvwIcon;
     delegate_->cell = QSize();
     if (view_ == lvwReport) {
@@ -622,19 +639,31 @@ void ListView::SetTextFilter(const QString& foldedNeedle) {
     filterRows(0, items_->Count() - 1, narrower, wider && !narrower);
 }
 
+void ListView::setHidden(QAbstractItemView* view, int row, bool hide) {
+    if (view == reportView_)
+        reportView_->setRowHidden(row, QModelIndex(), hide);
+    else
+        iconView_->setRowHidden(row, hide);
+}
+
 void ListView::filterRows(int first, int last, bool onlyShown, bool onlyHidden) {
     last = qMin(last, items_->Count() - 1);
+    QAbstractItemView* shown = CurrentView();
+    bool changed = false;
     for (int row = qMax(first, 0); row <= last; ++row) {
-        const bool hidden = reportView_->isRowHidden(row, QModelIndex());
+        ListItem* item = items_->Item(row + 1);
+        const bool hidden = item->hidden_;
         if ((onlyShown && hidden) || (onlyHidden && !hidden))
             continue;
-        const ListItem* item = items_->Item(row + 1);
-        const bool hide = filter_ && item && !filter_(*item);
+        const bool hide = filter_ && !filter_(*item);
         if (hidden != hide) {
-            reportView_->setRowHidden(row, QModelIndex(), hide);
-            iconView_->setRowHidden(row, hide);
+            item->hidden_ = hide;
+            setHidden(shown, row, hide);
+            changed = true;
         }
     }
+    if (changed)
+        (shown == reportView_ ? iconBehind_ : reportBehind_) = true;
     // Commands act on the selected item: never on one the user cannot see.
     if (ListItem* item = SelectedItem(); item && RowHidden(*item))
         SetSelectedItem(nullptr);
@@ -643,15 +672,15 @@ void ListView::filterRows(int first, int last, bool onlyShown, bool onlyHidden) 
 }
 
 bool ListView::RowHidden(const ListItem& item) const {
-    return reportView_->isRowHidden(item.Index() - 1, QModelIndex());
+    return item.hidden_;
 }
 
 int ListView::ShownCount() const {
     if (!filter_)
         return items_->Count();
     int shown = 0;
-    for (int row = 0; row < items_->Count(); ++row)
-        if (!reportView_->isRowHidden(row, QModelIndex()))
+    for (int row = 1; row <= items_->Count(); ++row)
+        if (!items_->Item(row)->hidden_)
             ++shown;
     return shown;
 }

@@ -157,6 +157,9 @@ private:
     bool cellCheckPending_ = false;
     std::function<bool(const ListItem&)> filter_;
     std::optional<QString> textFilter_; // the needle of SetTextFilter while it filters
+    // The filter hides rows in the view shown; the other one catches up when it is shown.
+    bool reportBehind_ = false, iconBehind_ = false;
+    void setHidden(QAbstractItemView* view, int row, bool hide);
     std::function<QString(const ListItem&)> dragFile_;
     bool dragging_ = false;
 };

@@ -276,11 +276,21 @@ TEST_F(ListViewTest, TextFilterShowsWhatAFreshLookFinds) {
                                item.SubItems(2).toCaseFolded().contains(needle);
             EXPECT_EQ(view.RowHidden(item), !found)
                 << step << ": needle " << needle.toStdString() << ", " << item.Text().toStdString();
+            // And the view shown draws it so.
+            QAbstractItemView* shown = view.CurrentView();
+            const bool drawnHidden =
+                view.View() == lvwReport ? static_cast<QTreeView*>(shown)->isRowHidden(i - 1, {})
+                                         : static_cast<QListView*>(shown)->isRowHidden(i - 1);
+            EXPECT_EQ(drawnHidden, !found) << step << " in view " << view.View();
         }
     };
     const char* needles[] = {"m", "me", "mem", "memo", "memo ", "memo", "mo", "o", "",
                              "no", "not", "nx", "n", "d1", "d1/m", "emo"};
+    int step = 0;
     for (const char* typed : needles) {
+        // The views take turns, so that each one catches up with keys typed in the other.
+        if (++step % 3 == 0)
+            view.SetView(view.View() == lvwReport ? lvwList : lvwReport);
         view.SetTextFilter(QString::fromUtf8(typed));
         check(QString::fromUtf8(typed), "typed");
     }
@@ -293,6 +303,8 @@ TEST_F(ListViewTest, TextFilterShowsWhatAFreshLookFinds) {
     for (const char* typed : {"emon", "emo", "em", "e"}) {
         view.SetTextFilter(QString::fromUtf8(typed));
         check(QString::fromUtf8(typed), "after the changes");
+        view.SetView(view.View() == lvwReport ? lvwIcon : lvwReport);
+        check(QString::fromUtf8(typed), "in the other view");
     }
     EXPECT_EQ(view.ShownCount(), 6); // memo pad, MEMORY, DEMO, notes, Emo, lemon
     view.SetTextFilter(QString());
