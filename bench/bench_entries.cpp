@@ -24,8 +24,8 @@
 #include "entries/EntryChecks.h"
 #include "entries/EntryFile.h"
 #include "entries/EntryFilter.h"
-#include "entries/FileCommands.h"
 #include "entries/EntryList.h"
+#include "entries/FileCommands.h"
 #include "entries/Presets.h"
 #include "platform/ListImages.h"
 #include "platform/ListItems.h"
@@ -482,7 +482,8 @@ void SyncedWrite(benchmark::State& state) {
     FormatEntryFile(EntriesOf(items), bytes);
     for (auto _ : state) {
         FILE* f = std::fopen(temp.constData(), "wb");
-        if (!f || std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) != size_t(bytes.size()) ||
+        if (!f ||
+            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) != size_t(bytes.size()) ||
             std::fflush(f) != 0 || ::fsync(fileno(f)) != 0 || std::fclose(f) != 0 ||
             std::rename(temp.constData(), path.constData()) != 0)
             state.SkipWithError("writing failed");
@@ -648,8 +649,8 @@ void registerAll() {
     constexpr int Many = 100000;
     ms(benchmark::RegisterBenchmark("synced-write/100000", SyncedWrite)->Arg(Many));
     ms(benchmark::RegisterBenchmark("save-after-delete/100000", SaveAfterDelete)->Arg(Many));
-    pairs().push_back({"save after a delete 100000", "save-after-delete/100000",
-                       "synced-write/100000"});
+    pairs().push_back(
+        {"save after a delete 100000", "save-after-delete/100000", "synced-write/100000"});
     const char* columns[] = {"title", "kind", "path"};
     for (int column = 0; column < 3; ++column) {
         const std::string tag = std::string(columns[column]) + "/100000";

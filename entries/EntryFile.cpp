@@ -223,8 +223,8 @@ bool FormatEntryFile(const std::vector<Entry>& entries, QByteArray& out,
             good[t] = formatLines(entries, from, std::min(entries.size(), from + step), false,
                                   pieces[t], &problems[t]);
         });
-    good[0] = formatLines(entries, 0, std::min(entries.size(), step), atStart, pieces[0],
-                          &problems[0]);
+    good[0] =
+        formatLines(entries, 0, std::min(entries.size(), step), atStart, pieces[0], &problems[0]);
     for (std::thread& worker : workers)
         worker.join();
     qsizetype size = out.size();

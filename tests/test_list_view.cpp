@@ -271,21 +271,20 @@ TEST_F(ListViewTest, TextFilterShowsWhatAFreshLookFinds) {
     auto check = [&](const QString& needle, const char* step) {
         for (int i = 1; i <= view.ListItems().Count(); ++i) {
             const ListItem& item = *view.ListItems().Item(i);
-            const bool found = needle.isEmpty() ||
-                               item.Text().toCaseFolded().contains(needle) ||
+            const bool found = needle.isEmpty() || item.Text().toCaseFolded().contains(needle) ||
                                item.SubItems(2).toCaseFolded().contains(needle);
             EXPECT_EQ(view.RowHidden(item), !found)
                 << step << ": needle " << needle.toStdString() << ", " << item.Text().toStdString();
             // And the view shown draws it so.
             QAbstractItemView* shown = view.CurrentView();
-            const bool drawnHidden =
-                view.View() == lvwReport ? static_cast<QTreeView*>(shown)->isRowHidden(i - 1, {})
+            const bool drawnHidden = view.View() == lvwReport
+                                         ? static_cast<QTreeView*>(shown)->isRowHidden(i - 1, {})
                                          : static_cast<QListView*>(shown)->isRowHidden(i - 1);
             EXPECT_EQ(drawnHidden, !found) << step << " in view " << view.View();
         }
     };
-    const char* needles[] = {"m", "me", "mem", "memo", "memo ", "memo", "mo", "o", "",
-                             "no", "not", "nx", "n", "d1", "d1/m", "emo"};
+    const char* needles[] = {"m", "me", "mem", "memo", "memo ", "memo", "mo",   "o",
+                             "",  "no", "not", "nx",   "n",     "d1",   "d1/m", "emo"};
     int step = 0;
     for (const char* typed : needles) {
         // The views take turns, so that each one catches up with keys typed in the other.
