@@ -313,10 +313,24 @@ void ListItems::Sort(int column, bool descending, const QCollator& collator) {
     }
     const int which = column == 0 ? 0 : 1;
     makeSortKeys(which, collator);
-    reorder([&](const ListItem& a, const ListItem& b) {
-        const int c = a.sortKeys_->of[which]->compare(*b.sortKeys_->of[which]);
+    // The keys side by side: the sort reads them without going through the items.
+    struct Keyed {
+        const QCollatorSortKey* key;
+        ListItem* item;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(items_.size());
+    for (const auto& item : items_)
+        keyed.push_back({&*item->sortKeys_->of[which], item.get()});
+    std::stable_sort(keyed.begin(), keyed.end(), [descending](const Keyed& a, const Keyed& b) {
+        const int c = a.key->compare(*b.key);
         return descending ? c > 0 : c < 0;
     });
+    std::vector<ListItem*> order;
+    order.reserve(keyed.size());
+    for (const Keyed& k : keyed)
+        order.push_back(k.item);
+    reorderTo(order);
 }
 
 void ListItems::SetFold(std::function<QString(const QString&)> fold) {
@@ -339,6 +353,16 @@ const QString& ListItems::Folded(const ListItem& item, int which) const {
 }
 
 void ListItems::reorder(const std::function<bool(const ListItem&, const ListItem&)>& less) {
+    std::vector<ListItem*> order;
+    order.reserve(items_.size());
+    for (const auto& item : items_)
+        order.push_back(item.get());
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const ListItem* a, const ListItem* b) { return less(*a, *b); });
+    reorderTo(order);
+}
+
+void ListItems::reorderTo(const std::vector<ListItem*>& order) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<const ListItem*> heldItems;
@@ -346,8 +370,11 @@ void ListItems::reorder(const std::function<bool(const ListItem&, const ListItem
     for (const QModelIndex& idx : before)
         heldItems.push_back(ItemAt(idx));
 
-    std::stable_sort(items_.begin(), items_.end(),
-                     [&](const auto& a, const auto& b) { return less(*a, *b); });
+    std::vector<std::unique_ptr<ListItem>> sorted;
+    sorted.reserve(items_.size());
+    for (ListItem* item : order)
+        sorted.push_back(std::move(items_[size_t(item->row_)]));
+    items_ = std::move(sorted);
     renumberFrom(0);
 
     QModelIndexList after;

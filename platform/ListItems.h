@@ -167,6 +167,8 @@ private:
     void imagesChanged();
     // Reorders items_ by `less`, stable, keeping persistent indexes on their items.
     void reorder(const std::function<bool(const ListItem&, const ListItem&)>& less);
+    // Puts the items in `order` (every item once).
+    void reorderTo(const std::vector<ListItem*>& order);
     void makeSortKeys(int which, const QCollator& collator);
 
     std::vector<std::unique_ptr<ListItem>> items_;
