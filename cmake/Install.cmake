@@ -1,6 +1,8 @@
 # Installing for one user, no root needed: the program in a folder of its own (its settings
 # file Tanabx.ini is created beside it), a launcher link in bin/, the desktop menu entry
-# and the application icon at the freedesktop places.
+# and the application icon at the freedesktop places. Under a system prefix (/usr, as the
+# Debian package installs it, or /usr/local) the program's folder is lib/tanabx, which only
+# root may write, so that a user's settings go to ~/.config/Tanabx/ instead.
 #
 #   cmake --install build                      into ~/.local
 #   cmake --install build --prefix /some/dir   elsewhere
@@ -9,10 +11,38 @@
 if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT AND DEFINED ENV{HOME})
   set(CMAKE_INSTALL_PREFIX "$ENV{HOME}/.local" CACHE PATH "Install prefix" FORCE)
 endif()
-set(TANABX_INSTALL_APPDIR "opt/tanabx" CACHE STRING
-  "Folder of the program, relative to the install prefix")
+set(tanabx_appdir_doc "Folder of the program, relative to the install prefix or absolute \
+(empty: lib/tanabx under /usr and /usr/local, opt/tanabx under any other prefix)")
+# A build folder configured before the default depended on the prefix holds the old
+# default; it gives way to the new one.
+get_property(tanabx_appdir_old_doc CACHE TANABX_INSTALL_APPDIR PROPERTY HELPSTRING)
+if(tanabx_appdir_old_doc STREQUAL "Folder of the program, relative to the install prefix"
+   AND TANABX_INSTALL_APPDIR STREQUAL "opt/tanabx")
+  set(TANABX_INSTALL_APPDIR "" CACHE STRING "${tanabx_appdir_doc}" FORCE)
+endif()
+set(TANABX_INSTALL_APPDIR "" CACHE STRING "${tanabx_appdir_doc}")
 
-install(TARGETS Tanabx RUNTIME DESTINATION ${TANABX_INSTALL_APPDIR})
+# The program's folder is known only when the prefix is, at install time (a package is
+# staged under /usr from the same build folder as a user install into ~/.local). The
+# install script works it out first; the rules below install into it by its variable (a
+# destination is written into the install script as it stands, so it is read there).
+install(CODE "set(tanabx_appdir \"${TANABX_INSTALL_APPDIR}\")")
+install(CODE [==[
+  if(tanabx_appdir STREQUAL "")
+    if(CMAKE_INSTALL_PREFIX MATCHES "^/usr(/local)?/?$")
+      set(tanabx_appdir "lib/tanabx")
+    else()
+      set(tanabx_appdir "opt/tanabx")
+    endif()
+  endif()
+]==])
+if(TANABX_INSTALL_APPDIR STREQUAL "")
+  set(TANABX_APPDIR_DESTINATION "\${tanabx_appdir}")
+else()
+  set(TANABX_APPDIR_DESTINATION "${TANABX_INSTALL_APPDIR}")
+endif()
+
+install(TARGETS Tanabx RUNTIME DESTINATION ${TANABX_APPDIR_DESTINATION})
 
 # The application icon at every size drawn, each under the size it is drawn at.
 set(tanabx_app_icons
@@ -37,8 +67,7 @@ install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/tanabx-mime.xml
 
 # The launcher link and the menu entry name the installed program by the prefix given at
 # install time, so they are made then.
-install(CODE "set(tanabx_appdir \"${TANABX_INSTALL_APPDIR}\")
-set(tanabx_desktop_template \"${CMAKE_CURRENT_SOURCE_DIR}/packaging/tanabx.desktop.in\")")
+install(CODE "set(tanabx_desktop_template \"${CMAKE_CURRENT_SOURCE_DIR}/packaging/tanabx.desktop.in\")")
 install(CODE [==[
   set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
   if(IS_ABSOLUTE "${tanabx_appdir}")
@@ -49,9 +78,18 @@ install(CODE [==[
     set(link_target "../${tanabx_appdir}/Tanabx")
   endif()
 
+  # A folder made here gets the mode of those the install rules make, whatever the umask
+  # (a package's folders must read 0755).
+  foreach(folder "${root}/bin" "${root}/share/applications")
+    if(NOT IS_DIRECTORY "${folder}")
+      file(MAKE_DIRECTORY "${folder}")
+      file(CHMOD "${folder}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+        GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    endif()
+  endforeach()
+
   set(link "${root}/bin/tanabx")
   message(STATUS "Installing: ${link} -> ${link_target}")
-  file(MAKE_DIRECTORY "${root}/bin")
   file(CREATE_LINK "${link_target}" "${link}" SYMBOLIC)
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${link}")
 
@@ -71,6 +109,7 @@ install(CODE [==[
   file(READ "${tanabx_desktop_template}" text)
   string(REPLACE "@TANABX_EXEC@" "${exec}" text "${text}")
   file(WRITE "${desktop}" "${text}")
+  file(CHMOD "${desktop}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${desktop}")
 
   # The desktop learns the file type and its program from its caches; a staged install
@@ -90,7 +129,6 @@ install(CODE [==[
 # uninstall: every file of the last install's manifest, then the program's own folder if
 # nothing else is left in it (a settings file the program wrote stays, and the folder too).
 file(WRITE ${CMAKE_BINARY_DIR}/tanabx_uninstall.cmake "set(manifest \"${CMAKE_BINARY_DIR}/install_manifest.txt\")
-set(appdir \"${TANABX_INSTALL_APPDIR}\")
 " [==[
 if(NOT EXISTS "${manifest}")
   message(FATAL_ERROR "Nothing to uninstall: ${manifest} not found")
@@ -104,8 +142,10 @@ foreach(f IN LISTS files)
   else()
     message(STATUS "Already gone: ${f}")
   endif()
-  get_filename_component(folder "${f}" DIRECTORY)
-  if(folder MATCHES "/${appdir}$")
+  # The program's folder is where the program and its help file were.
+  get_filename_component(name "${f}" NAME)
+  if(name STREQUAL "Tanabx" OR name STREQUAL "Tanabx.hlp")
+    get_filename_component(folder "${f}" DIRECTORY)
     list(APPEND folders "${folder}")
   endif()
 endforeach()

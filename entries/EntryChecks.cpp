@@ -50,6 +50,20 @@ void EntryChecks::Start(ListImages& icon32, ListImages& icon16, std::vector<Job>
         watchdog_->start();
 }
 
+bool EntryChecks::CheckAgain() {
+    if (outstanding_ > 0 || !icon32_ || !icon16_)
+        return false;
+    std::vector<Job> jobs;
+    jobs.reserve(size_t(items_.Count()));
+    for (int i = 1; i <= items_.Count(); ++i) {
+        const ListItem* item = items_.Item(i);
+        if (!item->Pending())
+            jobs.push_back({item->Key(), item->SubItems(2), item->Tag(), true});
+    }
+    Start(*icon32_, *icon16_, std::move(jobs));
+    return true;
+}
+
 void EntryChecks::Recheck(const ListItem& item) {
     if (!item.Pending() || !icon32_ || !icon16_)
         return;
@@ -131,9 +145,13 @@ void EntryChecks::applyHeld() {
 
 void EntryChecks::apply(const Job& job, const PathFacts& facts) {
     ListItem* item = items_.Find(job.key);
-    if (!item || !item->Pending() || item->SubItems(2) != job.path)
+    if (!item || item->Pending() != !job.again || item->SubItems(2) != job.path)
         return; // deleted, edited or given its look otherwise meanwhile
     const qint16 kind = KindFromFacts(job.path, job.kind, facts);
+    // Looked at again: an entry whose kind stays keeps its picture (and the image lists
+    // do not grow at each look).
+    if (job.again && kind == item->Tag())
+        return;
     int image = 0;
     if (HasFileImage(kind)) {
         try {

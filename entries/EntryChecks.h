@@ -27,6 +27,8 @@ public:
         QString key;
         QString path;
         qint16 kind; // as read
+        // A look-up of an item that has its look already (see CheckAgain).
+        bool again = false;
     };
 
     // The checks of this list, made on first use; they live as long as the list.
@@ -39,6 +41,11 @@ public:
     // undo, a redo): the answer its first look-up got found it gone and was dropped. Does
     // nothing for an item that is not pending, or before the list was first loaded.
     void Recheck(const platform::ListItem& item);
+    // Looks up the paths of every item of the list again, without greying them: an item
+    // whose path has gone or come back since gets the look and the picture that its path
+    // gives now; the others stay as they are. Does nothing (and returns false) while
+    // earlier checks are outstanding, or before the list was first loaded.
+    bool CheckAgain();
     // Forgets every check still outstanding: their answers are dropped.
     void Forget();
     int Outstanding() const { return outstanding_; }

@@ -3,6 +3,9 @@
 #include "entries/EntryChecks.h"
 #include "platform/ListItems.h"
 
+#include <QSet>
+#include <algorithm>
+
 using namespace platform;
 
 namespace {
@@ -44,31 +47,81 @@ void AddEntriesCommand::redo() {
     }
 }
 
-DeleteEntryCommand::DeleteEntryCommand(ListItems& items, std::unique_ptr<ListItem> taken,
-                                       int index)
-    : QUndoCommand(UndoDeleteText), items_(items), taken_(std::move(taken)),
-      key_(taken_->Key()), index_(index) {}
+MoveEntriesCommand::MoveEntriesCommand(ListItems& items, QList<QPair<QString, int>> before,
+                                       QString to)
+    : QUndoCommand(UndoMoveText), items_(items), before_(std::move(before)), to_(std::move(to)) {}
 
-DeleteEntryCommand::~DeleteEntryCommand() = default;
-
-void DeleteEntryCommand::undo() {
-    if (taken_)
-        checkAgain(items_, items_.Insert(std::move(taken_), qMin(index_, items_.Count() + 1)));
+void MoveEntriesCommand::undo() {
+    items_.PlaceItems(before_);
 }
 
-void DeleteEntryCommand::redo() {
+void MoveEntriesCommand::redo() {
     if (done_) {
         done_ = false;
         return;
     }
-    if (const ListItem* item = items_.Find(key_)) {
-        index_ = item->Index();
-        taken_ = items_.Take(index_);
-    }
+    QList<int> indexes;
+    for (const auto& [key, index] : std::as_const(before_))
+        if (const ListItem* item = items_.Find(key))
+            indexes << item->Index();
+    const ListItem* to = to_.isEmpty() ? nullptr : items_.Find(to_);
+    items_.MoveItems(indexes, to ? to->Index() : items_.Count() + 1);
 }
 
-EditEntryCommand::EditEntryCommand(ListItems& items, std::unique_ptr<ListItem> before)
-    : QUndoCommand(UndoEditText), items_(items), other_(std::move(before)) {}
+QUndoCommand* MoveEntries(ListItems& items, const QList<int>& indexes, int before) {
+    QList<QPair<QString, int>> was;
+    QSet<int> moving;
+    for (int index : indexes)
+        if (const ListItem* item = items.Item(index); item && !moving.contains(index)) {
+            moving.insert(index);
+            was.append({item->Key(), index});
+        }
+    std::sort(was.begin(), was.end(),
+              [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (!items.MoveItems(indexes, before))
+        return nullptr;
+    // The entry they now stand before: the first one after them that did not move.
+    const ListItem* last = was.isEmpty() ? nullptr : items.Find(was.constLast().first);
+    const ListItem* next = last ? items.Item(last->Index() + 1) : nullptr;
+    return new MoveEntriesCommand(items, std::move(was), next ? next->Key() : QString());
+}
+
+DeleteEntriesCommand::DeleteEntriesCommand(
+    ListItems& items, std::vector<std::pair<int, std::unique_ptr<ListItem>>> taken)
+    : QUndoCommand(UndoDeleteText), items_(items), taken_(std::move(taken)) {
+    for (const auto& [index, item] : taken_)
+        keys_ << item->Key();
+}
+
+DeleteEntriesCommand::~DeleteEntriesCommand() = default;
+
+void DeleteEntriesCommand::undo() {
+    if (taken_.empty())
+        return;
+    QStringList keys;
+    for (const auto& [index, item] : taken_)
+        keys << item->Key();
+    items_.InsertItems(std::move(taken_));
+    taken_.clear();
+    for (const QString& key : std::as_const(keys))
+        checkAgain(items_, items_.Find(key));
+}
+
+void DeleteEntriesCommand::redo() {
+    if (done_) {
+        done_ = false;
+        return;
+    }
+    QList<int> indexes;
+    for (const QString& key : std::as_const(keys_))
+        if (const ListItem* item = items_.Find(key))
+            indexes << item->Index();
+    taken_ = items_.TakeItems(indexes);
+}
+
+EditEntryCommand::EditEntryCommand(ListItems& items, std::unique_ptr<ListItem> before,
+                                   QUndoCommand* parent)
+    : QUndoCommand(UndoEditText, parent), items_(items), other_(std::move(before)) {}
 
 EditEntryCommand::~EditEntryCommand() = default;
 

@@ -3,6 +3,7 @@
 // first redo does nothing; undo and redo then move whole items in and out of the list, so
 // an entry comes back with every field it had, the bytes it was read with included.
 
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QUndoCommand>
@@ -19,6 +20,8 @@ class ListItems;
 inline const QString UndoAddText = QStringLiteral("登録");
 inline const QString UndoEditText = QStringLiteral("変更");
 inline const QString UndoDeleteText = QStringLiteral("削除");
+inline const QString UndoMoveText = QStringLiteral("並べ替え");
+inline const QString UndoRelinkText = QStringLiteral("リンクのつなぎ直し");
 
 // Entries appended at the end of the list (the editor's one, or every name of a drop).
 class AddEntriesCommand : public QUndoCommand {
@@ -36,27 +39,46 @@ private:
     bool done_ = true;
 };
 
-// One entry taken out of the list at `index`.
-class DeleteEntryCommand : public QUndoCommand {
+// Entries moved together to another place in the list. `before` are their keys with the
+// indexes they had, `to` the key of the entry they now stand before (empty: the end).
+class MoveEntriesCommand : public QUndoCommand {
 public:
-    DeleteEntryCommand(platform::ListItems& items, std::unique_ptr<platform::ListItem> taken,
-                       int index);
-    ~DeleteEntryCommand() override;
+    MoveEntriesCommand(platform::ListItems& items, QList<QPair<QString, int>> before, QString to);
     void undo() override;
     void redo() override;
 
 private:
     platform::ListItems& items_;
-    std::unique_ptr<platform::ListItem> taken_;
-    QString key_;
-    int index_;
+    QList<QPair<QString, int>> before_;
+    QString to_;
+    bool done_ = true;
+};
+
+// Moves the entries at 1-based `indexes` before the entry now at `before` (Count() + 1:
+// the end) and returns the undo step for it, or nullptr when the order stays as it was.
+QUndoCommand* MoveEntries(platform::ListItems& items, const QList<int>& indexes, int before);
+
+// Entries taken out of the list, each with the 1-based index it had, in list order.
+class DeleteEntriesCommand : public QUndoCommand {
+public:
+    DeleteEntriesCommand(platform::ListItems& items,
+                         std::vector<std::pair<int, std::unique_ptr<platform::ListItem>>> taken);
+    ~DeleteEntriesCommand() override;
+    void undo() override;
+    void redo() override;
+
+private:
+    platform::ListItems& items_;
+    std::vector<std::pair<int, std::unique_ptr<platform::ListItem>>> taken_;
+    QStringList keys_;
     bool done_ = true;
 };
 
 // One entry changed in place; `before` is a copy of it as it was.
 class EditEntryCommand : public QUndoCommand {
 public:
-    EditEntryCommand(platform::ListItems& items, std::unique_ptr<platform::ListItem> before);
+    EditEntryCommand(platform::ListItems& items, std::unique_ptr<platform::ListItem> before,
+                     QUndoCommand* parent = nullptr);
     ~EditEntryCommand() override;
     void undo() override;
     void redo() override;

@@ -79,6 +79,11 @@ frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {
     createList();
     createStatusBar();
     createExtraCommands();
+    // How long the window must have been left before a return looks at the entries
+    // again; the end-to-end tests shorten the minute.
+    bool ok = false;
+    if (const int ms = qEnvironmentVariableIntValue("TANABX_RECHECK_AFTER_MS", &ok); ok && ms >= 0)
+        RecheckAfterMs = ms;
     Timer1 = new QTimer(this);
     Timer1->setInterval(60000);
     Timer1->stop();
@@ -161,6 +166,7 @@ void frm_Main::connectEvents() {
     connect(lvView, &ListView::ColumnClick, this, &frm_Main::lvView_ColumnClick);
     connect(lvView, &ListView::ItemClick, this, &frm_Main::lvView_ItemClick);
     connect(lvView, &ListView::OLEDragDrop, this, &frm_Main::lvView_OLEDragDrop);
+    connect(lvView, &ListView::MoveDrop, this, &frm_Main::MoveEntriesTo);
     connect(mnu_100x, &MenuArray::Click, this, &frm_Main::Menu_Action1000);
     connect(mnu_200x, &MenuArray::Click, this, &frm_Main::Menu_Action2000);
     connect(mnu_300x, &MenuArray::Click, this, &frm_Main::Menu_Action3000);
@@ -387,7 +393,11 @@ void frm_Main::changeEvent(QEvent* event) {
 
 bool frm_Main::event(QEvent* event) {
     const bool handled = QMainWindow::event(event);
-    if (event->type() == QEvent::WindowActivate)
+    if (event->type() == QEvent::WindowActivate) {
         Form_Activate();
+        windowActivation(true);
+    } else if (event->type() == QEvent::WindowDeactivate) {
+        windowActivation(false);
+    }
     return handled;
 }

@@ -5,8 +5,12 @@
 
 #include "common/cls_Dialog.h"
 
+#include "platform/SafeFile.h"
+
+#include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
+#include <QPair>
 #include <QSize>
 #include <QString>
 #include <functional>
@@ -19,6 +23,7 @@ class QTimer;
 class QUndoStack;
 
 namespace platform {
+class BlockingCall;
 class DataObject;
 class ListImages;
 class ListItem;
@@ -238,6 +243,20 @@ public:
     // unsaved changes; a file that is gone is reported and taken off the list.
     void Menu_File_Recent(int n);
     void UpdateRecentMenu();
+    // Moves the entries at the 1-based `indexes` to stand before the entry at `before`
+    // (the count + 1: at the end), as one undo step.
+    void MoveEntriesTo(const QList<int>& indexes, int before);
+    // Back at the window after RecheckAfterMs or more elsewhere: the entries' paths are
+    // looked at again in the background, and an entry file changed on disk is read again
+    // (asked first when the list has unsaved changes).
+    void CheckOnReturn();
+    int RecheckAfterMs = 60000;
+    // After a list was loaded and its paths looked up: the files of its broken links are
+    // looked for under the entry file's folder on a worker, and when some are found the
+    // user is offered to relink them.
+    void LookForMovedFiles();
+    // Gives the entries named by key their found paths, as one undo step.
+    void RelinkEntries(const QList<QPair<QString, QString>>& keyAndPath);
     // Moves the keyboard to the filter field.
     void Menu_Edit_Filter();
     // Shows only the entries whose title or path holds `text`; the empty text shows all.
@@ -291,6 +310,18 @@ private:
     QAction* recentLine_ = nullptr;
     // The key of the list's last item: the one AppendEntry has just added.
     QString LastItemKey() const;
+
+    // Activation of the window (true) and its loss; see CheckOnReturn.
+    void windowActivation(bool active);
+    void entryFileLooked(const QString& path, const platform::FileStamp& seen,
+                         const platform::FileStamp& disk);
+    void offerRelink(const QString& shelf, const QList<QPair<QString, QString>>& found);
+    bool relinkDue_ = false;
+    platform::BlockingCall* relinkCall_ = nullptr;
+    QElapsedTimer awaySince_;
+    platform::BlockingCall* returnCall_ = nullptr;
+    // The content on disk whose reload the user declined.
+    platform::FileStamp declinedStamp_;
 
     cls_Dialog dialog_;
     // The size a minimum-size correction asked for, until the window reports it.

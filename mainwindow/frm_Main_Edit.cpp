@@ -87,19 +87,21 @@ void frm_Main::Menu_Edit_Edit() {
 }
 
 void frm_Main::Menu_Edit_Delete() {
-    const ListItem* item = lvView->SelectedItem();
-    if (!item)
+    // Every selected entry, asked about once.
+    const QList<ListItem*> selected = lvView->SelectedItems();
+    if (selected.isEmpty())
         return;
-    const QString key = item->Key();
+    QList<int> indexes;
+    for (const ListItem* item : selected)
+        indexes << item->Index();
     QString status;
     if (MsgConfirm(QStringLiteral("削除しますか？")) == IDNO) {
         status = QStringLiteral("削除はキャンセルされました。");
     } else {
-        // The item's images stay in the image lists, and the item itself with its undo
-        // step.
-        const int index = item->Index();
+        // The items' images stay in the image lists, and the items themselves with their
+        // undo step: one step for all of them.
         UndoStack->push(
-            new DeleteEntryCommand(lvView->ListItems(), lvView->ListItems().Take(index), index));
+            new DeleteEntriesCommand(lvView->ListItems(), lvView->ListItems().TakeItems(indexes)));
         DataChanged = true;
         status = QStringLiteral("削除しました。");
     }

@@ -6,6 +6,7 @@
 
 #include "common/VBM_Message.h"
 #include "entries/Entry.h"
+#include "entries/EntryChecks.h"
 #include "entries/EntryFilter.h"
 #include "mainwindow/ListReading.h"
 #include "mainwindow/RecentShelves.h"
@@ -21,6 +22,7 @@
 #include "startup/Globals.h"
 
 #include <QAction>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -119,6 +121,11 @@ void frm_Main::createExtraCommands() {
     connect(items, &QAbstractItemModel::modelReset, this, &frm_Main::updateFilterCount);
     connect(items, &QAbstractItemModel::dataChanged, this, &frm_Main::updateFilterCount);
 
+    connect(&EntryChecks::Of(lvView->ListItems()), &EntryChecks::AllAnswered, this, [this] {
+        if (relinkDue_)
+            LookForMovedFiles();
+    });
+
     // Broken links have no file to hand over.
     lvView->SetDragFile([](const ListItem& item) {
         const QString path = item.SubItems(2);
@@ -182,6 +189,10 @@ QString frm_Main::LastItemKey() const {
 void frm_Main::ListLoaded(bool present) {
     // The steps name items that are gone now.
     UndoStack->clear();
+    // Once its paths have been looked up, the files of its broken links are looked for.
+    relinkDue_ = !DataPath.isEmpty() && lvView->ListItems().Count() > 0;
+    if (relinkDue_ && EntryChecks::Of(lvView->ListItems()).Outstanding() == 0)
+        LookForMovedFiles();
     if (rememberLoads_ && present) {
         RememberShelf(DataPath);
         UpdateRecentMenu();
@@ -240,38 +251,65 @@ void frm_Main::Menu_File_Recent(int n) {
 }
 
 void frm_Main::Menu_Edit_Location() {
-    const ListItem* item = lvView->SelectedItem();
-    if (!item)
+    const QList<ListItem*> selected = lvView->SelectedItems();
+    if (selected.isEmpty())
         return;
-    const QString path = item->SubItems(2);
-    // The path may sit on a mount that stalls: it is looked at on a worker.
-    enum class Found { Item, Folder, Nothing };
-    const QString folder = ParentPath(path);
-    Found found = Found::Nothing;
-    const auto lookAt = [path, folder] {
-        if (HasAttributes(path))
-            return Found::Item;
-        // A broken link: its folder, when that is still there.
-        if (folder.isEmpty())
-            return Found::Nothing;
-        try {
-            return (GetAttr(folder) & vbDirectory) ? Found::Folder : Found::Nothing;
-        } catch (const RuntimeError&) {
-            return Found::Nothing;
-        }
+    // Every selected entry, shown in its folder: one window for each folder.
+    QStringList folders;
+    QHash<QString, QStringList> pathsIn;
+    for (const ListItem* item : selected) {
+        const QString path = item->SubItems(2);
+        const QString folder = ParentPath(path);
+        if (!pathsIn.contains(folder))
+            folders << folder;
+        if (!pathsIn[folder].contains(path))
+            pathsIn[folder] << path;
+    }
+    // The paths may sit on a mount that stalls: they are looked at on a worker.
+    struct Found {
+        QStringList items;   // in this folder, still there
+        bool folder = false; // the folder itself is there
     };
-    if (!ListReading::Of(*this).Await<Found>(path, lookAt, found))
+    QList<Found> found;
+    const auto lookAt = [folders, pathsIn] {
+        QList<Found> answer;
+        for (const QString& folder : folders) {
+            Found f;
+            for (const QString& path : pathsIn.value(folder))
+                if (HasAttributes(path))
+                    f.items << path;
+            // Broken links: their folder, when that is still there.
+            if (f.items.isEmpty() && !folder.isEmpty()) {
+                try {
+                    f.folder = (GetAttr(folder) & vbDirectory) != 0;
+                } catch (const RuntimeError&) {
+                    f.folder = false;
+                }
+            }
+            answer << f;
+        }
+        return answer;
+    };
+    if (!ListReading::Of(*this).Await<QList<Found>>(selected.constFirst()->SubItems(2), lookAt,
+                                                    found))
         return; // the user stopped waiting
-    if (found == Found::Item) {
-        services().ShowItem(this, path);
-        return;
+    QStringList missing;
+    for (qsizetype i = 0; i < folders.size() && i < found.size(); ++i) {
+        const QString& folder = folders[i];
+        const Found& f = found[i];
+        if (f.items.size() == 1)
+            services().ShowItem(this, f.items.constFirst());
+        else if (!f.items.isEmpty())
+            services().ShowItems(this, f.items);
+        else if (f.folder)
+            services().ShellExecute(this, QStringLiteral("open"), ExplorerProgram,
+                                    ExplorerSwitches + folder, QString(), SW_SHOWNORMAL);
+        else
+            missing << (folder.isEmpty() ? pathsIn.value(folder).constFirst() : folder);
     }
-    if (found == Found::Folder) {
-        services().ShellExecute(this, QStringLiteral("open"), ExplorerProgram,
-                                ExplorerSwitches + folder, QString(), SW_SHOWNORMAL);
-        return;
-    }
-    MsgWarning((folder.isEmpty() ? path : folder) + QStringLiteral("\r\nこのフォルダは存在していません。"));
+    if (!missing.isEmpty())
+        MsgWarning(missing.join(QStringLiteral("\r\n")) +
+                   QStringLiteral("\r\nこのフォルダは存在していません。"));
 }
 
 void frm_Main::Menu_Edit_Filter() {

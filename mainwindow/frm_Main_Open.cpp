@@ -79,9 +79,13 @@ void frm_Main::RefreshData() {
 }
 
 void frm_Main::Menu_Edit_CopyPath() {
-    const ListItem* item = lvView->SelectedItem();
-    if (!item)
+    // The paths of every selected entry, one a line.
+    const QList<ListItem*> selected = lvView->SelectedItems();
+    if (selected.isEmpty())
         return;
+    QStringList paths;
+    for (const ListItem* item : selected)
+        paths << item->SubItems(2);
     services().ClipboardClear();
-    services().ClipboardSetText(item->SubItems(2));
+    services().ClipboardSetText(paths.join(QLatin1Char('\n')));
 }

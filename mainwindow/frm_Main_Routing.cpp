@@ -188,12 +188,18 @@ void frm_Main::lvView_KeyDown(int KeyCode, int Shift) {
 }
 
 void frm_Main::lvView_MouseDown(int Button, int Shift, float x, float y) {
-    Q_UNUSED(Shift);
     // In the details view a press anywhere on a row's height counts as a press on its
     // first column.
     const float hitX = lvView->View() == lvwReport ? 30.0f : x;
-    lvView->SetSelectedItem(lvView->HitTest(hitX, y));
-    lvView->SetDropHighlight(lvView->HitTest(hitX, y));
+    ListItem* hit = lvView->HitTest(hitX, y);
+    // Several entries can be selected: a press on one of them keeps them all (a drag
+    // carries them, the popup's commands act on them), and a left press with Shift or
+    // Ctrl has extended or toggled the selection already.
+    if (hit && lvView->IsSelected(*hit))
+        lvView->SetCurrentItem(hit);
+    else if (!(Button == vbLeftButton && (Shift & (vbShiftMask | vbCtrlMask))))
+        lvView->SetSelectedItem(hit);
+    lvView->SetDropHighlight(hit && lvView->IsSelected(*hit) ? hit : nullptr);
     if (Button == vbLeftButton)
         return;
     // The pointer's own position, as the platform opens a popup where the press was.

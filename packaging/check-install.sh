@@ -33,6 +33,7 @@ expected=(
     "bin/tanabx"
     "share/applications/tanabx.desktop"
     "share/mime/packages/tanabx.xml"
+    "share/man/man1/tanabx.1.gz"
 )
 for f in "${expected[@]}"; do
     [ -e "$prefix/$f" ] || fail "$f was not installed"

@@ -178,8 +178,12 @@ public:
     }
 
     bool ShowItem(QWidget* owner, const QString& path) override {
+        return ShowItems(owner, QStringList{path});
+    }
+
+    bool ShowItems(QWidget* owner, const QStringList& paths) override {
         QPointer<QWidget> guard(owner);
-        return ShowItemInFileManager(path, [this, guard](const QString& folder) {
+        return ShowItemsInFileManager(paths, [this, guard](const QString& folder) {
             return ShellExecute(guard, QStringLiteral("open"), ExplorerProgram,
                                 ExplorerSwitches + folder, QString(), SW_SHOWNORMAL) > 32;
         });

@@ -33,16 +33,25 @@ bool offered(QDBusConnection& bus) {
 
 bool ShowItemInFileManager(const QString& path,
                            const std::function<bool(const QString& folder)>& openFolder) {
-    const QFileInfo info(path);
-    const QString absolute = info.absoluteFilePath();
-    const QString folder = info.absolutePath();
+    return ShowItemsInFileManager(QStringList{path}, openFolder);
+}
+
+bool ShowItemsInFileManager(const QStringList& paths,
+                            const std::function<bool(const QString& folder)>& openFolder) {
+    if (paths.isEmpty())
+        return false;
+    const QString folder = QFileInfo(paths.constFirst()).absolutePath();
+    QStringList uris;
+    for (const QString& path : paths)
+        uris
+            << QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !offered(bus))
         return openFolder(folder);
 
     QDBusMessage call = QDBusMessage::createMethodCall(Service, ObjectPath, Service,
                                                        QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded)} << QString();
+    call << uris << QString();
     // Starting a file manager may take a while: the window goes on meanwhile, and a
     // refusal (or no answer) falls back to opening the folder.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 10000));

@@ -4,6 +4,7 @@
 // it, else the folder alone through `openFolder`.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace platform {
@@ -12,5 +13,8 @@ namespace platform {
 // answers later, and when it refuses, `openFolder` runs then.
 bool ShowItemInFileManager(const QString& path,
                            const std::function<bool(const QString& folder)>& openFolder);
+// The same for several items of one folder (that of the first), all selected.
+bool ShowItemsInFileManager(const QStringList& paths,
+                            const std::function<bool(const QString& folder)>& openFolder);
 
 } // namespace platform

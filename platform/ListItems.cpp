@@ -133,6 +133,90 @@ std::unique_ptr<ListItem> ListItems::Take(int index) {
     return item;
 }
 
+namespace {
+// Changes of more separate runs of rows than this are told as a reset: each run told on
+// its own costs a pass over the list.
+constexpr size_t MaxRuns = 64;
+} // namespace
+
+std::vector<std::pair<int, std::unique_ptr<ListItem>>>
+ListItems::TakeItems(const QList<int>& indexes) {
+    std::vector<char> taking(items_.size(), 0);
+    for (int index : indexes) {
+        if (index < 1 || index > Count())
+            throw RuntimeError("Index out of bounds");
+        taking[size_t(index - 1)] = 1;
+    }
+    // Runs of rows, last first, so that each run's rows are still where they were.
+    std::vector<std::pair<int, int>> runs;
+    for (int row = 0; row < Count(); ++row)
+        if (taking[size_t(row)]) {
+            if (!runs.empty() && runs.back().second == row - 1)
+                runs.back().second = row;
+            else
+                runs.emplace_back(row, row);
+        }
+    std::vector<std::pair<int, std::unique_ptr<ListItem>>> taken;
+    if (runs.empty())
+        return taken;
+    const bool reset = !bulk_ && runs.size() > MaxRuns;
+    if (reset)
+        beginResetModel();
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        const auto [first, last] = *run;
+        if (!bulk_ && !reset)
+            beginRemoveRows({}, first, last);
+        for (int row = last; row >= first; --row) {
+            std::unique_ptr<ListItem> item = std::move(items_[size_t(row)]);
+            byKey_.remove(item->key_);
+            item->owner_ = nullptr;
+            taken.emplace_back(row + 1, std::move(item));
+        }
+        items_.erase(items_.begin() + first, items_.begin() + last + 1);
+        if (!bulk_ && !reset) {
+            renumberFrom(first);
+            endRemoveRows();
+        }
+    }
+    renumberFrom(runs.front().first);
+    if (reset)
+        endResetModel();
+    std::reverse(taken.begin(), taken.end());
+    return taken;
+}
+
+void ListItems::InsertItems(std::vector<std::pair<int, std::unique_ptr<ListItem>>> items) {
+    for (const auto& [index, item] : items)
+        if (!item || (!item->key_.isEmpty() && byKey_.contains(item->key_)))
+            throw RuntimeError("Key is not unique in collection");
+    size_t runs = 0;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (i == 0 || items[i].first != items[i - 1].first + 1)
+            ++runs;
+    if (runs <= MaxRuns || bulk_) {
+        for (auto& [index, item] : items)
+            Insert(std::move(item), qBound(1, index, Count() + 1));
+        return;
+    }
+    beginResetModel();
+    std::vector<std::unique_ptr<ListItem>> order;
+    order.reserve(items_.size() + items.size());
+    size_t next = 0;
+    for (auto& [index, item] : items) {
+        while (int(order.size()) < index - 1 && next < items_.size())
+            order.push_back(std::move(items_[next++]));
+        item->owner_ = this;
+        if (!item->key_.isEmpty())
+            byKey_.insert(item->key_, item.get());
+        order.push_back(std::move(item));
+    }
+    while (next < items_.size())
+        order.push_back(std::move(items_[next++]));
+    items_ = std::move(order);
+    renumberFrom(0);
+    endResetModel();
+}
+
 ListItem* ListItems::Insert(std::unique_ptr<ListItem> item, int index) {
     if (!item)
         throw RuntimeError("Invalid item");
@@ -229,7 +313,7 @@ void ListItems::Sort(int column, bool descending,
     auto textOf = [column](const ListItem& item) {
         return column == 0 ? item.Text() : item.SubItems(column);
     };
-    reorder([&](const ListItem& a, const ListItem& b) {
+    sortBy([&](const ListItem& a, const ListItem& b) {
         const int c = compare(textOf(a), textOf(b));
         return descending ? c > 0 : c < 0;
     });
@@ -305,7 +389,7 @@ void ListItems::Sort(int column, bool descending, const QCollator& collator) {
         for (size_t i = 0; i < items_.size(); ++i)
             ranks[i] = rank.value(items_[i]->sub_[0]);
         // The ranks go with the items through the sort by their rows.
-        reorder([&](const ListItem& a, const ListItem& b) {
+        sortBy([&](const ListItem& a, const ListItem& b) {
             const int ra = ranks[size_t(a.row_)], rb = ranks[size_t(b.row_)];
             return descending ? ra > rb : ra < rb;
         });
@@ -352,7 +436,7 @@ const QString& ListItems::Folded(const ListItem& item, int which) const {
     return *folded;
 }
 
-void ListItems::reorder(const std::function<bool(const ListItem&, const ListItem&)>& less) {
+void ListItems::sortBy(const std::function<bool(const ListItem&, const ListItem&)>& less) {
     std::vector<ListItem*> order;
     order.reserve(items_.size());
     for (const auto& item : items_)
@@ -384,6 +468,99 @@ void ListItems::reorderTo(const std::vector<ListItem*>& order) {
                                           : QModelIndex());
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+bool ListItems::MoveItems(const QList<int>& indexes, int before) {
+    if (before < 1 || before > Count() + 1)
+        throw RuntimeError("Index out of bounds");
+    std::vector<char> moving(items_.size(), 0);
+    for (int index : indexes) {
+        if (index < 1 || index > Count())
+            throw RuntimeError("Index out of bounds");
+        moving[size_t(index - 1)] = 1;
+    }
+    // The place is before the first item that stays, at or after `before`.
+    size_t at = size_t(before - 1);
+    while (at < items_.size() && moving[at])
+        ++at;
+    std::vector<std::unique_ptr<ListItem>> block, rest;
+    bool changed = false;
+    size_t restBefore = 0; // items that stay, ahead of the place
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (moving[i]) {
+            block.push_back(std::move(items_[i]));
+        } else {
+            if (i < at)
+                ++restBefore;
+            rest.push_back(std::move(items_[i]));
+        }
+    }
+    std::vector<std::unique_ptr<ListItem>> order;
+    order.reserve(items_.size());
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (i == restBefore)
+            for (auto& item : block)
+                order.push_back(std::move(item));
+        order.push_back(std::move(rest[i]));
+    }
+    if (restBefore == rest.size())
+        for (auto& item : block)
+            order.push_back(std::move(item));
+    for (size_t i = 0; i < order.size(); ++i)
+        changed = changed || order[i]->row_ != int(i);
+    if (!changed) {
+        // The items go back to the rows they never left.
+        for (auto& item : order)
+            items_[size_t(item->row_)] = std::move(item);
+        return false;
+    }
+    reorder(std::move(order));
+    return true;
+}
+
+void ListItems::PlaceItems(const QList<QPair<QString, int>>& places) {
+    std::vector<std::pair<int, ListItem*>> placed;
+    std::vector<char> moving(items_.size(), 0);
+    for (const auto& [key, index] : places)
+        if (ListItem* item = Find(key); item && !moving[size_t(item->row_)]) {
+            moving[size_t(item->row_)] = 1;
+            placed.emplace_back(index, item);
+        }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::unique_ptr<ListItem>> order, taken(items_.size());
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (moving[i])
+            taken[i] = std::move(items_[i]);
+        else
+            order.push_back(std::move(items_[i]));
+    }
+    for (const auto& [index, item] : placed) {
+        const size_t at = size_t(qBound(0, index - 1, int(order.size())));
+        order.insert(order.begin() + qsizetype(at), std::move(taken[size_t(item->row_)]));
+    }
+    reorder(std::move(order));
+}
+
+void ListItems::reorder(std::vector<std::unique_ptr<ListItem>> order) {
+    // The items are out of items_ while the order is made; persistent indexes are read
+    // through the items' old rows.
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> newRow(order.size(), -1);
+    for (size_t i = 0; i < order.size(); ++i)
+        newRow[size_t(order[i]->row_)] = int(i);
+    items_ = std::move(order);
+    renumberFrom(0);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& idx : before) {
+        const int row =
+            idx.row() >= 0 && size_t(idx.row()) < newRow.size() ? newRow[size_t(idx.row())] : -1;
+        after.append(row >= 0 ? index(row, idx.column()) : QModelIndex());
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
 }
 
 void ListItems::SetIcons(ListImages* images) {

@@ -105,6 +105,12 @@ public:
     // Puts an item made by Take or Copy back at 1-based `index` (0 for the end). Throws
     // RuntimeError when its key is taken or the index is out of range.
     ListItem* Insert(std::unique_ptr<ListItem> item, int index = 0);
+    // Takes the items at the 1-based `indexes` out at once, with the indexes they had,
+    // in list order. Throws RuntimeError when one is out of range.
+    std::vector<std::pair<int, std::unique_ptr<ListItem>>> TakeItems(const QList<int>& indexes);
+    // Puts items made by TakeItems back at the indexes they name, in that order (each
+    // index counted in the list as it is with the ones before it back in).
+    void InsertItems(std::vector<std::pair<int, std::unique_ptr<ListItem>>> items);
     // A detached copy of `item`, every field included.
     std::unique_ptr<ListItem> Copy(const ListItem& item) const;
     // Puts `item` in the place of the item with the same key and returns that one.
@@ -138,6 +144,17 @@ public:
     void SetFold(std::function<QString(const QString&)> fold);
     const QString& Folded(const ListItem& item, int which) const;
 
+    // Moves the items at the 1-based `indexes` (any order, repeats ignored), keeping their
+    // order among themselves, so that they stand together just before the item now at
+    // 1-based `before` (Count() + 1: at the end); a `before` among the moved items means
+    // before the first item after it that does not move. Returns whether the order
+    // changed. Throws RuntimeError for an index out of range.
+    bool MoveItems(const QList<int>& indexes, int before);
+    // Puts the items named by `places` (key, 1-based index) at those indexes, the other
+    // items keeping their order around them: the way back from MoveItems, given the
+    // moved items' keys and former indexes. Unknown keys are left out.
+    void PlaceItems(const QList<QPair<QString, int>>& places);
+
     // The image lists that give the items' pictures (the list view's Icons and SmallIcons).
     void SetIcons(ListImages* images);
     void SetSmallIcons(ListImages* images);
@@ -165,11 +182,14 @@ private:
     friend class ListItem;
     void renumberFrom(int row);
     void imagesChanged();
-    // Reorders items_ by `less`, stable, keeping persistent indexes on their items.
-    void reorder(const std::function<bool(const ListItem&, const ListItem&)>& less);
+    // Reorders the items by `less`, stable, keeping persistent indexes on their items.
+    void sortBy(const std::function<bool(const ListItem&, const ListItem&)>& less);
     // Puts the items in `order` (every item once).
     void reorderTo(const std::vector<ListItem*>& order);
     void makeSortKeys(int which, const QCollator& collator);
+    // Replaces the items' order by `order` (the same items), telling the views as a
+    // layout change, so that the selection and the current item follow their items.
+    void reorder(std::vector<std::unique_ptr<ListItem>> order);
 
     std::vector<std::unique_ptr<ListItem>> items_;
     QHash<QString, ListItem*> byKey_;

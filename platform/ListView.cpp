@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -184,16 +185,62 @@ protected:
             emit owner_->DblClick();
     }
 
-    // The list takes data from other programs only; it never moves its own items.
-    void dragEnterEvent(QDragEnterEvent* event) override { accept(event); }
-    void dragMoveEvent(QDragMoveEvent* event) override { accept(event); }
+    // The list takes files from other programs, and its own items to another place.
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (owner_->dragging_)
+            arrange(event);
+        else
+            accept(event);
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        if (!owner_->dragging_) {
+            accept(event);
+            return;
+        }
+        arrange(event);
+        // Near an edge the list scrolls, so that an item can travel far.
+        const QPoint pos = event->position().toPoint();
+        const int margin = this->autoScrollMargin();
+        const QRect inner = this->viewport()->rect().adjusted(margin, margin, -margin, -margin);
+        if (!inner.contains(pos))
+            this->startAutoScroll();
+    }
+    void dragLeaveEvent(QDragLeaveEvent* event) override {
+        owner_->setDropMark(-1, -1, false);
+        Base::dragLeaveEvent(event);
+    }
     void dropEvent(QDropEvent* event) override {
+        if (owner_->dragging_) {
+            if (arrange(event))
+                owner_->movedTo_ = owner_->dropRow_;
+            owner_->setDropMark(-1, -1, false);
+            return;
+        }
         if (!accept(event))
             return;
         owner_->dropped(event);
     }
+    void paintEvent(QPaintEvent* event) override {
+        Base::paintEvent(event);
+        owner_->paintDropMark(this);
+    }
 
 private:
+    // Our own items over the list: the place they would go to is marked.
+    bool arrange(QDropEvent* event) {
+        int markRow = -1;
+        bool markAfter = false;
+        const int row = owner_->dropRowAt(this, event->position().toPoint(), markRow, markAfter);
+        owner_->setDropMark(row, markRow, markAfter);
+        if (row < 0) {
+            event->ignore();
+            return false;
+        }
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return true;
+    }
+
     // File names are only ever copied or linked: a move would let the source delete them.
     bool accept(QDropEvent* event) {
         // Our own entry dragged back onto the list is not a new one.
@@ -252,7 +299,7 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::List
 
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(iconView_),
                                     static_cast<QAbstractItemView*>(reportView_)}) {
-        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->setDragEnabled(false);
@@ -268,14 +315,16 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::List
                 emit ItemClick(item);
         });
     }
+    // A rubber band selects in the icon views.
+    iconView_->setSelectionRectVisible(true);
     setFocusProxy(reportView_);
-    // What looks selected is what the commands act on: a drop highlight left on another
-    // row (a press that was dragged on to another row moves the selection) goes.
+    // What looks selected is what the commands act on: a drop highlight left on a row
+    // that is not selected (a press that was dragged on to another row moves the
+    // selection) goes.
     connect(iconView_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!dropHighlight_.isValid())
             return;
-        const QModelIndexList selected = iconView_->selectionModel()->selectedIndexes();
-        if (selected.isEmpty() || selected.constFirst().row() != dropHighlight_.row())
+        if (!iconView_->selectionModel()->isSelected(items_->index(dropHighlight_.row(), 0)))
             SetDropHighlight(nullptr);
     });
 
@@ -482,8 +531,36 @@ QSize ListView::listCell() const {
 }
 
 ListItem* ListView::SelectedItem() const {
-    const QModelIndexList selected = iconView_->selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? nullptr : items_->ItemAt(selected.constFirst());
+    const QItemSelectionModel* sel = iconView_->selectionModel();
+    const QModelIndex current = sel->currentIndex();
+    if (current.isValid() && sel->isSelected(items_->index(current.row(), 0)) &&
+        !hiddenRow(current.row()))
+        return items_->ItemAt(current);
+    const QList<ListItem*> selected = SelectedItems();
+    return selected.isEmpty() ? nullptr : selected.constFirst();
+}
+
+QList<ListItem*> ListView::SelectedItems() const {
+    const QItemSelection selection = iconView_->selectionModel()->selection();
+    std::vector<char> rows(size_t(items_->Count()), 0);
+    for (const QItemSelectionRange& range : selection)
+        for (int row = range.top(); row <= range.bottom() && row < items_->Count(); ++row)
+            rows[size_t(row)] = 1;
+    QList<ListItem*> items;
+    for (int row = 0; row < items_->Count(); ++row)
+        if (rows[size_t(row)] && !hiddenRow(row))
+            items << items_->Item(row + 1);
+    return items;
+}
+
+bool ListView::IsSelected(const ListItem& item) const {
+    return iconView_->selectionModel()->isSelected(items_->IndexOf(&item));
+}
+
+void ListView::SetCurrentItem(ListItem* item) {
+    const QModelIndex index = items_->IndexOf(item);
+    if (index.isValid())
+        iconView_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
 }
 
 void ListView::SetSelectedItem(ListItem* item) {
@@ -664,15 +741,30 @@ void ListView::filterRows(int first, int last, bool onlyShown, bool onlyHidden) 
     }
     if (changed)
         (shown == reportView_ ? iconBehind_ : reportBehind_) = true;
-    // Commands act on the selected item: never on one the user cannot see.
-    if (ListItem* item = SelectedItem(); item && RowHidden(*item))
-        SetSelectedItem(nullptr);
+    // Commands act on the selected items: never on one the user cannot see.
+    QItemSelectionModel* sel = iconView_->selectionModel();
+    QItemSelection hidden;
+    for (const QItemSelectionRange& range : sel->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            if (hiddenRow(row))
+                hidden.select(items_->index(row, 0),
+                              items_->index(row, platform::ListItems::ColumnCount - 1));
+    if (!hidden.isEmpty())
+        sel->select(hidden, QItemSelectionModel::Deselect);
+    if (const QModelIndex current = sel->currentIndex();
+        current.isValid() && hiddenRow(current.row()))
+        sel->clearCurrentIndex();
     if (ListItem* item = DropHighlight(); item && RowHidden(*item))
         SetDropHighlight(nullptr);
 }
 
 bool ListView::RowHidden(const ListItem& item) const {
     return item.hidden_;
+}
+
+bool ListView::hiddenRow(int row) const {
+    const ListItem* item = items_->Item(row + 1);
+    return item && item->hidden_;
 }
 
 int ListView::ShownCount() const {
@@ -699,21 +791,161 @@ QMimeData* ListView::DragData(const ListItem& item) const {
     return data;
 }
 
+QMimeData* ListView::DragData(const QList<ListItem*>& items) const {
+    QList<QUrl> urls;
+    QStringList files;
+    for (const ListItem* item : items) {
+        const QString file = item && dragFile_ ? dragFile_(*item) : QString();
+        if (file.isEmpty())
+            continue;
+        urls << QUrl::fromLocalFile(file);
+        files << file;
+    }
+    if (urls.isEmpty())
+        return nullptr;
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    data->setText(files.join(QLatin1Char('\n')));
+    return data;
+}
+
 bool ListView::startDragOut(QAbstractItemView* view, const QModelIndex& index) {
-    const ListItem* item = items_->ItemAt(index);
-    QMimeData* data = item ? DragData(*item) : nullptr;
-    if (!data)
+    ListItem* item = items_->ItemAt(index);
+    if (!item)
         return false;
+    // A press on one of the selected items drags them all; on another item, that one.
+    QList<ListItem*> carried;
+    if (iconView_->selectionModel()->isSelected(items_->IndexOf(item)))
+        carried = SelectedItems();
+    if (!carried.contains(item))
+        carried = {item};
+    // Items without a file to hand over can still be moved within the list.
+    QMimeData* data = carried.size() == 1 ? DragData(*item) : DragData(carried);
+    if (!data)
+        data = new QMimeData;
+    QStringList keys;
+    for (const ListItem* c : std::as_const(carried))
+        keys << c->Key();
     auto* drag = new QDrag(view);
     drag->setMimeData(data);
     const QIcon icon = qvariant_cast<QIcon>(items_->data(items_->IndexOf(item), ListItems::LargeIconRole));
     if (!icon.isNull())
         drag->setPixmap(icon.pixmap(32, 32));
     dragging_ = true;
-    // Never a move: the entry and its file stay where they are.
+    movedTo_ = -1;
+    // Never a move for other programs: the entry and its file stay where they are.
     drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
     dragging_ = false;
+    setDropMark(-1, -1, false);
+    const int to = std::exchange(movedTo_, -1);
+    if (to < 0 || to > items_->Count())
+        return true;
+    // The list may have changed during the drag: the items are found again by key.
+    QList<int> indexes;
+    for (const QString& key : std::as_const(keys))
+        if (const ListItem* moved = items_->Find(key))
+            indexes << moved->Index();
+    if (!indexes.isEmpty())
+        emit MoveDrop(indexes, to + 1);
     return true;
+}
+
+int ListView::lastShownRow() const {
+    int row = items_->Count() - 1;
+    while (row >= 0 && hiddenRow(row))
+        --row;
+    return row;
+}
+
+int ListView::dropRowAt(QAbstractItemView* view, const QPoint& at, int& markRow,
+                        bool& markAfter) const {
+    markRow = -1;
+    markAfter = false;
+    // The details view finds a row anywhere on its height, as a press does.
+    const QPoint pos = view_ == lvwReport ? QPoint(firstColumnX(), at.y()) : at;
+    // Rows stand one under the other in the details view and in the columns of the
+    // list view; side by side in the two icon views.
+    const bool vertical = view_ == lvwReport || view_ == lvwList;
+    QModelIndex index = view->indexAt(pos);
+    // The grid leaves a few pixels between the items.
+    for (const QPoint step : {QPoint(4, 0), QPoint(-4, 0), QPoint(0, 4), QPoint(0, -4)})
+        if (!index.isValid())
+            index = view->indexAt(pos + step);
+    if (index.isValid()) {
+        const QRect r = view->visualRect(index);
+        markRow = index.row();
+        markAfter = vertical ? pos.y() >= r.center().y() : pos.x() >= r.center().x();
+        return markRow + (markAfter ? 1 : 0);
+    }
+    // Past the last item: to the end.
+    const int last = lastShownRow();
+    if (last < 0)
+        return -1;
+    const QRect r = view->visualRect(items_->index(last, 0));
+    bool beyond = false;
+    if (view_ == lvwReport)
+        beyond = pos.y() > r.bottom();
+    else if (view_ == lvwList)
+        beyond = pos.x() > r.right() || (pos.x() >= r.left() && pos.y() > r.bottom());
+    else
+        beyond = pos.y() > r.bottom() || (pos.y() >= r.top() && pos.x() > r.right());
+    if (!beyond)
+        return -1;
+    markRow = last;
+    markAfter = true;
+    return last + 1;
+}
+
+void ListView::setDropMark(int row, int markRow, bool markAfter) {
+    if (row == dropRow_ && markRow == markRow_ && markAfter == markAfter_)
+        return;
+    dropRow_ = row;
+    markRow_ = markRow;
+    markAfter_ = markAfter;
+    CurrentView()->viewport()->update();
+}
+
+void ListView::paintDropMark(QAbstractItemView* view) {
+    if (!dragging_ || markRow_ < 0 || markRow_ >= items_->Count() || view != CurrentView())
+        return;
+    QRect r = view->visualRect(items_->index(markRow_, 0));
+    if (r.isEmpty())
+        return;
+    QPainter painter(view->viewport());
+    QPen pen(view->palette().color(QPalette::Active, QPalette::Highlight), 2);
+    painter.setPen(pen);
+    if (view_ == lvwReport || view_ == lvwList) {
+        if (view_ == lvwReport)
+            r = QRect(0, r.top(), view->viewport()->width(), r.height());
+        const int y = markAfter_ ? r.bottom() : r.top() + 1;
+        painter.drawLine(r.left(), y, r.right(), y);
+        painter.drawLine(r.left(), y - 3, r.left(), y + 3);
+        painter.drawLine(r.right(), y - 3, r.right(), y + 3);
+    } else {
+        const int x = markAfter_ ? r.right() : r.left() + 1;
+        painter.drawLine(x, r.top(), x, r.bottom());
+        painter.drawLine(x - 3, r.top(), x + 3, r.top());
+        painter.drawLine(x - 3, r.bottom(), x + 3, r.bottom());
+    }
+}
+
+void ListView::moveByKey(int step) {
+    const QList<ListItem*> selected = SelectedItems();
+    if (selected.isEmpty())
+        return;
+    QList<int> indexes;
+    for (const ListItem* item : selected)
+        indexes << item->Index();
+    // One place: before the shown item ahead of the first, or after the one behind the
+    // last.
+    int row = step < 0 ? indexes.constFirst() - 2 : indexes.constLast();
+    while (row >= 0 && row < items_->Count() && hiddenRow(row))
+        row += step < 0 ? -1 : 1;
+    if (row < 0 || row >= items_->Count())
+        return;
+    emit MoveDrop(indexes, step < 0 ? row + 1 : row + 2);
+    if (const QModelIndex current = iconView_->selectionModel()->currentIndex(); current.isValid())
+        CurrentView()->scrollTo(current);
 }
 
 int ListView::firstColumnX() const {
@@ -741,6 +973,14 @@ bool ListView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && (watched == iconView_ || watched == reportView_)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         emit KeyDown(KeyCode(*key), ShiftMask(key->modifiers()));
+        // Ctrl+Up and Ctrl+Down move the selected items, in place of the view's own
+        // moving of the current item alone.
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (mods == Qt::ControlModifier &&
+            (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+            moveByKey(key->key() == Qt::Key_Up ? -1 : 1);
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

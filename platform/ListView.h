@@ -64,8 +64,16 @@ public:
     // 0 to 3; throws RuntimeError for any other value.
     void SetView(int view);
 
+    // Several items can be selected (Shift and Ctrl with clicks and arrows, Ctrl+A, a
+    // rubber band in the icon views). SelectedItem is the current item when it is
+    // selected, else the first selected one; setting it selects that item alone.
     ListItem* SelectedItem() const;
     void SetSelectedItem(ListItem* item);
+    // The selected items the filter shows, in list order.
+    QList<ListItem*> SelectedItems() const;
+    bool IsSelected(const ListItem& item) const;
+    // Makes `item` the current one without changing the selection.
+    void SetCurrentItem(ListItem* item);
     // The item under the point (twips, relative to the list), or nullptr.
     ListItem* HitTest(float x, float y) const;
     ListItem* DropHighlight() const;
@@ -106,6 +114,12 @@ public:
     // The data a drag of `item` carries (a file URI and the path as plain text), or
     // nullptr when it cannot be dragged.
     class QMimeData* DragData(const ListItem& item) const;
+    // The same for several items: the URIs of those that can be dragged, and their paths
+    // one a line; nullptr when none can.
+    class QMimeData* DragData(const QList<ListItem*>& items) const;
+    // While items of the list are dragged over it, the place they would go to: before
+    // the 0-based row, or -1 when the pointer is elsewhere.
+    int DropRow() const { return dropRow_; }
     bool Dragging() const { return dragging_; }
 
     // The views themselves, for tests that drive them with real input events.
@@ -118,6 +132,10 @@ signals:
     void ColumnClick(int columnIndex);
     void ItemClick(platform::ListItem* item);
     void OLEDragDrop(const platform::DataObject& data);
+    // Items of the list were dragged and dropped on it: the 1-based `indexes` are to
+    // stand before the item at 1-based `before` (Count() + 1: at the end). Also sent by
+    // Ctrl+Up and Ctrl+Down, which move the selected items one place.
+    void MoveDrop(const QList<int>& indexes, int before);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -136,6 +154,13 @@ private:
     // rows alone.
     void filterRows(int first, int last, bool onlyShown = false, bool onlyHidden = false);
     bool startDragOut(QAbstractItemView* view, const QModelIndex& index);
+    // The row an item dragged to `pos` (viewport pixels of `view`) would go before, as
+    // the item next to it and whether after it; -1 when no place is under the point.
+    int dropRowAt(QAbstractItemView* view, const QPoint& pos, int& markRow, bool& markAfter) const;
+    void setDropMark(int row, int markRow, bool markAfter);
+    void paintDropMark(QAbstractItemView* view);
+    void moveByKey(int step);
+    int lastShownRow() const;
     // The viewport x of the details view's hit point inside the first column.
     int firstColumnX() const;
 
@@ -160,8 +185,16 @@ private:
     // The filter hides rows in the view shown; the other one catches up when it is shown.
     bool reportBehind_ = false, iconBehind_ = false;
     void setHidden(QAbstractItemView* view, int row, bool hide);
+    // Whether the filter hides the row (0-based).
+    bool hiddenRow(int row) const;
     std::function<QString(const ListItem&)> dragFile_;
     bool dragging_ = false;
+    // The items of the drag in progress, and where a drop on the list put them.
+    QList<int> dragRows_;
+    int dropRow_ = -1;
+    int markRow_ = -1;
+    bool markAfter_ = false;
+    int movedTo_ = -1;
 };
 
 } // namespace platform

@@ -5,6 +5,7 @@
 // call and answers from a queue.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 class QMenu;
@@ -75,6 +76,8 @@ public:
     // the file manager can do that. Returns false, after telling the user, when nothing
     // could be shown.
     virtual bool ShowItem(QWidget* owner, const QString& path) = 0;
+    // The same for several items of one folder, shown together in one window.
+    virtual bool ShowItems(QWidget* owner, const QStringList& paths) = 0;
     virtual bool WinHelp(QWidget* owner, const QString& helpFile, std::uint32_t command,
                          std::uintptr_t data) = 0;
     // Shows `menu` at the screen point and returns only after it has closed, and after

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine and runs every test headless: the unit suite, the fuzzers,
 # the suite again under address and undefined-behaviour sanitizers, and the end-to-end
-# scenarios against the real program under Xvfb, and installing into a scratch prefix.
+# scenarios against the real program under Xvfb, installing into a scratch prefix, and the
+# Debian package built, linted, installed into a scratch root and purged.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --test
@@ -40,6 +41,12 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print
 
 echo "== install and uninstall"
 bash packaging/check-install.sh build
+
+# Lints the package when lintian is there, installs it into a scratch root as root.
+if command -v dpkg-shlibdeps >/dev/null; then
+  echo "== Debian package"
+  bash packaging/check-package.sh build
+fi
 
 echo "== end-to-end"
 ctest --test-dir build --output-on-failure --no-tests=error -L e2e

@@ -75,27 +75,32 @@ TEST_F(WindowInput, DoubleClickBesideTheLastColumnOpensTheRow) {
     EXPECT_TRUE(opened[0].args.value(1).endsWith(QStringLiteral("資料.txt"))) << opened[0].args.value(1).toStdString();
 }
 
-TEST_F(WindowInput, PressDragLeavesOneRowLookingSelectedAndDeleteTakesThatOne) {
-    addEntries({"A", "B", "C"});
+TEST_F(WindowInput, WhatLooksSelectedAfterAPressDragIsWhatDeleteTakes) {
+    addEntries({"A", "B", "C", "D"});
     QWidget* vp = view()->viewport();
     QTest::mousePress(vp, Qt::LeftButton, {}, rowCentre(1));
     ASSERT_EQ(main->lvView->DropHighlight(), main->lvView->SelectedItem());
     for (int row : {2, 3})
         QTest::mouseMove(vp, rowCentre(row));
     QTest::mouseRelease(vp, Qt::LeftButton, {}, rowCentre(3));
-    ListItem* selected = main->lvView->SelectedItem();
-    ASSERT_NE(selected, nullptr);
+    const QList<ListItem*> selected = main->lvView->SelectedItems();
+    ASSERT_FALSE(selected.isEmpty());
+    // A drop highlight left behind is on a selected row: nothing else looks selected.
     ListItem* highlight = main->lvView->DropHighlight();
-    EXPECT_TRUE(highlight == nullptr || highlight == selected);
-    const QString shown = selected->Text();
+    EXPECT_TRUE(highlight == nullptr || selected.contains(highlight));
+    QStringList shown;
+    for (const ListItem* item : selected)
+        shown << item->Text();
 
     svc.messageAnswers = {IDYES};
     main->Menu_Edit_Delete();
     QStringList left;
     for (int i = 1; i <= main->lvView->ListItems().Count(); ++i)
         left << main->lvView->ListItems().Item(i)->Text();
-    EXPECT_EQ(left.size(), 2);
-    EXPECT_FALSE(left.contains(shown)) << shown.toStdString();
+    EXPECT_EQ(left.size(), 4 - shown.size());
+    for (const QString& title : std::as_const(shown))
+        EXPECT_FALSE(left.contains(title)) << title.toStdString();
+    EXPECT_TRUE(left.contains(QStringLiteral("D")));
 }
 
 // A long title in the small-icon view stays inside its cell, with its whole text in a

@@ -91,6 +91,15 @@ bool ScriptedServices::ShowItem(QWidget* owner, const QString& path) {
     return showItemResult;
 }
 
+bool ScriptedServices::ShowItems(QWidget* owner, const QStringList& paths) {
+    ServiceCall c;
+    c.what = QStringLiteral("ShowItems");
+    c.owner = owner;
+    c.text = paths.join(QLatin1Char('\n'));
+    calls.push_back(c);
+    return showItemResult;
+}
+
 bool ScriptedServices::WinHelp(QWidget* owner, const QString& helpFile, std::uint32_t command,
                                std::uintptr_t data) {
     ServiceCall c;

@@ -56,6 +56,8 @@ public:
                      const QString& parameters, const QString& directory, int showCmd) override;
     // Recorded with text = the path.
     bool ShowItem(QWidget* owner, const QString& path) override;
+    // Recorded with text = the paths, one a line.
+    bool ShowItems(QWidget* owner, const QStringList& paths) override;
     bool WinHelp(QWidget* owner, const QString& helpFile, std::uint32_t command,
                  std::uintptr_t data) override;
     // Recorded with args = one entry per action: "<text>|<visible 0/1>|<enabled 0/1>".

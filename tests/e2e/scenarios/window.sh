@@ -235,11 +235,11 @@ scenario_double_click_beside_last_column() {
     quit_without_question
 }
 
-# Pressing on a row and dragging on to another leaves one row looking selected, and
-# Delete removes that one.
+# Pressing on a row and dragging it on to the lower half of another moves it after that
+# one, and Delete then removes it alone.
 scenario_press_drag_then_delete() {
     local a="$dir/a.txt" b="$dir/b.txt" c="$dir/c.txt" x y before="$dir.before.png" after="$dir.after.png"
-    local area ax ay aw ah rows row
+    local area ax ay aw ah rows
     echo a >"$a"; echo b >"$b"; echo c >"$c"
     write_list "A,2,$a" "B,2,$b" "C,2,$c"
     write_ini "$dir/Tanabx.ini" AutoOpen=1 "FilePath=$dir/list.tbx"
@@ -254,30 +254,26 @@ scenario_press_drag_then_delete() {
     rows=$ah
     ((rows > 8 && rows < 80)) || fail "could not tell the row height ($area)"
 
-    # Press on A, drag down to C, release.
-    shot_window "$main" "$before"
+    # Press on A, drag down to the lower half of C, release.
     xdotool mousemove --window "$main" "$x" "$y" mousedown 1
     local i
     for i in 1 2 3 4 5 6; do
-        xdotool mousemove --window "$main" "$x" $((y + 2 * rows * i / 6))
+        xdotool mousemove --window "$main" "$x" $((y + (2 * rows + rows / 4) * i / 6))
         sleep 0.1
     done
     xdotool mouseup 1
     sleep 0.5
-    shot_window "$main" "$after"
-    area=$(changed_area "$before" "$after")
-    [ -n "$area" ] || fail "nothing looks selected after the press-drag"
-    read -r ax ay aw ah <<<"$area"
-    ((ah <= rows + 4)) || fail "after the press-drag more than one row looks selected (${aw}x${ah} at $ax,$ay)"
-    row=$(((ay + ah / 2 - (y - rows / 2)) / rows))
-    log "row $row looks selected"
-
+    # The rows' texts changed places, so a picture shows no single highlight: the entry
+    # file tells which entry moved and which one Delete took.
+    save_from_menu
+    expect_bytes "$dir/list.tbx" "entry file after the press-drag" < <(
+        for l in "B,2,$b" "C,2,$c" "A,2,$a"; do cp932 "$l"; printf '\r\n'; done
+    )
     focus "$main"
     keys Delete
     answer_box alt+y
     save_from_menu
-    local lines=("A,2,$a" "B,2,$b" "C,2,$c")
-    unset "lines[$row]"
+    local lines=("B,2,$b" "C,2,$c")
     expect_bytes "$dir/list.tbx" "entry file after deleting the row that looked selected" < <(
         for l in "${lines[@]}"; do cp932 "$l"; printf '\r\n'; done
     )
