@@ -1,13 +1,13 @@
 #include "startup/Main.h"
 #include "platform/Desktop.h"
+#include "platform/Door.h"
 #include "platform/Fonts.h"
 
-#include <QApplication>
 #include <QFileInfo>
 
 int main(int argc, char* argv[]) {
     const platform::FontConfigWarmUp fonts;
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv);
     platform::InitDesktop();
     // "Tanabx FILE" opens that entry file; any further name is ignored.
     const QStringList arguments = QCoreApplication::arguments();

@@ -6,7 +6,10 @@
 #include "platform/FileSystem.h"
 
 Entry DroppedEntry(const QString& path) {
-    const qint16 kind = KindFromPath(path);
+    return DroppedEntry(path, KindFromPath(path));
+}
+
+Entry DroppedEntry(const QString& path, qint16 kind) {
     // A name the entry file could not give back would spoil the next save.
     if (!FieldStoreProblem(path).isEmpty())
         throw platform::RuntimeError("The entry file cannot store this name");

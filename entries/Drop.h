@@ -9,3 +9,5 @@
 // path. Throws platform::RuntimeError when the path cannot be looked up or the entry
 // file could not give the name back.
 Entry DroppedEntry(const QString& path);
+// The same for a path whose kind was found beforehand (KindFromPath, on a worker).
+Entry DroppedEntry(const QString& path, qint16 kind);

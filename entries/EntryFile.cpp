@@ -1,4 +1,5 @@
 #include "entries/EntryFile.h"
+#include "platform/Door.h"
 
 #include "platform/Convert.h"
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <future>
 #include <map>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -281,8 +283,16 @@ QString recordKey(const QString& path) {
     return QFileInfo(path).absoluteFilePath();
 }
 
+// Saves run on workers, and one given up still remembers what it wrote.
+std::mutex& recordsMutex() {
+    static std::mutex m;
+    return m;
+}
+
 void remember(const QString& path, const EntryFileRecord& record) {
-    records()[recordKey(path)] = record;
+    const QString key = recordKey(path);
+    std::lock_guard lock(recordsMutex());
+    records()[key] = record;
 }
 
 void appendPart(QByteArray& out, const QByteArray& part) {
@@ -325,11 +335,14 @@ void UnpackEntryBytes(const QByteArray& packed, Entry& entry) {
 }
 
 EntryFileRecord LastSeenEntryFile(const QString& path) {
-    const auto it = records().find(recordKey(path));
+    const QString key = recordKey(path);
+    std::lock_guard lock(recordsMutex());
+    const auto it = records().find(key);
     return it == records().end() ? EntryFileRecord{} : it->second;
 }
 
 EntryFileRead TakeEntryFile(const QString& path) {
+    platform::OffInterfaceThread("TakeEntryFile");
     EntryFileRead read;
     // A pipe or a device would block the reader or never end.
     const QFileInfo info(path);
@@ -387,6 +400,7 @@ bool ReadEntryFile(const QString& path, std::vector<Entry>& entries, QString* er
 }
 
 bool SaveEntryFile(const QString& path, const QByteArray& bytes, QString* error) {
+    platform::OffInterfaceThread("SaveEntryFile");
     // The bytes are hashed while they are written and synced.
     std::future<platform::FileStamp> hashed =
         std::async(std::launch::async, [bytes] { return platform::StampOf(bytes); });

@@ -146,10 +146,8 @@ std::vector<Entry> EntriesOf(const ListItems& items) {
     return entries;
 }
 
-bool WriteEntryList(const ListItems& items, const QString& dataPath) {
-    BusyPointer busy(MousePointer());
+bool FormatEntryList(const ListItems& items, const QString& dataPath, QByteArray& bytes) {
     const std::vector<Entry> entries = EntriesOf(items);
-    QByteArray bytes;
     EntryStoreProblem problem;
     if (!FormatEntryFile(entries, bytes, &problem)) {
         const Entry& entry = entries[size_t(problem.index)];
@@ -160,10 +158,22 @@ bool WriteEntryList(const ListItems& items, const QString& dataPath) {
                           problem.inPath ? entry.path : entry.title, dataPath));
         return false;
     }
+    return true;
+}
+
+void ReportEntryFileNotSaved(const QString& dataPath, const QString& error) {
+    MsgError(
+        QStringLiteral("エントリファイル %1 に保存できませんでした。\n%2").arg(dataPath, error));
+}
+
+bool WriteEntryList(const ListItems& items, const QString& dataPath) {
+    BusyPointer busy(MousePointer());
+    QByteArray bytes;
+    if (!FormatEntryList(items, dataPath, bytes))
+        return false;
     QString error;
     if (!SaveEntryFile(dataPath, bytes, &error)) {
-        MsgError(QStringLiteral("エントリファイル %1 に保存できませんでした。\n%2")
-                     .arg(dataPath, error));
+        ReportEntryFileNotSaved(dataPath, error);
         return false;
     }
     return true;

@@ -45,6 +45,10 @@ std::vector<Entry> EntriesOf(const platform::ListItems& items);
 // Stores every item to `dataPath`. When an entry cannot be stored, or the file cannot
 // be written, tells the user which and returns false; the old file is then untouched.
 bool WriteEntryList(const platform::ListItems& items, const QString& dataPath);
+// WriteEntryList's two halves: the bytes of every item (false, the user told, when an
+// entry cannot be stored), and the message for a file that could not be written.
+bool FormatEntryList(const platform::ListItems& items, const QString& dataPath, QByteArray& bytes);
+void ReportEntryFileNotSaved(const QString& dataPath, const QString& error);
 
 // Appends one entry of kind 1, 2 or 9 at the end of the list; its picture comes from
 // `facts` when given (the path was looked up beforehand), else from a look-up now. Throws

@@ -1,10 +1,11 @@
 #pragma once
-// Reading for the main window what may stall (its entry file on a mount that does not
-// answer): the read runs on a worker while the window goes on drawing and answering; it
-// takes no commands meanwhile, and Esc or closing the window stops the wait. After a
-// moment the window shows that it waits and for what.
+// What the main window waits for that may stall (its entry file on a mount that does not
+// answer, a save, a look at a dropped or dragged path): the work goes through the
+// window's door (platform/Door.h), which runs it on a worker while the window goes on
+// drawing and answering; it takes no commands meanwhile, and Esc or closing the window
+// gives up. After a moment the status bar shows that it waits and for what.
 
-#include "platform/BlockingCall.h"
+#include "platform/Door.h"
 
 #include <QObject>
 #include <QString>
@@ -20,17 +21,13 @@ public:
     static ListReading& Of(frm_Main& window);
 
     // Runs `work`, which is about `path`, on a worker and returns once it has answered,
-    // with its result in `result`; returns false, `result` untouched, when the user stopped
-    // the wait (or another wait runs).
-    template <class T> bool Await(const QString& path, std::function<T()> work, T& result) {
-        bool answered = false;
-        const bool waited = run(path, [&](platform::BlockingCall& call) {
-            call.Run<T>(path, std::move(work), [&](T r) {
-                result = std::move(r);
-                answered = true;
-            });
-        });
-        return waited && answered;
+    // with its result in `result`; returns false, `result` untouched, when the user gave
+    // up (or another wait runs). The status bar says `text` (BusyText when empty).
+    template <class T>
+    bool Await(const QString& path, std::function<T()> work, T& result,
+               const QString& text = QString()) {
+        return door().Await<T>(path, text.isEmpty() ? BusyText(path) : text, std::move(work),
+                               result);
     }
 
     // Whether the directory lookup of files (mask 38) finds `path`, asked on a worker;
@@ -38,8 +35,8 @@ public:
     std::optional<bool> FileFound(const QString& path);
 
     // Whether a wait runs.
-    bool Busy() const { return call_ != nullptr; }
-    // Stops the wait that runs: Await returns false.
+    bool Busy() const;
+    // Gives up the wait that runs: Await returns false.
     void Cancel();
 
     // The entry file of the list shown: DataPath when the list was last loaded or written.
@@ -50,27 +47,23 @@ public:
     // a folder) opens nothing, without a word.
     bool Starting = false;
 
-    // How long a read may take before the window shows that it waits.
-    static constexpr int BusyDelayMs = 300;
-    // The status bar's text while the window waits for `path`.
+    // How long work may take before the window shows that it waits.
+    static constexpr int BusyDelayMs = platform::Door::DelayMs;
+    // The status bar's text while the window waits for `path` to be read.
     static QString BusyText(const QString& path);
+    // ... to be written, to be created, to be looked at.
+    static QString SavingText(const QString& path);
+    static QString CreatingText(const QString& path);
+    static QString CheckingText(const QString& path);
 
 signals:
     // The window shows that it waits.
     void BusyShown();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     explicit ListReading(frm_Main& window);
-    bool run(const QString& path, const std::function<void(platform::BlockingCall&)>& start);
-    void showBusy();
-    bool inWindow(QObject* watched) const;
+    platform::Door& door() const;
 
     frm_Main& window_;
-    platform::BlockingCall* call_ = nullptr;
-    QString path_;
-    bool cancelled_ = false;
-    bool busyShown_ = false;
+    QString shownText_;
 };

@@ -7,7 +7,7 @@
 #include "entries/EntryList.h"
 #include "entries/EntryTitle.h"
 #include "platform/AppInfo.h"
-#include "platform/BlockingCall.h"
+#include "platform/Door.h"
 #include "platform/FileSystem.h"
 #include "platform/Fonts.h"
 #include "platform/PathProbe.h"
@@ -122,11 +122,13 @@ frm_Editor::frm_Editor(QWidget* parent)
     lbl_Busy->setGeometry(TwipsRect(120, 1440, 3120, 315));
     lbl_Busy->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    check_ = new BlockingCall(this);
-    busyDelay_ = new QTimer(this);
-    busyDelay_->setSingleShot(true);
-    busyDelay_->setInterval(BusyDelayMs);
-    connect(busyDelay_, &QTimer::timeout, this, &frm_Editor::showBusy);
+    check_ = &Door::Of(*this);
+    check_->SetSign([this](const QString& text) {
+        if (text.isEmpty())
+            endBusy();
+        else
+            showBusy(text);
+    });
 
     connect(cmd_OK, &QPushButton::clicked, this, &frm_Editor::Cmd_OK_Click);
     connect(cmd_Cancel, &QPushButton::clicked, this, &frm_Editor::cmd_Cancel_Click);
@@ -211,8 +213,7 @@ void frm_Editor::okLookedAt(const QString& path, const PathFacts& facts) {
 void frm_Editor::cmd_Cancel_Click() {
     if (Checking()) {
         // Waiting for a path that does not answer: back to editing.
-        check_->Cancel();
-        endBusy();
+        check_->GiveUp();
         return;
     }
     QDialog::reject();
@@ -223,43 +224,33 @@ void frm_Editor::reject() {
 }
 
 bool frm_Editor::Checking() const {
-    return check_->Running();
+    return check_->Busy();
 }
 
 bool frm_Editor::WaitForCheck(int timeoutMs) {
-    return check_->Wait(timeoutMs);
+    return check_->WaitForAnswer(timeoutMs);
 }
 
 void frm_Editor::lookAt(const QString& path, std::function<void(const PathFacts&)> then) {
+    check_->Start<PathFacts>(
+        path, QStringLiteral("確認しています… Esc で中止"), [path] { return ProbePath(path); },
+        std::move(then));
     // The boxes hold what is being looked at until the answer comes.
     txt_Name->setReadOnly(true);
     txt_Path->setReadOnly(true);
-    busyDelay_->start();
-    check_->Run<PathFacts>(
-        path, [path] { return ProbePath(path); },
-        [this, then = std::move(then)](PathFacts facts) {
-            endBusy();
-            then(facts);
-        });
 }
 
-void frm_Editor::showBusy() {
-    if (!Checking())
-        return;
+void frm_Editor::showBusy(const QString& text) {
     cmd_OK->setEnabled(false);
     cmd_ShowFile->setEnabled(false);
     cmd_ShowFolder->setEnabled(false);
-    setCursor(Qt::WaitCursor);
-    const QString text = QStringLiteral("確認しています… Esc で中止");
     lbl_Busy->setText(lbl_Busy->fontMetrics().elidedText(text, Qt::ElideRight, lbl_Busy->width()));
-    lbl_Busy->setToolTip(check_->RunningPath());
+    lbl_Busy->setToolTip(check_->Path());
 }
 
 void frm_Editor::endBusy() {
-    busyDelay_->stop();
     lbl_Busy->clear();
     lbl_Busy->setToolTip(QString());
-    unsetCursor();
     cmd_OK->setEnabled(true);
     cmd_ShowFile->setEnabled(true);
     cmd_ShowFolder->setEnabled(true);

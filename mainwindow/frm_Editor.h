@@ -3,6 +3,7 @@
 // its caller only through EditBuffer, filled before it is shown and read after it closed.
 
 #include "common/cls_Dialog.h"
+#include "platform/Door.h"
 #include "platform/PathProbe.h"
 
 #include <QDialog>
@@ -15,11 +16,6 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimer;
-
-namespace platform {
-class BlockingCall;
-}
 
 // The exchange between the main window and the editor. The editor is modal, so only one
 // exchange is ever in flight.
@@ -81,7 +77,7 @@ public:
     // `timeoutMs` has passed; returns whether the editor waits no more.
     bool WaitForCheck(int timeoutMs = 30000);
     // How long a look at a path may take before the editor shows that it waits.
-    static constexpr int BusyDelayMs = 300;
+    static constexpr int BusyDelayMs = platform::Door::DelayMs;
     // Shows that the editor waits, and how to stop; empty while it does not.
     QLabel* lbl_Busy = nullptr;
 
@@ -94,11 +90,10 @@ private:
     // unless the wait was stopped meanwhile.
     void lookAt(const QString& path, std::function<void(const platform::PathFacts&)> then);
     void okLookedAt(const QString& path, const platform::PathFacts& facts);
-    void showBusy();
+    void showBusy(const QString& text);
     void endBusy();
 
-    platform::BlockingCall* check_ = nullptr;
-    QTimer* busyDelay_ = nullptr;
+    platform::Door* check_ = nullptr;
 
     std::array<QLabel*, 3> labels_{};
     std::array<QFrame*, 2> lines_{};

@@ -25,6 +25,7 @@ class QUndoStack;
 namespace platform {
 class BlockingCall;
 class DataObject;
+struct PathFacts;
 class ListImages;
 class ListItem;
 class ListView;
@@ -167,7 +168,9 @@ public:
     bool WriteData();
     // Appends one entry of kind 1, 2 or 9 by the list's rules. Throws on failure and
     // then leaves the list and both image lists as they were.
-    void AppendEntry(const QString& title, qint16 kind, const QString& path);
+    // `facts`, when given, are the path's, found beforehand on a worker.
+    void AppendEntry(const QString& title, qint16 kind, const QString& path,
+                     const platform::PathFacts* facts = nullptr);
     void MakeData();
     void OpenData();
     void SaveData();

@@ -8,12 +8,15 @@
 #include "entries/EntryChecks.h"
 #include "entries/EntryFile.h"
 #include "entries/EntryList.h"
+#include "entries/EntryLook.h"
 #include "entries/EntryUndo.h"
 #include "mainwindow/ListReading.h"
 #include "platform/FileSystem.h"
 #include "platform/ListImages.h"
 #include "platform/ListItems.h"
 #include "platform/ListView.h"
+#include "platform/PathProbe.h"
+#include "platform/RuntimeError.h"
 #include "platform/StatusBar.h"
 #include "startup/Globals.h"
 
@@ -89,29 +92,81 @@ void frm_Main::loadData(const StartLoad* start) {
 }
 
 bool frm_Main::WriteData() {
-    if (!WriteEntryList(lvView->ListItems(), DataPath))
+    QByteArray bytes;
+    if (!FormatEntryList(lvView->ListItems(), DataPath, bytes))
         return false;
+    // The file may sit on a mount that does not answer: written on a worker. A save given
+    // up goes on there unheard and ends as every save does: the file replaced whole, or
+    // left as it was. The list stays marked as changed.
+    struct Written {
+        bool ok = false;
+        QString error;
+    };
+    const QString path = DataPath;
+    Written written;
+    if (!ListReading::Of(*this).Await<Written>(
+            path,
+            [path, bytes] {
+                Written w;
+                w.ok = SaveEntryFile(path, bytes, &w.error);
+                return w;
+            },
+            written, ListReading::SavingText(path)))
+        return false;
+    if (!written.ok) {
+        ReportEntryFileNotSaved(path, written.error);
+        return false;
+    }
     ListReading::Of(*this).ShownPath = DataPath;
     return true;
 }
 
-void frm_Main::AppendEntry(const QString& title, qint16 kind, const QString& path) {
+void frm_Main::AppendEntry(const QString& title, qint16 kind, const QString& path,
+                           const PathFacts* facts) {
     EntryListState state{lvView->ListItems(), *img_Icon32, *img_Icon16, LastItemNo, lvView};
-    AppendEntryTo(state, title, kind, path);
+    AppendEntryTo(state, title, kind, path, facts);
 }
 
 void frm_Main::lvView_OLEDragDrop(const DataObject& Data) {
     // Every name of one drop is one step to undo.
     QStringList added;
+    // Dragged text or pictures carry no names: nothing to add, nothing to say.
+    QStringList names;
+    if (Data.HasFiles())
+        for (int j = 1; j <= Data.FilesCount(); ++j)
+            names << Data.Files(j);
+    // The names are looked up on a worker (a file of a mount that does not answer keeps
+    // the window answering); the first one that cannot be looked up ends the look.
+    struct Looked {
+        qint16 kind = 0;
+        PathFacts facts;
+    };
+    std::vector<Looked> looked;
+    if (!names.isEmpty() && !ListReading::Of(*this).Await<std::vector<Looked>>(
+                                names.front(),
+                                [names] {
+                                    std::vector<Looked> out;
+                                    try {
+                                        for (const QString& name : names) {
+                                            Looked one;
+                                            one.kind = KindFromPath(name);
+                                            one.facts = ProbePath(name);
+                                            out.push_back(one);
+                                        }
+                                    } catch (const std::exception&) {
+                                    }
+                                    return out;
+                                },
+                                looked, ListReading::CheckingText(names.front())))
+        return; // given up: nothing added
     try {
-        // Dragged text or pictures carry no names: nothing to add, nothing to say.
-        if (Data.HasFiles()) {
-            const int n = Data.FilesCount();
-            for (int j = 1; j <= n; ++j) {
-                const Entry e = DroppedEntry(Data.Files(j));
-                AppendEntry(e.title, e.kind, e.path);
-                added << LastItemKey();
-            }
+        for (qsizetype j = 0; j < names.size(); ++j) {
+            if (size_t(j) >= looked.size())
+                throw RuntimeError("Path not found");
+            const Looked& one = looked[size_t(j)];
+            const Entry e = DroppedEntry(names[j], one.kind);
+            AppendEntry(e.title, e.kind, e.path, &one.facts);
+            added << LastItemKey();
         }
     } catch (const std::exception&) {
         // One message for the whole drop; the entries added before the failure stay.

@@ -126,10 +126,18 @@ void frm_Main::createExtraCommands() {
             LookForMovedFiles();
     });
 
-    // Broken links have no file to hand over.
-    lvView->SetDragFile([](const ListItem& item) {
+    // Broken links have no file to hand over; whether the file is there is asked on a
+    // worker (it may sit on a mount that does not answer), and Esc gives the drag up.
+    lvView->SetDragFile([this](const ListItem& item) {
         const QString path = item.SubItems(2);
-        return item.Tag() != KindBroken && HasAttributes(path) ? path : QString();
+        if (item.Tag() == KindBroken)
+            return QString();
+        bool present = false;
+        if (!ListReading::Of(*this).Await<bool>(
+                path, [path] { return HasAttributes(path); }, present,
+                ListReading::CheckingText(path)))
+            return QString();
+        return present ? path : QString();
     });
 }
 

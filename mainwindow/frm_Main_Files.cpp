@@ -22,8 +22,11 @@ const QString SaveAsTitle = QStringLiteral("名前を付けて保存");
 const QString UnsavedQuestion = QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？");
 
 SaveName chooseSaveName(frm_Main& form, const QString& title) {
+    // The name with ".tbx" added is looked up on a worker: it may sit on a mount that does
+    // not answer.
     return CheckedSaveName(
-        form.Dialog().ShowSaveFile(&form, EntryFileFilter, AppPath(), EntryFilePattern, title));
+        form.Dialog().ShowSaveFile(&form, EntryFileFilter, AppPath(), EntryFilePattern, title),
+        [&form](const QString& name) { return ListReading::Of(form).FileFound(name); });
 }
 
 } // namespace
@@ -39,8 +42,15 @@ void frm_Main::SaveData() {
             if (chosen.choice != SaveName::Chosen)
                 return;
             DataPath = chosen.name;
-        } else if (!MayOverwriteEntryFile(DataPath)) {
-            return;
+        } else {
+            // The file may sit on a mount that does not answer: looked at on a worker.
+            QString question;
+            const QString path = DataPath;
+            if (!ListReading::Of(*this).Await<QString>(
+                    path, [path] { return OverwriteQuestion(path); }, question,
+                    ListReading::SavingText(path)) ||
+                !MayOverwrite(question))
+                return;
         }
         SetMousePointer(vbHourglass);
         const bool written = WriteData();
@@ -74,8 +84,26 @@ void frm_Main::MakeData() {
         StatusMessage(QStringLiteral("新規作成はキャンセルされました。"));
         return;
     }
-    if (!CreateEmptyEntryFile(chosen.name))
+    // Created on a worker: the folder may sit on a mount that does not answer.
+    struct Made {
+        bool ok = false;
+        QString error;
+    };
+    const QString path = chosen.name;
+    Made made;
+    if (!ListReading::Of(*this).Await<Made>(
+            path,
+            [path] {
+                Made m;
+                m.ok = SaveEntryFile(path, QByteArray(), &m.error);
+                return m;
+            },
+            made, ListReading::CreatingText(path)))
+        return; // given up: the list shown stays
+    if (!made.ok) {
+        ReportEntryFileNotCreated(path, made.error);
         return;
+    }
     DataPath = chosen.name;
     LoadData();
 }

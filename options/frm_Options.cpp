@@ -6,6 +6,7 @@
 #include "platform/AppInfo.h"
 #include "platform/Convert.h"
 #include "platform/Cp932.h"
+#include "platform/Door.h"
 #include "platform/FileSystem.h"
 #include "platform/Fonts.h"
 #include "platform/Keyboard.h"
@@ -175,17 +176,35 @@ void frm_Options::cmd_AutoOpen_Click() {
                                                  QStringLiteral("新しいファイルを作成"));
     if (chosen.trimmed().isEmpty())
         return;
-    if (!DirLookup(chosen, AnyFileMask).isEmpty())
+    bool found = false;
+    if (!fileFound(chosen, found))
+        return; // given up
+    if (found)
         txt_AutoOpen->setText(chosen);
     else
         MsgWarning(FileNotFoundText);
+}
+
+bool frm_Options::fileFound(const QString& path, bool& found) {
+    // The file may sit on a mount that does not answer: looked up on a worker, and Esc
+    // gives up.
+    return Door::Of(*this).Await<bool>(
+        path, QStringLiteral("%1 を確認中… Esc で中止").arg(path),
+        [path] { return !DirLookup(path, AnyFileMask).isEmpty(); }, found);
 }
 
 void frm_Options::cmdApply_Click() {
     // The text is tested even while the auto-open controls are hidden; an empty text
     // always passes.
     const QString path = txt_AutoOpen->text();
-    if (!path.isEmpty() && DirLookup(path, AnyFileMask).isEmpty()) {
+    givenUp_ = false;
+    bool found = true;
+    if (!path.isEmpty() && !fileFound(path, found)) {
+        // Nothing is stored, and the dialog stays.
+        givenUp_ = true;
+        return;
+    }
+    if (!found) {
         MsgWarning(FileNotFoundText);
         return;
     }
@@ -216,6 +235,8 @@ void frm_Options::cmdApply_Click() {
 
 void frm_Options::Cmd_OK_Click() {
     cmdApply_Click();
+    if (givenUp_)
+        return;
     Unload();
 }
 

@@ -78,6 +78,9 @@ protected:
 private:
     void Unload();
     void ShowAutoOpen(bool visible);
+    // Whether `path` is a file, in `found`, asked on a worker; false when given up.
+    bool fileFound(const QString& path, bool& found);
 
     cls_Dialog dialog_;
+    bool givenUp_ = false; // the last apply was given up while it waited
 };

@@ -1,9 +1,11 @@
 #include "platform/DesktopOpen.h"
 
 #include "platform/DesktopLaunch.h"
+#include "platform/Door.h"
 #include "platform/Services.h"
 #include "platform/StringTable.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -86,6 +88,7 @@ bool startOpener(const QString& path) {
 } // namespace
 
 bool IsProgramFile(const QString& path) {
+    OffInterfaceThread("IsProgramFile");
     const QFileInfo info(path);
     if (!info.isFile() || !info.isExecutable())
         return false;
@@ -96,27 +99,74 @@ bool IsProgramFile(const QString& path) {
     return head == QByteArrayLiteral("\x7f" "ELF") || head.startsWith("#!");
 }
 
-bool DesktopOpen(const QString& path, const QString& directory) {
+namespace {
+
+// What opening a path must know about it, looked at on a worker.
+struct OpenFacts {
+    bool exists = false;
+    bool launcher = false;
+    bool program = false;
+    QString absolute;
+    QString folder;
+};
+
+OpenFacts openFactsOf(const QString& path, const QString& directory) {
+    OffInterfaceThread("DesktopOpen");
+    OpenFacts f;
     const QFileInfo info(directory.isEmpty() ? path : QDir(directory).filePath(path));
-    if (!info.exists()) {
+    f.exists = info.exists();
+    if (!f.exists)
+        return f;
+    f.absolute = info.absoluteFilePath();
+    f.folder = info.absolutePath();
+    f.launcher = info.isFile() && IsLauncherName(f.absolute);
+    f.program = !f.launcher && IsProgramFile(f.absolute);
+    return f;
+}
+
+// The window the user opens from: the active one, else the first one shown.
+QWidget* openingWindow() {
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isWindow())
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+bool DesktopOpen(const QString& path, const QString& directory) {
+    // The path may sit on a mount that does not answer: looked at on a worker, through
+    // the door of the window it is opened from.
+    OpenFacts f;
+    if (QWidget* window = openingWindow()) {
+        const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+        if (!Door::Of(*window).Await<OpenFacts>(
+                path, QStringLiteral("%1 を確認中… Esc で中止").arg(name),
+                [path, directory] { return openFactsOf(path, directory); }, f))
+            return true; // given up: nothing is opened, nothing said
+    } else {
+        f = openFactsOf(path, directory);
+    }
+    if (!f.exists) {
         showFailure(path, QStringLiteral("ファイルまたはフォルダが見つかりません。"));
         return false;
     }
-    const QString absolute = info.absoluteFilePath();
-    if (info.isFile() && IsLauncherName(absolute)) {
+    if (f.launcher) {
         QString why;
-        if (StartLauncher(absolute, &why))
+        if (StartLauncher(f.absolute, &why))
             return true;
         showFailure(path, why);
         return false;
     }
-    if (IsProgramFile(absolute)) {
-        if (QProcess::startDetached(absolute, {}, info.absolutePath()))
+    if (f.program) {
+        if (QProcess::startDetached(f.absolute, {}, f.folder))
             return true;
         showFailure(path, QStringLiteral("プログラムを起動できませんでした。"));
         return false;
     }
-    return startOpener(absolute);
+    return startOpener(f.absolute);
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/DesktopOpen.h"
 #include "platform/DialogLocale.h"
 #include "platform/DialogPlaces.h"
+#include "platform/Door.h"
 #include "platform/FileManager.h"
 #include "platform/HelpWindow.h"
 #include "platform/MessageBox.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -190,12 +192,34 @@ public:
     }
 
     bool WinHelp(QWidget* owner, const QString& helpFile, std::uint32_t, std::uintptr_t) override {
-        if (!QFileInfo(helpFile).isFile()) {
+        // Read on a worker: the file may sit on a mount that does not answer.
+        struct Read {
+            bool isFile = false;
+            QByteArray bytes;
+        };
+        const auto read = [helpFile] {
+            Read r;
+            r.isFile = QFileInfo(helpFile).isFile();
+            QFile file(helpFile);
+            if (r.isFile && file.open(QIODevice::ReadOnly))
+                r.bytes = file.readAll();
+            return r;
+        };
+        Read help;
+        if (!owner)
+            help = read();
+        else if (!Door::Of(*owner->window())
+                      .Await<Read>(helpFile,
+                                   QStringLiteral("%1 を読み込み中… Esc で中止")
+                                       .arg(QFileInfo(helpFile).fileName()),
+                                   read, help))
+            return true; // given up: nothing to show, nothing to say
+        if (!help.isFile) {
             QMessageBox::warning(owner, QStringLiteral("ヘルプ"),
                                  QStringLiteral("ヘルプファイル %1 が見つかりません。").arg(helpFile));
             return false;
         }
-        if (!ShowHelpWindow(owner, helpFile)) {
+        if (!ShowHelpWindow(owner, helpFile, help.bytes)) {
             QMessageBox::warning(owner, QStringLiteral("ヘルプ"),
                                  QStringLiteral("ヘルプファイル %1 を読めませんでした。").arg(helpFile));
             return false;

@@ -1,4 +1,5 @@
 #include "platform/FileSystem.h"
+#include "platform/Door.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -67,6 +68,7 @@ bool IsLookupPattern(const QString& path) {
 }
 
 QString DirLookup(const QString& path, int mask) {
+    OffInterfaceThread("DirLookup");
     if (path.contains(QChar(0)))
         return {};
     const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
@@ -108,6 +110,7 @@ int attributesOrNone(const QString& path) {
 } // namespace
 
 int GetAttr(const QString& path) {
+    OffInterfaceThread("GetAttr");
     const int attr = attributesOrNone(path);
     if (attr < 0)
         throw RuntimeError("File not found: " + path.toStdString());
@@ -115,6 +118,7 @@ int GetAttr(const QString& path) {
 }
 
 bool HasAttributes(const QString& path) {
+    OffInterfaceThread("HasAttributes");
     return attributesOrNone(path) >= 0;
 }
 

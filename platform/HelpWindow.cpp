@@ -1,4 +1,5 @@
 #include "platform/HelpWindow.h"
+#include "platform/Door.h"
 
 #include <QAction>
 #include <QApplication>
@@ -197,15 +198,26 @@ void HelpWindow::clear() {
     targets_.clear();
     home_.clear();
     if (!registered_.isEmpty())
-        QResource::unregisterResource(registered_, root_);
+        QResource::unregisterResource(reinterpret_cast<const uchar*>(data_.constData()), root_);
     registered_.clear();
+    data_.clear();
 }
 
 bool HelpWindow::Load(const QString& helpFile) {
+    OffInterfaceThread("HelpWindow::Load");
+    QFile file(helpFile);
+    return Load(helpFile, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+}
+
+bool HelpWindow::Load(const QString& helpFile, const QByteArray& bytes) {
     clear();
     root_ = newRoot();
-    if (!QResource::registerResource(helpFile, root_))
+    data_ = bytes;
+    if (data_.isEmpty() ||
+        !QResource::registerResource(reinterpret_cast<const uchar*>(data_.constData()), root_)) {
+        data_.clear();
         return false;
+    }
     registered_ = helpFile;
     const QString contents = readText(QStringLiteral(":%1/help/contents.txt").arg(root_));
     if (contents.isEmpty()) {
@@ -393,7 +405,7 @@ void HelpWindow::markWords(const QStringList& words) {
     }
 }
 
-bool ShowHelpWindow(QWidget* owner, const QString& helpFile) {
+bool ShowHelpWindow(QWidget* owner, const QString& helpFile, const QByteArray& bytes) {
     Q_UNUSED(owner);
     static QPointer<HelpWindow> window;
     static QString shown;
@@ -402,7 +414,7 @@ bool ShowHelpWindow(QWidget* owner, const QString& helpFile) {
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, &QObject::deleteLater);
     }
     if (shown != helpFile || window->Targets().isEmpty()) {
-        if (!window->Load(helpFile)) {
+        if (!window->Load(helpFile, bytes)) {
             shown.clear();
             return false;
         }

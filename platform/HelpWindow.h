@@ -8,6 +8,7 @@
 //   index.txt     one keyword a line: the keyword, a tab, the page#anchor it points at
 //   *.html        the pages
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,8 @@ public:
 
     // Reads the help file; false (and an empty window) when it is no help file.
     bool Load(const QString& helpFile);
+    // The same for the bytes of `helpFile`, read beforehand (on a worker).
+    bool Load(const QString& helpFile, const QByteArray& bytes);
     // Shows the page `target` ("page.html" or "page.html#anchor").
     void ShowTopic(const QString& target);
     // Runs a full-text search and lists the pages that hold every word of `words`.
@@ -71,6 +74,7 @@ private:
 
     QString root_;       // resource root the help file is registered under
     QString registered_; // the file registered there
+    QByteArray data_;    // its bytes, registered from memory
     QList<Page> pages_;
     QStringList targets_;
     QString home_;
@@ -87,6 +91,7 @@ private:
 
 // Opens the program's one help window on `helpFile` (created on first use, raised
 // afterwards) at its contents. False when the file cannot be read as a help file.
-bool ShowHelpWindow(QWidget* owner, const QString& helpFile);
+// `bytes` are the file's, read beforehand (on a worker).
+bool ShowHelpWindow(QWidget* owner, const QString& helpFile, const QByteArray& bytes);
 
 } // namespace platform

@@ -1,4 +1,5 @@
 #include "platform/PathProbe.h"
+#include "platform/Door.h"
 
 #include "platform/BlockingCall.h"
 #include "platform/DesktopLaunch.h"
@@ -354,6 +355,7 @@ IconPicture readIconPicture(const QString& path, const struct stat& st) {
 } // namespace
 
 IconPicture ReadIconPicture(const QString& path) {
+    OffInterfaceThread("ReadIconPicture");
     struct stat st {};
     if (!statPath(path, st))
         return {};
@@ -361,6 +363,7 @@ IconPicture ReadIconPicture(const QString& path) {
 }
 
 PathFacts ProbePath(const QString& path) {
+    OffInterfaceThread("ProbePath");
     PathFacts f;
     if (path.trimmed().isEmpty() || path.contains(QChar(0)))
         return f;

@@ -1,0 +1,198 @@
+// The door: every command that waits for a path goes through it, shows after a moment
+// that it waits and for what, lets Esc give up and changes nothing then; and a file-system
+// call made on the interface thread while it handles an event ends the program.
+
+#include "entries/EntryFile.h"
+#include "mainwindow/ListReading.h"
+#include "options/frm_Options.h"
+#include "platform/Door.h"
+#include "platform/FileSystem.h"
+#include "platform/Screen.h"
+#include "startup/VBM_Profile.h"
+#include "support/Latch.h"
+#include "support/WindowFixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace platform;
+
+namespace {
+
+class DoorTest : public WindowFixture {
+protected:
+    void SetUp() override {
+        latch.install();
+        WindowFixture::SetUp();
+        AppTitle = QStringLiteral("タナボックス");
+        MainRect = {0, 0, 800, 600};
+    }
+    void TearDown() override {
+        WindowFixture::TearDown();
+        latch.uninstall();
+    }
+
+    // When the door of `window` shows that it waits: notes the sign and the pointer, and
+    // presses Esc in the window.
+    void escWhenShown(QWidget& window) {
+        shown = false;
+        QObject::connect(&Door::Of(window), &Door::SignShown, &window, [this, &window] {
+            shown = true;
+            pointer = MousePointer();
+            if (auto* line = window.findChild<QLabel*>(QStringLiteral("lbl_Waiting")))
+                lineText = line->text();
+            sign = status();
+            QTest::keyClick(window.focusWidget() ? window.focusWidget() : &window, Qt::Key_Escape);
+        });
+    }
+    void stopWatching(QWidget& window) {
+        QObject::disconnect(&Door::Of(window), &Door::SignShown, nullptr, nullptr);
+    }
+    void letGo(const QString& path) {
+        latch.release(path);
+        ASSERT_TRUE(spinUntil([&] { return !latch.waiting(path); }));
+        QCoreApplication::processEvents();
+    }
+
+    Latch latch;
+    bool shown = false;
+    int pointer = vbDefault;
+    QString sign;
+    QString lineText;
+};
+
+TEST_F(DoorTest, OptionsOkOnAStalledFileWaitsAndEscStoresNothing) {
+    const QString stalled = tmp.write(QStringLiteral("auto.tbx"), "");
+    latch.hold(stalled);
+    const QByteArray before = tmp.read(QStringLiteral("Tanabx.ini"));
+    frm_Options dlg;
+    dlg.Form_Load();
+    dlg.show();
+    dlg.ckb_Option[1]->SetValue(1);
+    dlg.txt_AutoOpen->setText(stalled);
+    escWhenShown(dlg);
+    dlg.Cmd_OK_Click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(pointer, vbHourglass);
+    EXPECT_TRUE(lineText.contains(QStringLiteral("Esc"))) << lineText.toStdString();
+    EXPECT_EQ(MousePointer(), vbDefault);
+    EXPECT_TRUE(dlg.isVisible()); // given up: the dialog stays
+    EXPECT_EQ(tmp.read(QStringLiteral("Tanabx.ini")), before);
+    EXPECT_TRUE(svc.messages().empty());
+
+    // Once the file answers, OK stores it.
+    stopWatching(dlg);
+    letGo(stalled);
+    dlg.Cmd_OK_Click();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(GetIniValue(IniPath, QStringLiteral("Option"), QStringLiteral("FilePath")), stalled);
+}
+
+TEST_F(DoorTest, ADropOfAStalledFileWaitsAndEscAddsNothing) {
+    const QString stalled = tmp.write(QStringLiteral("memo.txt"), "x");
+    latch.hold(stalled);
+    escWhenShown(*main);
+    main->lvView_OLEDragDrop(DataObject({stalled}));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(sign, ListReading::CheckingText(stalled));
+    EXPECT_EQ(items().Count(), 0);
+    EXPECT_FALSE(main->DataChanged);
+    stopWatching(*main);
+    letGo(stalled);
+    main->lvView_OLEDragDrop(DataObject({stalled}));
+    ASSERT_EQ(items().Count(), 1);
+    EXPECT_EQ(items().Item(1)->SubItems(2), stalled);
+}
+
+TEST_F(DoorTest, ASaveGivenUpKeepsTheListChangedAndTheFileWhole) {
+    QByteArray old;
+    ASSERT_TRUE(FormatEntryFile({{"old", 2, tmp.path()}}, old));
+    DataPath = tmp.write(QStringLiteral("list.tbx"), old);
+    main->LoadData();
+    main->lvView_OLEDragDrop(DataObject({tmp.path()}));
+    ASSERT_TRUE(main->DataChanged);
+    latch.hold(DataPath);
+    escWhenShown(*main);
+    main->SaveData();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(sign, ListReading::SavingText(DataPath));
+    EXPECT_TRUE(main->DataChanged);
+    EXPECT_EQ(tmp.read(QStringLiteral("list.tbx")), old);
+    // The write given up ends unheard, with the file whole: the old bytes or the new.
+    stopWatching(*main);
+    letGo(DataPath);
+    EXPECT_EQ(tmp.read(QStringLiteral("list.tbx")), old);
+    EXPECT_TRUE(main->DataChanged);
+    main->SaveData();
+    EXPECT_FALSE(main->DataChanged);
+    EXPECT_NE(tmp.read(QStringLiteral("list.tbx")), old);
+}
+
+TEST_F(DoorTest, ANewEntryFileOnAStalledFolderWaitsAndEscKeepsTheList) {
+    const QString shown0 = DataPath;
+    const QString made = tmp.file(QStringLiteral("new.tbx"));
+    latch.hold(made);
+    svc.fileAnswers = {made};
+    escWhenShown(*main);
+    main->MakeData();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(sign, ListReading::CreatingText(made));
+    EXPECT_EQ(DataPath, shown0);
+    stopWatching(*main);
+    letGo(made);
+}
+
+TEST_F(DoorTest, TheCheckOfADraggedOutEntryWaitsAndEscDragsNothing) {
+    const QString stalled = tmp.write(QStringLiteral("memo.txt"), "x");
+    main->AppendEntry(QStringLiteral("メモ"), KindFile, stalled);
+    latch.hold(stalled);
+    escWhenShown(*main);
+    std::unique_ptr<QMimeData> data(main->lvView->DragData(*items().Item(1)));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(data, nullptr);
+    stopWatching(*main);
+    letGo(stalled);
+    data.reset(main->lvView->DragData(*items().Item(1)));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text(), stalled);
+}
+
+// The check, in a child process of the suite: a look-up made while the interface
+// thread handles an event ends the program and names the call; the same look-up on a
+// worker, or outside any event, passes.
+TEST(InterfaceThreadCheck, ALookUpWhileHandlingAnEventEndsTheProgram) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=InterfaceThreadChild.DISABLED_LooksUpInATimer")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray out = child.readAll();
+    EXPECT_TRUE(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0)
+        << out.toStdString();
+    EXPECT_TRUE(out.contains("DirLookup called on the interface thread")) << out.toStdString();
+    EXPECT_TRUE(out.contains("outside an event: passed")) << out.toStdString();
+}
+
+TEST(InterfaceThreadChild, DISABLED_LooksUpInATimer) {
+    ASSERT_TRUE(InterfaceThreadChecksArmed());
+    DirLookup(QDir::tempPath(), vbDirectory);
+    BlockingCall call;
+    bool onWorker = false;
+    call.Run<bool>(
+        QDir::tempPath(), [] { return !DirLookup(QDir::tempPath(), vbDirectory).isEmpty(); },
+        [&](bool found) { onWorker = found; });
+    ASSERT_TRUE(call.Wait());
+    ASSERT_TRUE(onWorker);
+    fprintf(stderr, "outside an event: passed\n");
+    QTimer::singleShot(0, [] { DirLookup(QDir::tempPath(), vbDirectory); });
+    QTest::qWait(1000);
+    fprintf(stderr, "the look-up in the timer passed\n");
+}
+
+} // namespace
