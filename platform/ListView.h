@@ -124,6 +124,17 @@ public:
 
     // The views themselves, for tests that drive them with real input events.
     QAbstractItemView* CurrentView() const;
+    // The object name of both views, by which their accessible interfaces find them.
+    static constexpr const char* ViewObjectName = "lvViewItems";
+
+    // The name a screen reader gives the list, in every view.
+    void SetAccessibleName(const QString& name);
+    // The tip of column header `index` (1-based), shown on the header and read with it.
+    void SetColumnToolTip(int index, const QString& text);
+    QString ColumnToolTip(int index) const;
+    // As a click on column header `index` (1-based): the keyboard's and a screen
+    // reader's way to it.
+    void ClickColumn(int index);
 
 signals:
     void DblClick();
@@ -132,6 +143,8 @@ signals:
     void ColumnClick(int columnIndex);
     void ItemClick(platform::ListItem* item);
     void OLEDragDrop(const platform::DataObject& data);
+    // The filter has shown or hidden rows.
+    void RowsShownChanged();
     // Items of the list were dragged and dropped on it: the 1-based `indexes` are to
     // stand before the item at 1-based `before` (Count() + 1: at the end). Also sent by
     // Ctrl+Up and Ctrl+Down, which move the selected items one place.
@@ -153,6 +166,9 @@ private:
     // Looks at the rows from `first` to `last`; with `onlyShown` or `onlyHidden` at those
     // rows alone.
     void filterRows(int first, int last, bool onlyShown = false, bool onlyHidden = false);
+    // While the list has the focus the current item is the selected one; taking the
+    // focus with none current makes the first shown item current.
+    void keepCurrentSelected(bool takingFocus);
     bool startDragOut(QAbstractItemView* view, const QModelIndex& index);
     // The row an item dragged to `pos` (viewport pixels of `view`) would go before, as
     // the item next to it and whether after it; -1 when no place is under the point.
@@ -176,6 +192,7 @@ private:
     // Follows its row through inserts, removals and sorting; invalid once the row is gone.
     QPersistentModelIndex dropHighlight_;
     QStringList headers_;
+    QStringList headerTips_;
     double widthsTwips_[platform::ListItems::ColumnCount] = {};
     bool settingWidth_ = false;
     bool inDoubleClick_ = false;
