@@ -142,8 +142,10 @@ void frm_Main::createExtraCommands() {
         bool present = false;
         if (!ListReading::Of(*this).Await<bool>(
                 path, [path] { return HasAttributes(path); }, present,
-                ListReading::CheckingText(path)))
+                ListReading::CheckingText(path))) {
+            lvView->AbandonDrag();
             return QString();
+        }
         return present ? path : QString();
     });
 }

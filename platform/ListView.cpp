@@ -839,7 +839,15 @@ bool ListView::startDragOut(QAbstractItemView* view, const QModelIndex& index) {
     if (!carried.contains(item))
         carried = {item};
     // Items without a file to hand over can still be moved within the list.
+    dragAbandoned_ = false;
     QMimeData* data = carried.size() == 1 ? DragData(*item) : DragData(carried);
+    // Given up while its files were looked up, or the button let go meanwhile: no drag, since
+    // one started without a pressed button would wait for a release that never comes.
+    if (std::exchange(dragAbandoned_, false) ||
+        !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        delete data;
+        return true;
+    }
     if (!data)
         data = new QMimeData;
     QStringList keys;

@@ -111,6 +111,8 @@ public:
     // to hand over, or the empty text for an item that cannot be dragged. Only copy and
     // link are offered, and a drag that ends on this list adds nothing.
     void SetDragFile(std::function<QString(const ListItem&)> fileOf);
+    // Called from the drag's file look-up when the user gave the drag up while it waited.
+    void AbandonDrag() { dragAbandoned_ = true; }
     // The data a drag of `item` carries (a file URI and the path as plain text), or
     // nullptr when it cannot be dragged.
     class QMimeData* DragData(const ListItem& item) const;
@@ -206,6 +208,7 @@ private:
     bool hiddenRow(int row) const;
     std::function<QString(const ListItem&)> dragFile_;
     bool dragging_ = false;
+    mutable bool dragAbandoned_ = false;
     // The items of the drag in progress, and where a drop on the list put them.
     QList<int> dragRows_;
     int dropRow_ = -1;
