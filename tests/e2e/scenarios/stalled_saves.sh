@@ -36,12 +36,13 @@ stall() {
 # Saves the left half of the bottom strip of window $1 (the status bar's text, not its
 # clock) as picture $2.
 status_strip() {
-    import -display "$DISPLAY" -window "$1" png:- 2>/dev/null |
+    timeout 5 import -display "$DISPLAY" -window "$1" png:- 2>/dev/null |
         convert - -gravity SouthWest -crop 50%x24+0+0 +repage "$2"
 }
 
 # Whether the status bar of window $1 differs from picture $2.
 status_differs() {
+    kill -0 "$app" 2>/dev/null || fail "the program ended while it waited"
     status_strip "$1" "$dir.status-now.png" || return 1
     [ "$(compare -metric AE -fuzz 10% "$2" "$dir.status-now.png" null: 2>&1)" != 0 ]
 }
