@@ -68,6 +68,12 @@ scenario_stalled_drop() {
     keys Escape
     wait "$dragging"
     [ -s "$dir.answer" ] || fail "the drop never reached the program"
+    # The source (started in the background, so its id stayed there) would stay on the
+    # screen of the scenarios that follow.
+    local source
+    for source in $(xdotool search --onlyvisible --name '^drag source$' 2>/dev/null); do
+        kill "$(xdotool getwindowpid "$source")" 2>/dev/null
+    done
     # Nothing was added: no question on the way out.
     quit_without_question_and_unmount
 }

@@ -56,6 +56,17 @@ waits_visibly() {
     shot_window "$main" "$E2E_OUT/$E2E_SCENARIO-waiting.png"
 }
 
+# A press on the list's empty space, then Home: whether that selected an entry.
+first_entry_selected() {
+    local px py
+    read -r px py < <(empty_list_point)
+    click_at "$main" "$px" "$py"
+    shot_window "$main" "$dir.before.png"
+    keys Home
+    shot_window "$main" "$dir.after.png"
+    [ -n "$(changed_area "$dir.before.png" "$dir.after.png")" ]
+}
+
 temporary_files_gone() {
     [ -z "$(find "$back" -name '.*' -type f)" ]
 }
@@ -75,9 +86,10 @@ scenario_stalled_save() {
     write_ini "$dir/Tanabx.ini" AutoOpen=1 "FilePath=$slowfs_mnt/list.tbx"
     start_program
 
-    # Loaded from the mount while it answers; one entry deleted.
-    select_first_entry >/dev/null || exit 1
+    # Loaded from the mount while it answers (the window may come first); the first entry
+    # deleted.
     focus "$main"
+    wait_until "$E2E_TIMEOUT" first_entry_selected || fail "the list from the mount shows no entries"
     keys Delete
     answer_box alt+y # "削除しますか？"
     focus "$main"
