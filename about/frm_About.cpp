@@ -71,6 +71,15 @@ frm_About::frm_About(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
     setFixedSize(TwipsToPixelsRounded(FormWidth), TwipsToPixelsRounded(FormHeight));
     setFont(gothic(9));
+    // The title and version are black as designed: under a dark desktop palette the box
+    // keeps a light form of its own behind them, so that they stay readable.
+    if (palette().color(QPalette::Window).lightness() < 128) {
+        QPalette light(QColor(0xF0, 0xF0, 0xF0));
+        light.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xDC));
+        light.setColor(QPalette::ToolTipText, Qt::black);
+        setPalette(light);
+        setAutoFillBackground(true);
+    }
 
     picLogo = new AboutLabel(this);
     picLogo->setGeometry(TwipsRect(180, 120, 480, 480));

@@ -9,13 +9,25 @@ Entry DroppedEntry(const QString& path) {
     return DroppedEntry(path, KindFromPath(path));
 }
 
-Entry DroppedEntry(const QString& path, qint16 kind) {
+void CheckDroppedName(const QString& path) {
     // A name the entry file could not give back would spoil the next save.
-    if (!FieldStoreProblem(path).isEmpty())
-        throw platform::RuntimeError("The entry file cannot store this name");
+    if (const QString problem = FieldStoreProblem(path); !problem.isEmpty())
+        throw DropRefused(path, problem);
+}
+
+Entry DroppedEntry(const QString& path, qint16 kind) {
+    CheckDroppedName(path);
     Entry e;
     e.title = DefaultTitle(path);
     e.kind = kind;
     e.path = path;
     return e;
+}
+
+QString DropRefusedText(const DropRefused& refused) {
+    // A name that is not UTF-8 arrives with U+FFFD in place of its bytes.
+    const QString why = refused.Path.contains(QChar::ReplacementCharacter)
+                            ? QStringLiteral("ファイル名が UTF-8 ではありません。")
+                            : refused.Reason;
+    return refused.Path + QStringLiteral("\r\nこのファイル名は登録できません。") + why;
 }

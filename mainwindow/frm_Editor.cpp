@@ -73,6 +73,8 @@ frm_Editor::frm_Editor(QWidget* parent)
     txt_Name = new QLineEdit(this);
     txt_Name->setObjectName(QStringLiteral("txt_Name"));
     txt_Name->setGeometry(TwipsRect(900, 180, 3555, 270));
+    // A screen reader names each field by the label beside it.
+    labels_[0]->setBuddy(txt_Name);
 
     labels_[2] = label(QStringLiteral("パス"), TwipsRect(120, 600, 675, 195));
     labels_[2]->setObjectName(QStringLiteral("lbl_Title2"));
@@ -80,6 +82,7 @@ frm_Editor::frm_Editor(QWidget* parent)
     txt_Path = new QLineEdit(this);
     txt_Path->setObjectName(QStringLiteral("txt_Path"));
     txt_Path->setGeometry(TwipsRect(900, 540, 3555, 270));
+    labels_[2]->setBuddy(txt_Path);
 
     auto button = [this](const QString& name, const QString& caption, const QRect& geometry) {
         auto* b = new QPushButton(caption, this);

@@ -6,6 +6,7 @@
 #include "common/cls_Dialog.h"
 #include "entries/Presets.h"
 #include "platform/Convert.h"
+#include "platform/DialogFocus.h"
 #include "platform/FileSystem.h"
 #include "platform/Fonts.h"
 #include "platform/ListImages.h"
@@ -68,6 +69,7 @@ void putIni(const QString& key, const QString& value) {
 
 frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {
     InstallFontSubstitutions();
+    KeepFocusAfterDialogs();
     setWindowIcon(LoadResourceIcon({QStringLiteral(":/icons/app.png"),
                                     QStringLiteral(":/icons/app-16.png"),
                                     QStringLiteral(":/icons/app-64.png"),
@@ -148,6 +150,7 @@ void frm_Main::createToolbar() {
 void frm_Main::createList() {
     lvView = new ListView(this);
     lvView->setObjectName(QStringLiteral("lvView"));
+    lvView->SetAccessibleName(QStringLiteral("登録データ"));
     lvView->SetIcons(img_Icon32);
     lvView->SetSmallIcons(img_Icon16);
     setCentralWidget(lvView);
@@ -205,6 +208,8 @@ void frm_Main::LoadResData() {
             const QString text = LoadResString(*number);
             if (text == QLatin1String("@")) {
                 item->setVisible(false);
+                // A hidden item carries no resource number a screen reader could read.
+                item->setText(QString());
             } else {
                 // A separator shows no caption: some styles would draw it beside the line.
                 const bool separator = text == QLatin1String("-");
@@ -216,8 +221,10 @@ void frm_Main::LoadResData() {
     lvView->AddColumnHeader(QStringLiteral("タイトル"));
     lvView->AddColumnHeader(QStringLiteral("ファイルの種類"));
     lvView->AddColumnHeader(QStringLiteral("パス"));
-    for (int c = 1; c <= 3; ++c)
+    for (int c = 1; c <= 3; ++c) {
         lvView->SetColumnWidth(c, DefaultColumnWidths[c - 1]);
+        lvView->SetColumnToolTip(c, QStringLiteral("クリックか Ctrl+%1 で並べ替え").arg(c));
+    }
     // The popup menu is shown from the list only, never in the menu bar.
     mnu_600x->Menu()->menuAction()->setVisible(false);
     loadExtraCaptions();

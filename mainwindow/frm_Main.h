@@ -262,6 +262,8 @@ public:
     void RelinkEntries(const QList<QPair<QString, QString>>& keyAndPath);
     // Moves the keyboard to the filter field.
     void Menu_Edit_Filter();
+    // Keyboard sorting by column 1 to 3, as a click on its header.
+    QList<QAction*> SortKeys;
     // Shows only the entries whose title or path holds `text`; the empty text shows all.
     void FilterList(const QString& text);
     // After the list was loaded from DataPath, and after it was written there: undo can
@@ -313,6 +315,9 @@ private:
     QAction* recentLine_ = nullptr;
     // The key of the list's last item: the one AppendEntry has just added.
     QString LastItemKey() const;
+    // The entry just added becomes the selected and current one, in sight.
+    void showAdded(const QString& key);
+    void createSortKeys();
 
     // Activation of the window (true) and its loss; see CheckOnReturn.
     void windowActivation(bool active);

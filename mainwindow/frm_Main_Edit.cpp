@@ -34,6 +34,7 @@ void frm_Main::Menu_Edit_New() {
             AppendEntryTo(state, EditBuffer.Title, EditBuffer.Kind, EditBuffer.Path,
                           &EditBuffer.Facts);
             UndoStack->push(new AddEntriesCommand(lvView->ListItems(), {LastItemKey()}));
+            showAdded(LastItemKey());
             DataChanged = true;
             status = QStringLiteral("追加されました。");
         } catch (const std::exception&) {

@@ -161,18 +161,26 @@ void frm_Main::lvView_OLEDragDrop(const DataObject& Data) {
         return; // given up: nothing added
     try {
         for (qsizetype j = 0; j < names.size(); ++j) {
-            if (size_t(j) >= looked.size())
+            // A name that is not UTF-8 is not found by the text it arrives as: say why.
+            if (size_t(j) >= looked.size()) {
+                CheckDroppedName(names[j]);
                 throw RuntimeError("Path not found");
+            }
             const Looked& one = looked[size_t(j)];
             const Entry e = DroppedEntry(names[j], one.kind);
             AppendEntry(e.title, e.kind, e.path, &one.facts);
             added << LastItemKey();
         }
+    } catch (const DropRefused& refused) {
+        // The same text, and which name and why.
+        MsgError(EntryFailedText + QStringLiteral("\r\n\r\n") + DropRefusedText(refused));
     } catch (const std::exception&) {
         // One message for the whole drop; the entries added before the failure stay.
         MsgError(EntryFailedText);
     }
-    if (!added.isEmpty())
+    if (!added.isEmpty()) {
         UndoStack->push(new AddEntriesCommand(lvView->ListItems(), added));
+        showAdded(added.constLast());
+    }
     DataChanged = true;
 }

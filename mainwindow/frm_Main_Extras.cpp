@@ -21,11 +21,13 @@
 #include "platform/Toolbar.h"
 #include "startup/Globals.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QToolButton>
 #include <QUndoStack>
 
 using namespace platform;
@@ -89,6 +91,9 @@ void frm_Main::createExtraCommands() {
     txt_Filter->setPlaceholderText(QStringLiteral("絞り込み (Ctrl+F)"));
     txt_Filter->setToolTip(QStringLiteral("タイトルかパスにこの文字を含む登録データだけを表示します"));
     txt_Filter->setClearButtonEnabled(true);
+    txt_Filter->setAccessibleName(QStringLiteral("絞り込み"));
+    for (QToolButton* clearButton : txt_Filter->findChildren<QToolButton*>())
+        clearButton->setAccessibleName(QStringLiteral("消去"));
     txt_Filter->setMaximumWidth(txt_Filter->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
     Toolbar1->addWidget(txt_Filter);
     connect(txt_Filter, &QLineEdit::textChanged, this, &frm_Main::FilterList);
@@ -119,6 +124,8 @@ void frm_Main::createExtraCommands() {
     connect(items, &QAbstractItemModel::modelReset, this, &frm_Main::updateFilterCount);
     connect(items, &QAbstractItemModel::dataChanged, this, &frm_Main::updateFilterCount);
 
+    createSortKeys();
+
     connect(&EntryChecks::Of(lvView->ListItems()), &EntryChecks::AllAnswered, this, [this] {
         if (relinkDue_)
             LookForMovedFiles();
@@ -133,10 +140,35 @@ void frm_Main::createExtraCommands() {
         bool present = false;
         if (!ListReading::Of(*this).Await<bool>(
                 path, [path] { return HasAttributes(path); }, present,
-                ListReading::CheckingText(path)))
+                ListReading::CheckingText(path))) {
+            lvView->AbandonDrag();
             return QString();
+        }
         return present ? path : QString();
     });
+}
+
+void frm_Main::createSortKeys() {
+    // Ctrl+1 to Ctrl+3 sort by the details view's columns in their order, as a click on
+    // the header does (a second press reverses), in every view.
+    for (int column = 1; column <= 3; ++column) {
+        auto* key = new QAction(this);
+        key->setShortcut(QKeySequence(Qt::CTRL | (Qt::Key_0 + column)));
+        key->setShortcutContext(Qt::WindowShortcut);
+        addAction(key);
+        connect(key, &QAction::triggered, this, [this, column] { lvView_ColumnClick(column); });
+        SortKeys << key;
+    }
+    // F1 opens the help, as in every desktop program.
+    mnu_400x->Item(HelpMenu::Topic)->setShortcut(QKeySequence(Qt::Key_F1));
+}
+
+void frm_Main::showAdded(const QString& key) {
+    ListItem* item = lvView->ListItems().Find(key);
+    if (!item || lvView->RowHidden(*item))
+        return;
+    lvView->SetSelectedItem(item);
+    lvView->CurrentView()->scrollTo(lvView->ListItems().IndexOf(item));
 }
 
 void frm_Main::loadExtraCaptions() {

@@ -85,6 +85,10 @@ frm_Options::frm_Options(QWidget* parent)
     txt_AutoOpen->setGeometry(TwipsRect(360, 1140, 3795, 270));
     cmd_AutoOpen = new QPushButton(QStringLiteral("..."), page);
     cmd_AutoOpen->setGeometry(TwipsRect(4260, 1140, 315, 315));
+    // The field is named by its label, the button by what it does, for a screen reader.
+    lbl_AutoOpen->setBuddy(txt_AutoOpen);
+    cmd_AutoOpen->setAccessibleName(QStringLiteral("参照"));
+    cmd_AutoOpen->setToolTip(QStringLiteral("参照"));
     ShowAutoOpen(false);
 
     Cmd_OK = new QPushButton(QStringLiteral("OK"), this);

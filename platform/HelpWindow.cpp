@@ -1,6 +1,9 @@
 #include "platform/HelpWindow.h"
 #include "platform/Door.h"
 
+#include "platform/DialogFocus.h"
+#include "platform/ListAccessible.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCollator>
@@ -14,6 +17,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QResource>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -405,13 +409,51 @@ void HelpWindow::markWords(const QStringList& words) {
     }
 }
 
+void PlaceHelpWindow(QWidget* help, const QWidget* owner) {
+    const QWidget* near = owner ? owner->window() : nullptr;
+    QScreen* screen = near && near->screen() ? near->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // The frame the window manager adds, from the owner's when it has one.
+    const QRect ownerFrame = near ? near->frameGeometry() : QRect();
+    const QSize frame =
+        near && near->isVisible() ? ownerFrame.size() - near->geometry().size() : QSize(8, 32);
+    const QSize wanted = help->size();
+    const QSize size(std::min(wanted.width(), room.width() - frame.width()),
+                     std::min(wanted.height(), room.height() - frame.height()));
+    help->resize(size.expandedTo(help->minimumSize()).boundedTo(room.size() - frame));
+    const QSize outer = help->size() + frame;
+    QPoint at;
+    if (ownerFrame.isValid() && ownerFrame.right() + outer.width() <= room.right() + 1)
+        at = QPoint(ownerFrame.right() + 1, ownerFrame.top()); // beside, to the right
+    else if (ownerFrame.isValid() && ownerFrame.left() - outer.width() >= room.left())
+        at = QPoint(ownerFrame.left() - outer.width(), ownerFrame.top()); // to the left
+    else if (ownerFrame.isValid())
+        at = ownerFrame.topLeft(); // over the main window
+    else
+        at = room.topLeft() +
+             QPoint((room.width() - outer.width()) / 2, (room.height() - outer.height()) / 2);
+    at.setX(
+        std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())));
+    at.setY(
+        std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
+    help->move(at);
+}
+
 bool ShowHelpWindow(QWidget* owner, const QString& helpFile, const QByteArray& bytes) {
-    Q_UNUSED(owner);
     static QPointer<HelpWindow> window;
     static QString shown;
     if (!window) {
         window = new HelpWindow;
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, &QObject::deleteLater);
+        // A window of its own to a screen reader, closed by Esc or Ctrl+W.
+        MarkAccessibleWindow(window);
+        auto* close = new QAction(window);
+        close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+        close->setShortcutContext(Qt::WindowShortcut);
+        window->addAction(close);
+        QObject::connect(close, &QAction::triggered, window, &QWidget::close);
     }
     if (shown != helpFile || window->Targets().isEmpty()) {
         if (!window->Load(helpFile, bytes)) {
@@ -421,6 +463,9 @@ bool ShowHelpWindow(QWidget* owner, const QString& helpFile, const QByteArray& b
         shown = helpFile;
     }
     window->Tabs()->setCurrentIndex(HelpWindow::ContentsTab);
+    if (!window->isVisible())
+        PlaceHelpWindow(window, owner);
+    ReturnFocusOnClose(window, owner ? owner->window() : nullptr);
     window->show();
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->raise();

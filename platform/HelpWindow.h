@@ -89,6 +89,9 @@ private:
     QTextBrowser* browser_ = nullptr;
 };
 
+// Sizes `help` to fit the available area of the owner's screen and puts it beside the
+// owner's window (right, else left), or over it where neither side has room.
+void PlaceHelpWindow(QWidget* help, const QWidget* owner);
 // Opens the program's one help window on `helpFile` (created on first use, raised
 // afterwards) at its contents. False when the file cannot be read as a help file.
 // `bytes` are the file's, read beforehand (on a worker).

@@ -2,6 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Keyboard.h"
+#include "platform/ListAccessible.h"
 #include "platform/ListImages.h"
 #include "platform/Screen.h"
 
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QDrag>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
@@ -24,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -266,6 +269,7 @@ private:
 };
 
 ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::ListItems(this)) {
+    InstallAccessibleInterfaces();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(this);
@@ -274,6 +278,7 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::List
     delegate_ = new ListViewDelegate(this);
 
     iconView_ = new InputView<QListView>(this);
+    iconView_->setObjectName(QLatin1String(ViewObjectName));
     iconView_->setModel(items_);
     iconView_->setItemDelegate(delegate_);
     iconView_->setMovement(QListView::Static);
@@ -282,6 +287,7 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::List
     iconView_->setUniformItemSizes(false);
 
     reportView_ = new InputView<QTreeView>(this);
+    reportView_->setObjectName(QLatin1String(ViewObjectName));
     reportView_->setModel(items_);
     reportView_->setSelectionModel(iconView_->selectionModel());
     reportView_->setItemDelegate(delegate_);
@@ -327,6 +333,12 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::List
         if (!iconView_->selectionModel()->isSelected(items_->index(dropHighlight_.row(), 0)))
             SetDropHighlight(nullptr);
     });
+
+    // The commands act on the selected item, and a screen reader announces the current
+    // one: while the list has the focus they are the same.
+    connect(iconView_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { keepCurrentSelected(false); });
+    header->viewport()->installEventFilter(this);
 
     connect(header, &QHeaderView::sectionClicked, this,
             [this](int logical) { emit ColumnClick(logical + 1); });
@@ -425,14 +437,19 @@ void ListView::applyView() {
         setFocusProxy(reportView_);
     } else {
         const int line = iconView_->fontMetrics().height();
+        // The cells hold as many characters as at the default 9 points and 96 DPI: they
+        // grow with a larger application font or logical DPI.
+        const double grow = FontScale() * std::max(1.0, iconView_->logicalDpiY() / 96.0);
+        const int iconWidth = int(std::lround(88 * grow));
+        const int smallWidth = int(std::lround(168 * grow));
         switch (view_) {
         case lvwIcon: // text under a 32 x 32 picture, in rows
             iconView_->setViewMode(QListView::IconMode);
             iconView_->setFlow(QListView::LeftToRight);
             iconView_->setIconSize(QSize(32, 32));
-            iconView_->setGridSize(QSize(88, 32 + 2 * line + 12));
+            iconView_->setGridSize(QSize(iconWidth, 32 + 2 * line + 12));
             // Room for the picture and two lines of the title: a longer one is cut short.
-            delegate_->cell = QSize(86, 32 + 2 * line + 4);
+            delegate_->cell = QSize(iconWidth - 2, 32 + 2 * line + 4);
             iconView_->setWordWrap(true);
             iconView_->setTextElideMode(Qt::ElideRight);
             iconView_->setSpacing(0);
@@ -441,7 +458,7 @@ void ListView::applyView() {
             iconView_->setViewMode(QListView::ListMode);
             iconView_->setFlow(QListView::LeftToRight);
             iconView_->setIconSize(QSize(16, 16));
-            iconView_->setGridSize(QSize(168, qMax(18, line + 4)));
+            iconView_->setGridSize(QSize(smallWidth, qMax(18, line + 4)));
             delegate_->cell = iconView_->gridSize();
             iconView_->setWordWrap(false);
             iconView_->setTextElideMode(Qt::ElideRight);
@@ -685,14 +702,18 @@ void ListView::SetRowFilter(std::function<bool(const ListItem&)> shown) {
 
 void ListView::filterRows(int first, int last) {
     last = qMin(last, items_->Count() - 1);
+    bool shownChanged = false;
     for (int row = qMax(first, 0); row <= last; ++row) {
         const ListItem* item = items_->Item(row + 1);
         const bool hide = filter_ && item && !filter_(*item);
         if (reportView_->isRowHidden(row, QModelIndex()) != hide) {
             reportView_->setRowHidden(row, QModelIndex(), hide);
             iconView_->setRowHidden(row, hide);
+            shownChanged = true;
         }
     }
+    if (shownChanged)
+        emit RowsShownChanged();
     // Commands act on the selected items: never on one the user cannot see.
     QItemSelectionModel* sel = iconView_->selectionModel();
     QItemSelection hidden;
@@ -767,7 +788,15 @@ bool ListView::startDragOut(QAbstractItemView* view, const QModelIndex& index) {
     if (!carried.contains(item))
         carried = {item};
     // Items without a file to hand over can still be moved within the list.
+    dragAbandoned_ = false;
     QMimeData* data = carried.size() == 1 ? DragData(*item) : DragData(carried);
+    // Given up while its files were looked up, or the button let go meanwhile: no drag, since
+    // one started without a pressed button would wait for a release that never comes.
+    if (std::exchange(dragAbandoned_, false) ||
+        !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        delete data;
+        return true;
+    }
     if (!data)
         data = new QMimeData;
     QStringList keys;
@@ -900,7 +929,71 @@ int ListView::firstColumnX() const {
     return reportView_->viewport()->mapFrom(this, QPoint(TwipsToPixelsRounded(30), 0)).x();
 }
 
+void ListView::SetAccessibleName(const QString& name) {
+    setAccessibleName(name);
+    iconView_->setAccessibleName(name);
+    reportView_->setAccessibleName(name);
+}
+
+void ListView::SetColumnToolTip(int index, const QString& text) {
+    if (index < 1 || index > platform::ListItems::ColumnCount)
+        throw RuntimeError("Index out of bounds");
+    while (headerTips_.size() < index)
+        headerTips_ << QString();
+    headerTips_[index - 1] = text;
+}
+
+QString ListView::ColumnToolTip(int index) const {
+    return index >= 1 && index <= headerTips_.size() ? headerTips_[index - 1] : QString();
+}
+
+void ListView::ClickColumn(int index) {
+    if (index < 1 || index > ColumnHeadersCount())
+        throw RuntimeError("Index out of bounds");
+    emit ColumnClick(index);
+}
+
+void ListView::keepCurrentSelected(bool takingFocus) {
+    QItemSelectionModel* sel = iconView_->selectionModel();
+    const QModelIndex current = sel->currentIndex();
+    if (!CurrentView()->hasFocus())
+        return;
+    if (!current.isValid() || reportView_->isRowHidden(current.row(), QModelIndex())) {
+        if (!takingFocus)
+            return;
+        // The list takes the focus with no current item: its first shown one becomes
+        // current and selected, so that what a screen reader announces is what F2,
+        // Delete and Enter act on.
+        for (int row = 0; row < items_->Count(); ++row)
+            if (!reportView_->isRowHidden(row, QModelIndex())) {
+                sel->setCurrentIndex(items_->index(row, 0), QItemSelectionModel::ClearAndSelect |
+                                                                QItemSelectionModel::Rows);
+                return;
+            }
+        return;
+    }
+    // Ctrl with the arrows moves the current item on its own, to pick more than one.
+    if (!sel->isRowSelected(current.row(), QModelIndex()) &&
+        !(QApplication::keyboardModifiers() & Qt::ControlModifier))
+        sel->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 bool ListView::eventFilter(QObject* watched, QEvent* event) {
+    // A press that gives the list the focus picks its own item (or none, on empty space).
+    if (event->type() == QEvent::FocusIn && (watched == iconView_ || watched == reportView_) &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+        QMetaObject::invokeMethod(
+            this, [this] { keepCurrentSelected(true); }, Qt::QueuedConnection);
+    if (event->type() == QEvent::ToolTip && watched == reportView_->header()->viewport()) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int section = reportView_->header()->logicalIndexAt(help->pos());
+        const QString tip = ColumnToolTip(section + 1);
+        if (!tip.isEmpty())
+            QToolTip::showText(help->globalPos(), tip, reportView_->header()->viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
     if (event->type() == QEvent::ToolTip) {
         QAbstractItemView* view = CurrentView();
         if (watched == view->viewport()) {

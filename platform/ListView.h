@@ -105,6 +105,8 @@ public:
     // to hand over, or the empty text for an item that cannot be dragged. Only copy and
     // link are offered, and a drag that ends on this list adds nothing.
     void SetDragFile(std::function<QString(const ListItem&)> fileOf);
+    // Called from the drag's file look-up when the user gave the drag up while it waited.
+    void AbandonDrag() { dragAbandoned_ = true; }
     // The data a drag of `item` carries (a file URI and the path as plain text), or
     // nullptr when it cannot be dragged.
     class QMimeData* DragData(const ListItem& item) const;
@@ -118,6 +120,17 @@ public:
 
     // The views themselves, for tests that drive them with real input events.
     QAbstractItemView* CurrentView() const;
+    // The object name of both views, by which their accessible interfaces find them.
+    static constexpr const char* ViewObjectName = "lvViewItems";
+
+    // The name a screen reader gives the list, in every view.
+    void SetAccessibleName(const QString& name);
+    // The tip of column header `index` (1-based), shown on the header and read with it.
+    void SetColumnToolTip(int index, const QString& text);
+    QString ColumnToolTip(int index) const;
+    // As a click on column header `index` (1-based): the keyboard's and a screen
+    // reader's way to it.
+    void ClickColumn(int index);
 
 signals:
     void DblClick();
@@ -126,6 +139,8 @@ signals:
     void ColumnClick(int columnIndex);
     void ItemClick(platform::ListItem* item);
     void OLEDragDrop(const platform::DataObject& data);
+    // The filter has shown or hidden rows.
+    void RowsShownChanged();
     // Items of the list were dragged and dropped on it: the 1-based `indexes` are to
     // stand before the item at 1-based `before` (Count() + 1: at the end). Also sent by
     // Ctrl+Up and Ctrl+Down, which move the selected items one place.
@@ -145,6 +160,9 @@ private:
     void pointerPressed(QAbstractItemView* view, QMouseEvent* event);
     void dropped(QDropEvent* event);
     void filterRows(int first, int last);
+    // While the list has the focus the current item is the selected one; taking the
+    // focus with none current makes the first shown item current.
+    void keepCurrentSelected(bool takingFocus);
     bool startDragOut(QAbstractItemView* view, const QModelIndex& index);
     // The row an item dragged to `pos` (viewport pixels of `view`) would go before, as
     // the item next to it and whether after it; -1 when no place is under the point.
@@ -168,6 +186,7 @@ private:
     // Follows its row through inserts, removals and sorting; invalid once the row is gone.
     QPersistentModelIndex dropHighlight_;
     QStringList headers_;
+    QStringList headerTips_;
     double widthsTwips_[platform::ListItems::ColumnCount] = {};
     bool settingWidth_ = false;
     bool inDoubleClick_ = false;
@@ -175,6 +194,7 @@ private:
     std::function<bool(const ListItem&)> filter_;
     std::function<QString(const ListItem&)> dragFile_;
     bool dragging_ = false;
+    mutable bool dragAbandoned_ = false;
     // The items of the drag in progress, and where a drop on the list put them.
     QList<int> dragRows_;
     int dropRow_ = -1;

@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 
 namespace platform {
@@ -29,6 +30,13 @@ QMessageBox::Icon iconOf(int style) {
 StyledMessageBox::StyledMessageBox(const QString& prompt, int style, const QString& title,
                                    QWidget* parent)
     : QMessageBox(iconOf(style), title, prompt, QMessageBox::NoButton, parent) {
+    // The text keeps its CR LF line breaks on show; a screen reader gets plain lines.
+    QString spoken = prompt;
+    spoken.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setAccessibleName(spoken);
+    setAccessibleDescription(spoken);
     // Before the flags: the box's modality setter puts back the default window flags.
     setWindowModality(Qt::ApplicationModal);
     if ((style & 0xF) == MB_YESNO) {

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QPixmap>
+#include <QToolButton>
 
 namespace platform {
 namespace {
@@ -53,6 +54,11 @@ Toolbar::Toolbar(QWidget* parent) : QToolBar(parent), group_(new QActionGroup(th
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     // Switching the bar on and off is the View menu's job, not a context menu's.
     setContextMenuPolicy(Qt::PreventContextMenu);
+    // The button that shows the buttons a narrow window leaves out, named for a screen
+    // reader.
+    setAccessibleName(QStringLiteral("ツールバー"));
+    if (auto* more = findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("その他のボタン"));
 }
 
 Toolbar::~Toolbar() = default;

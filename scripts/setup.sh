@@ -16,11 +16,11 @@ run_packages=(
 # What the tests add: GoogleTest, Google Benchmark, clang for the fuzzers and sanitizers,
 # an X server and the tools that drive the program from outside, a Wayland compositor,
 # an SVG-only icon theme, FUSE for a file system that stalls, Xlib for the window-manager
-# ping, the Debian package's tools.
+# ping, AT-SPI for what a screen reader reads, the Debian package's tools.
 test_packages=(
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick dbus openbox weston breeze-icon-theme fuse3 python3-fusepy
-  libx11-dev dpkg-dev lintian
+  libx11-dev python3-pyatspi at-spi2-core dpkg-dev lintian
 )
 
 packages=("${run_packages[@]}")

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -326,3 +327,35 @@ TEST_F(AboutMenuTest, AlreadyOnShowsTheStatusWhileOpenAndEmptiesItAfter) {
 }
 
 } // namespace
+
+// Under a dark desktop palette the black title and version stay readable: what is drawn
+// behind them is light. Under a light one the box keeps the desktop's colours.
+TEST_F(AboutTest, BlackLabelsStayReadableInADarkPalette) {
+    const QPalette old = QApplication::palette();
+    struct Case {
+        QColor window;
+        bool light;
+    };
+    for (const Case& c :
+         {Case{QColor(0x20, 0x20, 0x20), false}, Case{QColor(0xEE, 0xEE, 0xEE), true}}) {
+        QPalette desktop(c.window);
+        desktop.setColor(QPalette::WindowText, c.light ? Qt::black : Qt::white);
+        QApplication::setPalette(desktop);
+        frm_About box;
+        box.Form_Load();
+        box.show();
+        QApplication::processEvents();
+        const QImage shot = box.grab().toImage();
+        for (const QLabel* l : {box.lbl_AppTitle, box.lbl_Ver}) {
+            EXPECT_EQ(l->palette().color(QPalette::WindowText), QColor(Qt::black));
+            // A corner of the label, where no text is drawn.
+            const QColor behind = shot.pixelColor(l->geometry().topLeft() + QPoint(1, 1));
+            EXPECT_GT(behind.lightness(), 180)
+                << l->text().toStdString() << " on " << behind.name().toStdString();
+        }
+        if (c.light) {
+            EXPECT_EQ(box.palette().color(QPalette::Window), c.window);
+        }
+    }
+    QApplication::setPalette(old);
+}

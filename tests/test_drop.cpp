@@ -15,9 +15,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QUrl>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -103,13 +106,36 @@ TEST_F(DropTest, AFailureStopsTheDropAndKeepsWhatCameBefore) {
     expectImagesInStep();
 }
 
-TEST_F(DropTest, NamesTheEntryFileCannotStoreFailTheDrop) {
+TEST_F(DropTest, NamesTheEntryFileCannotStoreFailTheDropAndSayWhichAndWhy) {
     const QString fine = tmp.write(QStringLiteral("fine.txt"), "x");
-    const QString bad = tmp.write(QStringLiteral("a,\"b\".txt"), "x");
-    main->lvView_OLEDragDrop(DataObject({fine, bad, fine}));
-    EXPECT_EQ(items().Count(), 1);
-    ASSERT_EQ(svc.messages().size(), 1u);
-    EXPECT_EQ(svc.messages()[0].text, Failed);
+    // A name of bytes that are not UTF-8 arrives as the text the file system gives for it.
+    const QByteArray rawName = QFile::encodeName(tmp.file(QString())) + "/\xff\xfe.txt";
+    const int fd = ::open(rawName.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    struct Case {
+        QString path;
+        QString why;
+    };
+    const Case cases[] = {
+        {tmp.write(QStringLiteral("a,\"b\".txt"), "x"), QStringLiteral("カンマ")},
+        {tmp.write(QStringLiteral("笑顔😀.txt"), "x"), QStringLiteral("Shift_JIS で表せない")},
+        {tmp.write(QStringLiteral("𠮷野家.txt"), "x"), QStringLiteral("Shift_JIS で表せない")},
+        {tmp.write(QStringLiteral("한글.txt"), "x"), QStringLiteral("Shift_JIS で表せない")},
+        {QFile::decodeName(rawName), QStringLiteral("UTF-8 ではありません")},
+    };
+    for (const Case& c : cases) {
+        svc.clear();
+        main->lvView->ListItems().Clear();
+        main->lvView_OLEDragDrop(DataObject({fine, c.path, fine}));
+        EXPECT_EQ(items().Count(), 1) << c.path.toStdString();
+        ASSERT_EQ(svc.messages().size(), 1u);
+        const QString said = svc.messages()[0].text;
+        // The usual text first, then the name and the reason.
+        EXPECT_TRUE(said.startsWith(Failed + QStringLiteral("\r\n"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(c.path)) << said.toStdString();
+        EXPECT_TRUE(said.contains(c.why)) << said.toStdString();
+    }
     expectImagesInStep();
 }
 

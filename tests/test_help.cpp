@@ -5,11 +5,13 @@
 #include "platform/HelpWindow.h"
 #include "support/TempDir.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QResource>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -140,3 +142,38 @@ TEST(HelpFile, AFileThatIsNoHelpFileIsRefused) {
 }
 
 } // namespace
+
+// At a large font the window wants more room than the screen has: it is kept within the
+// screen's available area, beside the main window where there is room, else over it.
+TEST(HelpPlacement, StaysOnTheScreenBesideOrOverTheMainWindow) {
+    const QFont old = QApplication::font();
+    QFont large = old;
+    large.setPointSizeF(20);
+    QApplication::setFont(large);
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect owners[] = {QRect(room.left(), room.top(), 200, 150),
+                            QRect(room.right() - 250, room.bottom() - 200, 200, 150)};
+    for (const QRect& at : owners) {
+        QWidget owner;
+        owner.setGeometry(at);
+        owner.show();
+        HelpWindow help;
+        ASSERT_GT(help.width(), room.width()) << "the window fits at 20 pt: nothing to test";
+        PlaceHelpWindow(&help, &owner);
+        help.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(room.contains(help.frameGeometry()))
+            << help.frameGeometry().x() << "," << help.frameGeometry().y() << " "
+            << help.frameGeometry().width() << "x" << help.frameGeometry().height();
+    }
+    // Room to the right of a small window at the left edge, at the default font.
+    QApplication::setFont(old);
+    QWidget owner;
+    owner.setGeometry(room.left(), room.top(), 150, 100);
+    owner.show();
+    HelpWindow help;
+    help.resize(300, 200);
+    PlaceHelpWindow(&help, &owner);
+    EXPECT_GE(help.x(), owner.frameGeometry().right());
+    EXPECT_TRUE(room.contains(help.geometry()));
+}

@@ -49,6 +49,11 @@ TEST(ListPictures, QuietImageChangesRedrawWhatShowsWithoutTouchingEveryRow) {
     view.resize(300, 200);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // Unselected (the list selects its first row as it takes the focus): a selected
+    // picture is drawn tinted.
+    QCoreApplication::processEvents();
+    view.SetSelectedItem(nullptr);
+    QCoreApplication::processEvents();
 
     QSignalSpy rows(&items, &QAbstractItemModel::dataChanged);
     QSignalSpy pictures(&items, &ListItems::PicturesChanged);

@@ -111,6 +111,8 @@ TEST_F(ListViewTest, LargeIconViewDrawsTheLargePictures) {
     ListItem* item = add(QStringLiteral("K1"), QStringLiteral("メモ"));
     view.SetView(lvwIcon);
     QCoreApplication::processEvents();
+    // Unselected: a selected picture is drawn tinted.
+    view.SetSelectedItem(nullptr);
     const QRect r = view.CurrentView()->visualRect(view.ListItems().IndexOf(item));
     // A 32-pixel picture with its text under it needs more than 32 pixels of height.
     EXPECT_GT(r.height(), 32);

@@ -93,9 +93,9 @@ TEST_F(MainWindowTest, LoadResDataSetsCaptionsFromTheStringTable) {
 
     EXPECT_EQ(w.mnu_100x->Item(FileMenu::SaveAs)->text(), QStringLiteral("名前を付けて保存(&R)"));
     EXPECT_TRUE(w.mnu_100x->Item(3)->isSeparator());
-    // A hidden item keeps its design caption.
+    // A hidden item shows no caption, not even its resource number to a screen reader.
     EXPECT_FALSE(w.mnu_200x->Item(6)->isVisible());
-    EXPECT_EQ(w.mnu_200x->Item(6)->text(), QStringLiteral("2006"));
+    EXPECT_EQ(w.mnu_200x->Item(6)->text(), QString());
     EXPECT_EQ(w.mnu_300x->Item(ViewMenu::Refresh)->text(), QStringLiteral("最新の状態に更新(&R)"));
     for (int i = 11; i <= 14; ++i)
         EXPECT_FALSE(w.mnu_300x->Item(i)->isVisible()) << i;

@@ -42,3 +42,44 @@ TEST(ViewLayout, ItemsShareOneSizeAndListColumnsFitTheWidestTitle) {
     EXPECT_GE(list->visualRect(view.ListItems().index(30, 0)).width(), textWidth);
     EXPECT_GE(list->visualRect(view.ListItems().index(0, 0)).width(), textWidth);
 }
+
+namespace {
+// Sets the application font for the life of the object.
+class AppFont {
+public:
+    explicit AppFont(double points) : old_(QApplication::font()) {
+        QFont f = old_;
+        f.setPointSizeF(points);
+        QApplication::setFont(f);
+    }
+    ~AppFont() { QApplication::setFont(old_); }
+
+private:
+    QFont old_;
+};
+
+// How many wide characters a line of the item's cell holds in view `v`.
+double charactersALine(int v) {
+    ListView view;
+    view.resize(900, 700);
+    view.ListItems().Add(QStringLiteral("K"), QStringLiteral("あいうえおかきくけこさしすせそ"));
+    view.SetView(v);
+    view.show();
+    QApplication::processEvents();
+    const QAbstractItemView* list = view.CurrentView();
+    const int em = list->fontMetrics().horizontalAdvance(QStringLiteral("あ"));
+    return double(list->visualRect(view.ListItems().index(0, 0)).width()) / em;
+}
+} // namespace
+
+TEST(ViewLayout, IconCellsGrowWithTheFont) {
+    for (int v : {lvwIcon, lvwSmallIcon}) {
+        const double normal = charactersALine(v);
+        AppFont large(20);
+        const double at20 = charactersALine(v);
+        // As many characters a line at 20 points as at the default font (a few pixels of
+        // margin do not grow).
+        EXPECT_GE(at20, normal * 0.9) << "view " << v << ": " << normal << " at 9 pt";
+        EXPECT_GE(at20, v == lvwIcon ? 5.0 : 10.0) << "view " << v;
+    }
+}
