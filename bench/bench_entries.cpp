@@ -23,7 +23,9 @@
 
 #include "entries/EntryChecks.h"
 #include "entries/EntryFile.h"
+#include "entries/EntryFilter.h"
 #include "entries/EntryList.h"
+#include "entries/FileCommands.h"
 #include "entries/Presets.h"
 #include "platform/ListImages.h"
 #include "platform/ListItems.h"
@@ -38,6 +40,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -50,6 +53,7 @@
 #include <map>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -448,6 +452,130 @@ void StableSortCollator(benchmark::State& state) {
     }
 }
 
+// Saving after one delete in a list of n entries, as the save command does it: whether
+// the file changed since it was read, then writing it. The list was read from the file.
+void SaveAfterDelete(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.tbx"));
+    platform::ListItems items;
+    fillList(items, int(state.range(0)) + 1000);
+    WriteEntryList(items, path);
+    std::vector<Entry> read;
+    ReadEntryFile(path, read);
+    for (auto _ : state) {
+        state.PauseTiming();
+        items.Remove(1);
+        state.ResumeTiming();
+        if (!MayOverwriteEntryFile(path) || !WriteEntryList(items, path))
+            state.SkipWithError("saving failed");
+    }
+}
+
+// The floor of that save: the same bytes written to a new file, synced and renamed over.
+void SyncedWrite(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("list.tbx")));
+    const QByteArray temp = path + ".new";
+    platform::ListItems items;
+    fillList(items, int(state.range(0)));
+    QByteArray bytes;
+    FormatEntryFile(EntriesOf(items), bytes);
+    for (auto _ : state) {
+        FILE* f = std::fopen(temp.constData(), "wb");
+        if (!f ||
+            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) != size_t(bytes.size()) ||
+            std::fflush(f) != 0 || ::fsync(fileno(f)) != 0 || std::fclose(f) != 0 ||
+            std::rename(temp.constData(), path.constData()) != 0)
+            state.SkipWithError("writing failed");
+    }
+}
+
+// A header click in the shown details view, until it is drawn again. With `cold` every
+// click is the first on a list of its own (the keys are made then).
+void SortColumn(benchmark::State& state, int column, bool cold) {
+    std::unique_ptr<ShownList> list = std::make_unique<ShownList>(int(state.range(0)));
+    int order = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (cold) {
+            list.reset();
+            list = std::make_unique<ShownList>(int(state.range(0)));
+        }
+        list->view.SetSorted(false);
+        order = 1 - order;
+        list->view.SetSortOrder(order);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        list->view.SetSortKey(column);
+        list->view.SetSorted(true);
+        list->view.repaint();
+        QApplication::processEvents();
+    }
+}
+
+void StableSortColumn(benchmark::State& state, int column) {
+    platform::ListItems items;
+    fillList(items, int(state.range(0)));
+    std::vector<QString> texts;
+    for (int i = 1; i <= items.Count(); ++i)
+        texts.push_back(column == 0 ? items.Item(i)->Text() : items.Item(i)->SubItems(column));
+    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    bool descending = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<QString> work = texts;
+        descending = !descending;
+        state.ResumeTiming();
+        std::stable_sort(work.begin(), work.end(), [&](const QString& a, const QString& b) {
+            const int c = collator.compare(a, b);
+            return descending ? c > 0 : c < 0;
+        });
+        benchmark::DoNotOptimize(work.data());
+    }
+}
+
+// One key typed into the filter (from `before` to `after`) until the list is drawn again.
+void FilterKey(benchmark::State& state, const char* before, const char* after) {
+    ShownList list(int(state.range(0)));
+    list.view.ListItems().SetFold(FoldForFilter);
+    for (auto _ : state) {
+        state.PauseTiming();
+        list.view.SetTextFilter(FoldForFilter(QString::fromUtf8(before)));
+        list.view.repaint();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        list.view.SetTextFilter(FoldForFilter(QString::fromUtf8(after)));
+        list.view.repaint();
+        QApplication::processEvents();
+    }
+}
+
+// The same key in a QSortFilterProxyModel on a QListView over the same items.
+void ProxyFilterKey(benchmark::State& state, const char* before, const char* after) {
+    ShownList list(int(state.range(0)));
+    list.view.hide();
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&list.view.ListItems());
+    proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    QListView plain;
+    plain.setModel(&proxy);
+    plain.setUniformItemSizes(true);
+    plain.resize(800, 600);
+    plain.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        proxy.setFilterFixedString(QString::fromUtf8(before));
+        plain.repaint();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        proxy.setFilterFixedString(QString::fromUtf8(after));
+        plain.repaint();
+        QApplication::processEvents();
+    }
+}
+
 struct Pair {
     std::string label;
     std::string ours;
@@ -518,6 +646,35 @@ void registerAll() {
     ms(benchmark::RegisterBenchmark("stable-sort-collator/100000", StableSortCollator)->Arg(100000));
     ms(benchmark::RegisterBenchmark("sort/100000", SortList)->Arg(100000));
     pairs().push_back({"sort 100000", "sort/100000", "stable-sort-collator/100000"});
+    constexpr int Many = 100000;
+    ms(benchmark::RegisterBenchmark("synced-write/100000", SyncedWrite)->Arg(Many));
+    ms(benchmark::RegisterBenchmark("save-after-delete/100000", SaveAfterDelete)->Arg(Many));
+    pairs().push_back(
+        {"save after a delete 100000", "save-after-delete/100000", "synced-write/100000"});
+    const char* columns[] = {"title", "kind", "path"};
+    for (int column = 0; column < 3; ++column) {
+        const std::string tag = std::string(columns[column]) + "/100000";
+        ms(benchmark::RegisterBenchmark(("stable-sort/" + tag).c_str(), StableSortColumn, column)
+               ->Arg(Many));
+        ms(benchmark::RegisterBenchmark(("click-sort/" + tag).c_str(), SortColumn, column, false)
+               ->Arg(Many));
+        ms(benchmark::RegisterBenchmark(("first-click-sort/" + tag).c_str(), SortColumn, column,
+                                        true)
+               ->Arg(Many)
+               ->Iterations(3));
+        pairs().push_back({"sort " + tag, "click-sort/" + tag, "stable-sort/" + tag});
+        pairs().push_back({"first sort " + tag, "first-click-sort/" + tag, "stable-sort/" + tag});
+    }
+    const std::pair<const char*, const char*> keys[] = {{"", "1"}, {"1", "12"}};
+    for (const auto& [before, after] : keys) {
+        const std::string tag = std::string(before) + "-" + after + "/100000";
+        ms(benchmark::RegisterBenchmark(("proxy-filter/" + tag).c_str(), ProxyFilterKey, before,
+                                        after)
+               ->Arg(Many));
+        ms(benchmark::RegisterBenchmark(("filter/" + tag).c_str(), FilterKey, before, after)
+               ->Arg(Many));
+        pairs().push_back({"filter " + tag, "filter/" + tag, "proxy-filter/" + tag});
+    }
 }
 
 // The console output, then a table of each case against its baseline.

@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -163,17 +165,14 @@ QString FieldStoreProblem(const QString& field) {
     return encodeField(field, {}, bytes);
 }
 
-bool FormatEntryFile(const std::vector<Entry>& entries, QByteArray& out,
-                     EntryStoreProblem* problem) {
-    out.clear();
-    for (const Entry& e : entries)
-        if (!e.lead.isEmpty()) {
-            out = e.lead;
-            break;
-        }
+namespace {
+
+// The lines of entries [from, to) appended to `out`; `atStart` when they begin the file.
+bool formatLines(const std::vector<Entry>& entries, size_t from, size_t to, bool atStart,
+                 QByteArray& out, EntryStoreProblem* problem) {
     QByteArray title;
     QByteArray path;
-    for (size_t i = 0; i < entries.size(); ++i) {
+    for (size_t i = from; i < to; ++i) {
         const Entry& e = entries[i];
         QString reason = encodeField(e.title, e.titleBytes, title);
         bool inPath = false;
@@ -188,7 +187,7 @@ bool FormatEntryFile(const std::vector<Entry>& entries, QByteArray& out,
         }
         // A title whose bytes begin like a byte-order mark must not be taken for one at
         // the start of the file; the reader skips the blank in front of it.
-        if (out.isEmpty() && title.startsWith(Utf8Bom))
+        if (atStart && i == from && title.startsWith(Utf8Bom))
             out.append(' ');
         appendField(out, title);
         out.append(',');
@@ -197,6 +196,54 @@ bool FormatEntryFile(const std::vector<Entry>& entries, QByteArray& out,
         appendField(out, path);
         out.append("\r\n");
     }
+    return true;
+}
+
+} // namespace
+
+bool FormatEntryFile(const std::vector<Entry>& entries, QByteArray& out,
+                     EntryStoreProblem* problem) {
+    out.clear();
+    for (const Entry& e : entries)
+        if (!e.lead.isEmpty()) {
+            out = e.lead;
+            break;
+        }
+    const bool atStart = out.isEmpty();
+    // A long list is encoded in pieces on several threads (each has its own converter),
+    // put together in order; the first entry that cannot be stored is the one named.
+    constexpr size_t PerThread = 10000;
+    const size_t threads = std::clamp<size_t>(entries.size() / PerThread, 1,
+                                              std::max(1u, std::thread::hardware_concurrency()));
+    if (threads == 1)
+        return formatLines(entries, 0, entries.size(), atStart, out, problem);
+    const size_t step = (entries.size() + threads - 1) / threads;
+    std::vector<QByteArray> pieces(threads);
+    std::vector<EntryStoreProblem> problems(threads);
+    std::vector<char> good(threads, 0);
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            const size_t from = std::min(entries.size(), t * step);
+            good[t] = formatLines(entries, from, std::min(entries.size(), from + step), false,
+                                  pieces[t], &problems[t]);
+        });
+    good[0] =
+        formatLines(entries, 0, std::min(entries.size(), step), atStart, pieces[0], &problems[0]);
+    for (std::thread& worker : workers)
+        worker.join();
+    qsizetype size = out.size();
+    for (size_t t = 0; t < threads; ++t) {
+        if (!good[t]) {
+            if (problem)
+                *problem = problems[t];
+            return false;
+        }
+        size += pieces[t].size();
+    }
+    out.reserve(size);
+    for (const QByteArray& piece : pieces)
+        out.append(piece);
     return true;
 }
 
@@ -391,6 +438,8 @@ EntryFileRead TakeEntryFile(const QString& path) {
         read.error = file.errorString();
         return read;
     }
+    // The identity before and after the read: equal, it is the identity of the bytes read.
+    const platform::FileIdentity before = platform::IdentityOfHandle(file.handle());
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         // What was read may stop inside a field: keep the whole lines only.
@@ -412,6 +461,9 @@ EntryFileRead TakeEntryFile(const QString& path) {
         return read;
     }
     read.stamp = platform::StampOf(data);
+    if (const platform::FileIdentity after = platform::IdentityOfHandle(file.handle());
+        after == before && after.size == data.size())
+        read.stamp.identity = after;
     read.complete = true;
     return read;
 }
@@ -433,8 +485,17 @@ bool ReadEntryFile(const QString& path, std::vector<Entry>& entries, QString* er
 
 bool SaveEntryFile(const QString& path, const QByteArray& bytes, QString* error) {
     platform::OffInterfaceThread("SaveEntryFile");
-    if (!platform::WriteFileAtomically(path, bytes, error))
+    // The bytes are hashed while they are written and synced.
+    std::future<platform::FileStamp> hashed =
+        std::async(std::launch::async, [bytes] { return platform::StampOf(bytes); });
+    const bool written = platform::WriteFileAtomically(path, bytes, error);
+    platform::FileStamp stamp = hashed.get();
+    if (!written)
         return false;
-    remember(path, {platform::StampOf(bytes), true});
+    // Asked after the rename, which changes the file's status time. (A program that
+    // replaced the file in the instant between with as many bytes would go unseen.)
+    if (const platform::FileIdentity now = platform::IdentityOf(path); now.size == bytes.size())
+        stamp.identity = now;
+    remember(path, {std::move(stamp), true});
     return true;
 }

@@ -4,7 +4,6 @@
 #include "platform/Profile.h"
 #include "startup/Globals.h"
 #include "startup/Settings.h"
-#include "startup/VBM_Profile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,26 +19,42 @@ QString key(int n) {
     return QStringLiteral("File%1").arg(n);
 }
 
-// Writes the list over the slots; slots beyond it are emptied, and a slot that already
-// holds its value (or is missing and stays empty) is not written at all.
-void store(const QStringList& files) {
-    for (int n = 1; n <= RecentCount; ++n) {
-        const QString value = files.value(n - 1);
-        if (GetIniValue(RecentPath, RecentSection, key(n)) != value)
-            PutIniValue(RecentPath, RecentSection, key(n), value);
-    }
+QStringList keys() {
+    QStringList all;
+    for (int n = 1; n <= RecentCount; ++n)
+        all << key(n);
+    return all;
 }
 
-// The files named in the section of `file`, at most RecentCount, without blanks or
-// repeats.
-QStringList shelvesIn(const QString& file) {
+// The slots of `file` as stored, File1 to File8, from one reading of it.
+QStringList storedSlots(const QString& file) {
+    return GetProfileValues(RecentSection, keys(), file);
+}
+
+// The files named in the slots, without blanks or repeats.
+QStringList shelvesIn(const QStringList& stored) {
     QStringList files;
-    for (int n = 1; n <= RecentCount; ++n) {
-        const QString path = GetIniValue(file, RecentSection, key(n));
+    for (const QString& path : stored)
         if (!path.trimmed().isEmpty() && !files.contains(path))
             files << path;
-    }
     return files;
+}
+
+QStringList shelvesInFile(const QString& file) {
+    return shelvesIn(storedSlots(file));
+}
+
+// Writes the list over the slots, in one rewrite of the file; slots beyond it are emptied,
+// and a slot that already holds its value (or is missing and stays empty) is not written.
+void store(const QStringList& stored, const QStringList& files) {
+    QList<std::pair<QString, QString>> changed;
+    for (int n = 1; n <= RecentCount; ++n) {
+        const QString value = files.value(n - 1);
+        if (stored.value(n - 1) != value)
+            changed.append({key(n), value});
+    }
+    if (!changed.isEmpty())
+        WriteProfileValues(RecentSection, changed, RecentPath);
 }
 
 // Whether the program may keep a file at `path`: one there that it can read and write,
@@ -80,40 +95,42 @@ void MoveRecentShelvesOutOf(const QString& settings) {
     if (RecentPath.isEmpty() || ReadProfileFile(settings, content) != ProfileRead::Read ||
         content == ProfileWithoutSection(content, RecentSection))
         return;
-    QStringList files = shelvesIn(RecentPath);
-    for (const QString& path : shelvesIn(settings))
+    const QStringList stored = storedSlots(RecentPath);
+    QStringList files = shelvesIn(stored);
+    for (const QString& path : shelvesInFile(settings))
         if (!files.contains(path))
             files << path;
     while (files.size() > RecentCount)
         files.removeLast();
-    store(files);
+    store(stored, files);
     // Taken out only once every name has arrived: nothing is lost when the write fails.
-    if (shelvesIn(RecentPath) == files)
+    if (shelvesInFile(RecentPath) == files)
         DeletePrivateProfileSection(RecentSection, settings);
 }
 
 QStringList RecentShelves() {
-    return shelvesIn(RecentPath);
+    return shelvesInFile(RecentPath);
 }
 
 void RememberShelf(const QString& path) {
     if (path.trimmed().isEmpty())
         return;
-    const QStringList before = RecentShelves();
+    const QStringList stored = storedSlots(RecentPath);
+    const QStringList before = shelvesIn(stored);
     QStringList files = before;
     files.removeAll(path);
     files.prepend(path);
     while (files.size() > RecentCount)
         files.removeLast();
     if (files != before)
-        store(files);
+        store(stored, files);
 }
 
 void ForgetShelf(const QString& path) {
-    const QStringList before = RecentShelves();
-    QStringList files = before;
+    const QStringList stored = storedSlots(RecentPath);
+    QStringList files = shelvesIn(stored);
     if (files.removeAll(path) > 0)
-        store(files);
+        store(stored, files);
 }
 
 QString RecentCaption(int n, const QString& path) {

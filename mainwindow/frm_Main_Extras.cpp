@@ -101,6 +101,8 @@ void frm_Main::createExtraCommands() {
     filterBox->setMaximumWidth(txt_Filter->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
     filterRow->addWidget(txt_Filter);
     connect(txt_Filter, &QLineEdit::textChanged, this, &frm_Main::FilterList);
+    // Each entry's texts are folded once, when the filter first looks at them.
+    lvView->ListItems().SetFold(FoldForFilter);
     auto* clear = new QAction(txt_Filter);
     clear->setShortcut(QKeySequence(Qt::Key_Escape));
     clear->setShortcutContext(Qt::WidgetShortcut);
@@ -364,13 +366,7 @@ void frm_Main::FilterList(const QString& text) {
         txt_Filter->setText(text); // comes back here through textChanged
         return;
     }
-    const QString needle = FoldForFilter(text);
-    if (needle.isEmpty())
-        lvView->SetRowFilter({});
-    else
-        lvView->SetRowFilter([needle](const ListItem& item) {
-            return EntryMatchesFilter(item.Text(), item.SubItems(2), needle);
-        });
+    lvView->SetTextFilter(FoldForFilter(text));
     updateFilterCount();
 }
 

@@ -7,6 +7,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <thread>
 
 namespace platform {
 
@@ -15,6 +16,8 @@ QString ListItem::SubItems(int index) const {
 }
 
 void ListItem::SetText(const QString& text) {
+    if (sortKeys_ && text != text_)
+        sortKeys_.reset();
     text_ = text;
     changed(0, 0);
 }
@@ -22,11 +25,15 @@ void ListItem::SetText(const QString& text) {
 void ListItem::SetSubItems(int index, const QString& text) {
     if (index != 1 && index != 2)
         throw RuntimeError("Invalid sub-item index");
+    if (sortKeys_ && index == 2 && text != sub_[1])
+        sortKeys_.reset();
     sub_[index - 1] = text;
     changed(index, index);
 }
 
-void ListItem::SetTag(qint16 tag) { tag_ = tag; }
+void ListItem::SetTag(qint16 tag) {
+    tag_ = tag;
+}
 
 void ListItem::SetIcon(int index) {
     icon_ = index;
@@ -86,7 +93,9 @@ ListItem* ListItems::Item(int index) const {
     return index >= 1 && index <= Count() ? items_[size_t(index - 1)].get() : nullptr;
 }
 
-ListItem* ListItems::Find(const QString& key) const { return byKey_.value(key, nullptr); }
+ListItem* ListItems::Find(const QString& key) const {
+    return byKey_.value(key, nullptr);
+}
 
 void ListItems::Remove(const QString& key) {
     ListItem* item = Find(key);
@@ -220,6 +229,7 @@ ListItem* ListItems::Insert(std::unique_ptr<ListItem> item, int index) {
         beginInsertRows({}, row, row);
     ListItem* raw = item.get();
     raw->owner_ = this;
+    raw->hidden_ = false; // a view shows a new row
     items_.insert(items_.begin() + row, std::move(item));
     if (!raw->key_.isEmpty())
         byKey_.insert(raw->key_, raw);
@@ -246,6 +256,7 @@ std::unique_ptr<ListItem> ListItems::Replace(std::unique_ptr<ListItem> item) {
     const int row = old->row_;
     item->owner_ = this;
     item->row_ = row;
+    item->hidden_ = old->hidden_; // the row keeps its place in the views
     byKey_.insert(item->key_, item.get());
     std::swap(items_[size_t(row)], item);
     item->owner_ = nullptr;
@@ -302,6 +313,140 @@ void ListItems::Sort(int column, bool descending,
     auto textOf = [column](const ListItem& item) {
         return column == 0 ? item.Text() : item.SubItems(column);
     };
+    sortBy([&](const ListItem& a, const ListItem& b) {
+        const int c = compare(textOf(a), textOf(b));
+        return descending ? c > 0 : c < 0;
+    });
+}
+
+void ListItems::makeSortKeys(int which, const QCollator& collator) {
+    std::vector<ListItem*> missing;
+    for (const auto& item : items_)
+        if (!item->sortKeys_ || !item->sortKeys_->of[which])
+            missing.push_back(item.get());
+    if (missing.empty())
+        return;
+    // Each thread works with a collator of its own; the keys go to their items afterwards,
+    // here, so that no item is touched by two threads.
+    std::vector<std::optional<QCollatorSortKey>> keys(missing.size());
+    auto make = [&](size_t from, size_t to) {
+        QCollator own(collator.locale());
+        own.setCaseSensitivity(collator.caseSensitivity());
+        own.setNumericMode(collator.numericMode());
+        own.setIgnorePunctuation(collator.ignorePunctuation());
+        for (size_t i = from; i < to; ++i) {
+            const ListItem& item = *missing[i];
+            keys[i].emplace(own.sortKey(which == 0 ? item.text_ : item.sub_[1]));
+        }
+    };
+    constexpr size_t PerThread = 20000;
+    const size_t threads = std::clamp<size_t>(missing.size() / PerThread, 1,
+                                              std::max(1u, std::thread::hardware_concurrency()));
+    if (threads == 1) {
+        make(0, missing.size());
+    } else {
+        std::vector<std::thread> workers;
+        const size_t step = (missing.size() + threads - 1) / threads;
+        for (size_t from = step; from < missing.size(); from += step)
+            workers.emplace_back(make, from, std::min(missing.size(), from + step));
+        make(0, std::min(missing.size(), step));
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+    for (size_t i = 0; i < missing.size(); ++i) {
+        ListItem& item = *missing[i];
+        if (!item.sortKeys_)
+            item.sortKeys_ = std::make_shared<ListItem::SortKeys>();
+        item.sortKeys_->of[which] = std::move(keys[i]);
+    }
+}
+
+void ListItems::Sort(int column, bool descending, const QCollator& collator) {
+    if (!keyCollator_ || keyCollator_->locale() != collator.locale() ||
+        keyCollator_->caseSensitivity() != collator.caseSensitivity() ||
+        keyCollator_->numericMode() != collator.numericMode() ||
+        keyCollator_->ignorePunctuation() != collator.ignorePunctuation()) {
+        for (const auto& item : items_)
+            item->sortKeys_.reset();
+        keyCollator_.emplace(collator);
+    }
+    if (column == 1) {
+        // The kind column holds a handful of texts: each is ranked once, texts the collator
+        // takes for equal sharing a rank.
+        QStringList texts;
+        for (const auto& item : items_)
+            if (!texts.contains(item->sub_[0]))
+                texts << item->sub_[0];
+        std::stable_sort(texts.begin(), texts.end(), [&](const QString& a, const QString& b) {
+            return collator.compare(a, b) < 0;
+        });
+        QHash<QString, int> rank;
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            rank.insert(texts[i], i > 0 && collator.compare(texts[i - 1], texts[i]) == 0
+                                      ? rank.value(texts[i - 1])
+                                      : int(i));
+        std::vector<int> ranks(items_.size());
+        for (size_t i = 0; i < items_.size(); ++i)
+            ranks[i] = rank.value(items_[i]->sub_[0]);
+        // The ranks go with the items through the sort by their rows.
+        sortBy([&](const ListItem& a, const ListItem& b) {
+            const int ra = ranks[size_t(a.row_)], rb = ranks[size_t(b.row_)];
+            return descending ? ra > rb : ra < rb;
+        });
+        return;
+    }
+    const int which = column == 0 ? 0 : 1;
+    makeSortKeys(which, collator);
+    // The keys side by side: the sort reads them without going through the items.
+    struct Keyed {
+        const QCollatorSortKey* key;
+        ListItem* item;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(items_.size());
+    for (const auto& item : items_)
+        keyed.push_back({&*item->sortKeys_->of[which], item.get()});
+    std::stable_sort(keyed.begin(), keyed.end(), [descending](const Keyed& a, const Keyed& b) {
+        const int c = a.key->compare(*b.key);
+        return descending ? c > 0 : c < 0;
+    });
+    std::vector<ListItem*> order;
+    order.reserve(keyed.size());
+    for (const Keyed& k : keyed)
+        order.push_back(k.item);
+    reorderTo(order);
+}
+
+void ListItems::SetFold(std::function<QString(const QString&)> fold) {
+    fold_ = std::move(fold);
+    for (const auto& item : items_)
+        if (item->sortKeys_)
+            for (std::optional<QString>& folded : item->sortKeys_->folded)
+                folded.reset();
+}
+
+const QString& ListItems::Folded(const ListItem& item, int which) const {
+    if (!item.sortKeys_)
+        item.sortKeys_ = std::make_shared<ListItem::SortKeys>();
+    std::optional<QString>& folded = item.sortKeys_->folded[which];
+    if (!folded) {
+        const QString& text = which == 0 ? item.text_ : item.sub_[1];
+        folded.emplace(fold_ ? fold_(text) : text);
+    }
+    return *folded;
+}
+
+void ListItems::sortBy(const std::function<bool(const ListItem&, const ListItem&)>& less) {
+    std::vector<ListItem*> order;
+    order.reserve(items_.size());
+    for (const auto& item : items_)
+        order.push_back(item.get());
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const ListItem* a, const ListItem* b) { return less(*a, *b); });
+    reorderTo(order);
+}
+
+void ListItems::reorderTo(const std::vector<ListItem*>& order) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<const ListItem*> heldItems;
@@ -309,10 +454,11 @@ void ListItems::Sort(int column, bool descending,
     for (const QModelIndex& idx : before)
         heldItems.push_back(ItemAt(idx));
 
-    std::stable_sort(items_.begin(), items_.end(), [&](const auto& a, const auto& b) {
-        const int c = compare(textOf(*a), textOf(*b));
-        return descending ? c > 0 : c < 0;
-    });
+    std::vector<std::unique_ptr<ListItem>> sorted;
+    sorted.reserve(items_.size());
+    for (ListItem* item : order)
+        sorted.push_back(std::move(items_[size_t(item->row_)]));
+    items_ = std::move(sorted);
     renumberFrom(0);
 
     QModelIndexList after;
@@ -460,7 +606,9 @@ QModelIndex ListItems::IndexOf(const ListItem* item, int column) const {
     return item ? index(item->row_, column) : QModelIndex();
 }
 
-int ListItems::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
+int ListItems::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Count();
+}
 
 int ListItems::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;

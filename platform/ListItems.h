@@ -5,11 +5,13 @@
 
 #include <QAbstractTableModel>
 #include <QByteArray>
+#include <QCollator>
 #include <QHash>
 #include <QIcon>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -45,10 +47,22 @@ public:
 
 private:
     friend class ListItems;
-    ListItem(ListItems* owner, QString key, QString text) : owner_(owner), key_(std::move(key)), text_(std::move(text)) {}
+    friend class ListView;
+    ListItem(ListItems* owner, QString key, QString text)
+        : owner_(owner), key_(std::move(key)), text_(std::move(text)) {}
     void changed(int firstColumn, int lastColumn);
 
+    // What is made of the title and the path for sorting and filtering: their collation
+    // keys, each made when the list is first sorted by it, and their folded forms, made
+    // when a text filter first looks at the item. Dropped when either text changes;
+    // copies share them until then.
+    struct SortKeys {
+        std::optional<QCollatorSortKey> of[2];
+        std::optional<QString> folded[2];
+    };
+
     ListItems* owner_;
+    mutable std::shared_ptr<SortKeys> sortKeys_;
     QString key_;
     QString text_;
     QString sub_[2];
@@ -57,6 +71,7 @@ private:
     int smallIcon_ = 0;
     int row_ = 0;
     bool pending_ = false;
+    bool hidden_ = false; // by the list view's filter, as the view shown draws it
     QByteArray stored_;
 };
 
@@ -117,6 +132,17 @@ public:
     // returns <0, 0 or >0. The sort is stable.
     void Sort(int column, bool descending,
               const std::function<int(const QString&, const QString&)>& compare);
+    // The same order as Sort with `collator.compare`, reached through collation keys:
+    // each item's key of the title or the path is made once (on several threads for a
+    // long list) and kept until its text changes; the kind texts, few, are ranked once.
+    // Keys made with one collator are dropped when another one is given.
+    void Sort(int column, bool descending, const QCollator& collator);
+
+    // The form in which the text filter compares texts (the same fold for the whole list;
+    // setting another one forgets what the former made), and an item's title (0) or path
+    // (1) in that form, made once and kept until the text changes.
+    void SetFold(std::function<QString(const QString&)> fold);
+    const QString& Folded(const ListItem& item, int which) const;
 
     // Moves the items at the 1-based `indexes` (any order, repeats ignored), keeping their
     // order among themselves, so that they stand together just before the item now at
@@ -156,6 +182,11 @@ private:
     friend class ListItem;
     void renumberFrom(int row);
     void imagesChanged();
+    // Reorders the items by `less`, stable, keeping persistent indexes on their items.
+    void sortBy(const std::function<bool(const ListItem&, const ListItem&)>& less);
+    // Puts the items in `order` (every item once).
+    void reorderTo(const std::vector<ListItem*>& order);
+    void makeSortKeys(int which, const QCollator& collator);
     // Replaces the items' order by `order` (the same items), telling the views as a
     // layout change, so that the selection and the current item follow their items.
     void reorder(std::vector<std::unique_ptr<ListItem>> order);
@@ -170,6 +201,9 @@ private:
     int quiet_ = 0;
     int dirtyFirst_ = -1, dirtyLast_ = -1;
     bool imagesDirty_ = false;
+    std::function<QString(const QString&)> fold_;
+    // The collator the items' sort keys were made with.
+    std::optional<QCollator> keyCollator_;
     // Greyed pictures of pending items, by image index (negative for the large list).
     mutable QHash<int, QIcon> greyed_;
 };

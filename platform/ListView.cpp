@@ -363,6 +363,10 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::List
                     filterRows(from.row(), to.row());
             });
     connect(items_, &QAbstractItemModel::modelReset, this, [this] {
+        // The views forget hidden rows on a reset.
+        for (int row = 1; row <= items_->Count(); ++row)
+            items_->Item(row)->hidden_ = false;
+        reportBehind_ = iconBehind_ = false;
         if (filter_)
             filterRows(0, items_->Count() - 1);
     });
@@ -436,6 +440,19 @@ void ListView::SetView(int view) {
 
 void ListView::applyView() {
     const bool hadFocus = stack_->currentWidget() && stack_->currentWidget()->hasFocus();
+    // The view to be shown takes the rows the filter hid while the other one showed.
+    if (bool& behind = view_ == lvwReport ? reportBehind_ : iconBehind_; behind) {
+        behind = false;
+        QAbstractItemView* next = view_ == lvwReport ? static_cast<QAbstractItemView*>(reportView_)
+                                                     : static_cast<QAbstractItemView*>(iconView_);
+        for (int row = 0; row < items_->Count(); ++row) {
+            const bool hide = items_->Item(row + 1)->hidden_;
+            const bool hidden = next == reportView_ ? reportView_->isRowHidden(row, QModelIndex())
+                                                    : iconView_->isRowHidden(row);
+            if (hidden != hide)
+                setHidden(next, row, hide);
+        }
+    }
     delegate_->large = view_ == lvwIcon;
     delegate_->cell = QSize();
     if (view_ == lvwReport) {
@@ -540,7 +557,7 @@ ListItem* ListView::SelectedItem() const {
     const QItemSelectionModel* sel = iconView_->selectionModel();
     const QModelIndex current = sel->currentIndex();
     if (current.isValid() && sel->isSelected(items_->index(current.row(), 0)) &&
-        !reportView_->isRowHidden(current.row(), QModelIndex()))
+        !hiddenRow(current.row()))
         return items_->ItemAt(current);
     const QList<ListItem*> selected = SelectedItems();
     return selected.isEmpty() ? nullptr : selected.constFirst();
@@ -554,7 +571,7 @@ QList<ListItem*> ListView::SelectedItems() const {
             rows[size_t(row)] = 1;
     QList<ListItem*> items;
     for (int row = 0; row < items_->Count(); ++row)
-        if (rows[size_t(row)] && !reportView_->isRowHidden(row, QModelIndex()))
+        if (rows[size_t(row)] && !hiddenRow(row))
             items << items_->Item(row + 1);
     return items;
 }
@@ -628,9 +645,7 @@ void ListView::sortNow() {
     QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(false);
-    items_->Sort(sortKey_, sortOrder_ == 1, [&collator](const QString& a, const QString& b) {
-        return collator.compare(a, b);
-    });
+    items_->Sort(sortKey_, sortOrder_ == 1, collator);
 }
 
 int ListView::ColumnHeadersCount() const {
@@ -701,37 +716,68 @@ void ListView::dropped(QDropEvent* event) {
 
 void ListView::SetRowFilter(std::function<bool(const ListItem&)> shown) {
     const bool had = bool(filter_);
+    textFilter_.reset();
     filter_ = std::move(shown);
     if (filter_ || had)
         filterRows(0, items_->Count() - 1);
 }
 
-void ListView::filterRows(int first, int last) {
+void ListView::SetTextFilter(const QString& foldedNeedle) {
+    if (foldedNeedle.isEmpty()) {
+        SetRowFilter({});
+        return;
+    }
+    const std::optional<QString> before = textFilter_;
+    textFilter_ = foldedNeedle;
+    filter_ = [items = items_, foldedNeedle](const ListItem& item) {
+        return items->Folded(item, 0).contains(foldedNeedle) ||
+               items->Folded(item, 1).contains(foldedNeedle);
+    };
+    // What a longer needle finds, the shorter one found too.
+    const bool narrower = before && foldedNeedle.contains(*before);
+    const bool wider = before && before->contains(foldedNeedle);
+    filterRows(0, items_->Count() - 1, narrower, wider && !narrower);
+}
+
+void ListView::setHidden(QAbstractItemView* view, int row, bool hide) {
+    if (view == reportView_)
+        reportView_->setRowHidden(row, QModelIndex(), hide);
+    else
+        iconView_->setRowHidden(row, hide);
+}
+
+void ListView::filterRows(int first, int last, bool onlyShown, bool onlyHidden) {
     last = qMin(last, items_->Count() - 1);
-    bool shownChanged = false;
+    QAbstractItemView* shown = CurrentView();
+    bool changed = false;
     for (int row = qMax(first, 0); row <= last; ++row) {
-        const ListItem* item = items_->Item(row + 1);
-        const bool hide = filter_ && item && !filter_(*item);
-        if (reportView_->isRowHidden(row, QModelIndex()) != hide) {
-            reportView_->setRowHidden(row, QModelIndex(), hide);
-            iconView_->setRowHidden(row, hide);
-            shownChanged = true;
+        ListItem* item = items_->Item(row + 1);
+        const bool hidden = item->hidden_;
+        if ((onlyShown && hidden) || (onlyHidden && !hidden))
+            continue;
+        const bool hide = filter_ && !filter_(*item);
+        if (hidden != hide) {
+            item->hidden_ = hide;
+            setHidden(shown, row, hide);
+            changed = true;
         }
     }
-    if (shownChanged)
+    if (changed) {
+        (shown == reportView_ ? iconBehind_ : reportBehind_) = true;
         emit RowsShownChanged();
+    }
     // Commands act on the selected items: never on one the user cannot see.
     QItemSelectionModel* sel = iconView_->selectionModel();
     QItemSelection hidden;
     for (const QItemSelectionRange& range : sel->selection())
         for (int row = range.top(); row <= range.bottom(); ++row)
-            if (reportView_->isRowHidden(row, QModelIndex()))
+            if (hiddenRow(row))
                 hidden.select(items_->index(row, 0),
                               items_->index(row, platform::ListItems::ColumnCount - 1));
     if (!hidden.isEmpty())
         sel->select(hidden, QItemSelectionModel::Deselect);
     if (const QModelIndex current = sel->currentIndex();
-        current.isValid() && reportView_->isRowHidden(current.row(), QModelIndex()))
+        current.isValid() && hiddenRow(current.row()))
         sel->clearCurrentIndex();
     if (ListItem* item = DropHighlight(); item && RowHidden(*item))
         SetDropHighlight(nullptr);
@@ -749,15 +795,20 @@ void ListView::sideScrollBar() {
 }
 
 bool ListView::RowHidden(const ListItem& item) const {
-    return reportView_->isRowHidden(item.Index() - 1, QModelIndex());
+    return item.hidden_;
+}
+
+bool ListView::hiddenRow(int row) const {
+    const ListItem* item = items_->Item(row + 1);
+    return item && item->hidden_;
 }
 
 int ListView::ShownCount() const {
     if (!filter_)
         return items_->Count();
     int shown = 0;
-    for (int row = 0; row < items_->Count(); ++row)
-        if (!reportView_->isRowHidden(row, QModelIndex()))
+    for (int row = 1; row <= items_->Count(); ++row)
+        if (!items_->Item(row)->hidden_)
             ++shown;
     return shown;
 }
@@ -845,7 +896,7 @@ bool ListView::startDragOut(QAbstractItemView* view, const QModelIndex& index) {
 
 int ListView::lastShownRow() const {
     int row = items_->Count() - 1;
-    while (row >= 0 && reportView_->isRowHidden(row, QModelIndex()))
+    while (row >= 0 && hiddenRow(row))
         --row;
     return row;
 }
@@ -932,7 +983,7 @@ void ListView::moveByKey(int step) {
     // One place: before the shown item ahead of the first, or after the one behind the
     // last.
     int row = step < 0 ? indexes.constFirst() - 2 : indexes.constLast();
-    while (row >= 0 && row < items_->Count() && reportView_->isRowHidden(row, QModelIndex()))
+    while (row >= 0 && row < items_->Count() && hiddenRow(row))
         row += step < 0 ? -1 : 1;
     if (row < 0 || row >= items_->Count())
         return;
@@ -975,14 +1026,14 @@ void ListView::keepCurrentSelected(bool takingFocus) {
     const QModelIndex current = sel->currentIndex();
     if (!CurrentView()->hasFocus())
         return;
-    if (!current.isValid() || reportView_->isRowHidden(current.row(), QModelIndex())) {
+    if (!current.isValid() || hiddenRow(current.row())) {
         if (!takingFocus)
             return;
         // The list takes the focus with no current item: its first shown one becomes
         // current and selected, so that what a screen reader announces is what F2,
         // Delete and Enter act on.
         for (int row = 0; row < items_->Count(); ++row)
-            if (!reportView_->isRowHidden(row, QModelIndex())) {
+            if (!hiddenRow(row)) {
                 sel->setCurrentIndex(items_->index(row, 0), QItemSelectionModel::ClearAndSelect |
                                                                 QItemSelectionModel::Rows);
                 return;

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QAbstractItemView;
 class QDropEvent;
@@ -97,6 +98,11 @@ public:
     // items come, go and change; an empty function shows every row. Hidden rows stay in
     // ListItems. A selected or highlighted item that gets hidden loses that state.
     void SetRowFilter(std::function<bool(const ListItem&)> shown);
+    // The filter of the filter box: rows whose title or path, in the items' fold
+    // (ListItems::SetFold), holds `foldedNeedle` are shown; the empty text shows every row.
+    // A needle that holds the one before looks only at the rows still shown, one held by
+    // the one before only at the rows hidden.
+    void SetTextFilter(const QString& foldedNeedle);
     bool RowHidden(const ListItem& item) const;
     // The number of rows the filter lets through (all of them without a filter).
     int ShownCount() const;
@@ -159,7 +165,9 @@ private:
     void columnResized(int logical, int newSize);
     void pointerPressed(QAbstractItemView* view, QMouseEvent* event);
     void dropped(QDropEvent* event);
-    void filterRows(int first, int last);
+    // Looks at the rows from `first` to `last`; with `onlyShown` or `onlyHidden` at those
+    // rows alone.
+    void filterRows(int first, int last, bool onlyShown = false, bool onlyHidden = false);
     void sideScrollBar();
     // While the list has the focus the current item is the selected one; taking the
     // focus with none current makes the first shown item current.
@@ -193,6 +201,12 @@ private:
     bool inDoubleClick_ = false;
     bool cellCheckPending_ = false;
     std::function<bool(const ListItem&)> filter_;
+    std::optional<QString> textFilter_; // the needle of SetTextFilter while it filters
+    // The filter hides rows in the view shown; the other one catches up when it is shown.
+    bool reportBehind_ = false, iconBehind_ = false;
+    void setHidden(QAbstractItemView* view, int row, bool hide);
+    // Whether the filter hides the row (0-based).
+    bool hiddenRow(int row) const;
     std::function<QString(const ListItem&)> dragFile_;
     bool dragging_ = false;
     mutable bool dragAbandoned_ = false;

@@ -307,6 +307,21 @@ QString GetPrivateProfileStringA(const QString& section, const QString& key,
 
 bool WritePrivateProfileStringA(const QString& section, const QString& key, const QString& value,
                                 const QString& file, QString* error) {
+    return WriteProfileValues(section, {{key, value}}, file, error);
+}
+
+QStringList GetProfileValues(const QString& section, const QStringList& keys, const QString& file) {
+    QByteArray content;
+    const bool read = ReadProfileFile(file, content) == ProfileRead::Read;
+    QStringList values;
+    values.reserve(keys.size());
+    for (const QString& key : keys)
+        values << (read ? ProfileValue(content, section, key).value_or(QString()) : QString());
+    return values;
+}
+
+bool WriteProfileValues(const QString& section, const QList<std::pair<QString, QString>>& values,
+                        const QString& file, QString* error) {
     auto refuse = [error](const QString& why) {
         if (error)
             *error = why;
@@ -323,12 +338,16 @@ bool WritePrivateProfileStringA(const QString& section, const QString& key, cons
     // A file that cannot be read is never replaced.
     if (read == ProfileRead::Refused)
         return refuse(why);
-    const std::optional<QByteArray> updated = ProfileWithValue(content, section, key, value);
-    if (!updated)
-        return refuse(QStringLiteral("この値は設定ファイルに保存できません。"));
-    if (read == ProfileRead::Read && *updated == content)
+    QByteArray updated = content;
+    for (const auto& [key, value] : values) {
+        std::optional<QByteArray> next = ProfileWithValue(updated, section, key, value);
+        if (!next)
+            return refuse(QStringLiteral("この値は設定ファイルに保存できません。"));
+        updated = std::move(*next);
+    }
+    if (read == ProfileRead::Read && updated == content)
         return true;
-    return WriteFileAtomically(file, *updated, error);
+    return WriteFileAtomically(file, updated, error);
 }
 
 bool DeletePrivateProfileSection(const QString& section, const QString& file, QString* error) {

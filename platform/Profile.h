@@ -3,8 +3,11 @@
 // write, in code page 932. Values are never cut to a buffer length.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -36,7 +39,15 @@ bool WritePrivateProfileStringA(const QString& section, const QString& key, cons
 bool DeletePrivateProfileSection(const QString& section, const QString& file,
                                  QString* error = nullptr);
 
-// The file-free core of the three functions above, over a profile's bytes (code page 932;
+// The values of `keys` in `section`, read from one reading of `file`; the empty text
+// for each one missing (or every one, when the file is missing or refused).
+QStringList GetProfileValues(const QString& section, const QStringList& keys, const QString& file);
+// Writes several values of one section in one rewrite of the file, as
+// WritePrivateProfileStringA writes one; nothing is written when one cannot be stored.
+bool WriteProfileValues(const QString& section, const QList<std::pair<QString, QString>>& values,
+                        const QString& file, QString* error = nullptr);
+
+// The file-free core of the functions above, over a profile's bytes (code page 932;
 // CR LF, LF or CR line ends; a UTF-8 BOM in front is skipped and kept). Section and key
 // names are compared trimmed and without regard to case; the first matching section
 // and key win; a line "=value" is a key with an empty name.

@@ -540,14 +540,47 @@ FileStamp StampOf(const QByteArray& bytes) {
     return stamp;
 }
 
+namespace {
+
+FileIdentity identityOf(const struct stat& st) {
+    FileIdentity id;
+    if (!S_ISREG(st.st_mode))
+        return id;
+    id.known = true;
+    id.device = quint64(st.st_dev);
+    id.inode = quint64(st.st_ino);
+    id.size = qint64(st.st_size);
+    id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return id;
+}
+
+} // namespace
+
+FileIdentity IdentityOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return identityOf(st);
+}
+
+FileIdentity IdentityOfHandle(int fd) {
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return {};
+    return identityOf(st);
+}
+
 bool ChangedSince(const QString& path, const FileStamp& stamp) {
     if (!stamp.known)
         return false;
-    const QFileInfo info(path);
-    if (!info.exists())
-        return false;
-    if (!info.isFile() || info.size() != stamp.size)
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false; // gone
+    if (!S_ISREG(st.st_mode) || qint64(st.st_size) != stamp.size)
         return true;
+    if (stamp.identity.known && identityOf(st) == stamp.identity)
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return true;

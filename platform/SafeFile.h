@@ -69,21 +69,42 @@ CutSave RecoverCutSave(const QString& path, QString* error = nullptr, QString* c
 // The system's text for an errno value.
 QString SystemErrorText(int errnoValue);
 
+// Which file a name stood for and when it last changed, as the file system tells it
+// without reading the file: two equal identities are the same bytes unless someone wrote
+// them within one tick of the file system's clock and kept the size.
+struct FileIdentity {
+    bool known = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0; // modification time, nanoseconds since the epoch
+    qint64 changedNs = 0;  // status change time, likewise
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file `path` (a symbolic link followed); unknown when it cannot be
+// asked or is not a plain file.
+FileIdentity IdentityOf(const QString& path);
+// The identity of the open file `fd`; unknown likewise.
+FileIdentity IdentityOfHandle(int fd);
+
 // What a file held when this program last read or wrote it.
 struct FileStamp {
     bool known = false; // false: nothing recorded
     qint64 size = 0;
-    QByteArray hash; // of the whole content
+    QByteArray hash;       // of the whole content
+    FileIdentity identity; // of the file holding it, when it was asked then
 };
 
-// The stamp of a file that holds `bytes`.
+// The stamp of a file that holds `bytes`, its identity unknown.
 FileStamp StampOf(const QByteArray& bytes);
 
 // Whether the file `path` no longer holds what `stamp` recorded. A file that is gone
 // counts as unchanged (writing it loses nothing); one that cannot be read counts as
-// changed. The size decides without reading; otherwise the content's hash decides
-// rather than the modification time, so that a file rewritten with other bytes within
-// the clock's resolution is still seen, and one merely touched is not a change.
+// changed. The size decides without reading; a known identity that is still the file's
+// decides without reading too. Otherwise the content's hash decides, so that a file
+// rewritten with other bytes of the same size is still seen, and one merely touched is
+// not a change.
 bool ChangedSince(const QString& path, const FileStamp& stamp);
 
 // An advisory lock (flock) on the file `path` itself, held while the object lives, so

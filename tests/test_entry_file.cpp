@@ -10,6 +10,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
@@ -210,6 +211,30 @@ TEST(EntryFileWriter, RefusedEntryLeavesOldFileAndIsNamed) {
     EXPECT_TRUE(msg.text.contains(QStringLiteral("カフェ")));
     EXPECT_TRUE(msg.text.contains(QStringLiteral("/home/café.txt")));
     EXPECT_TRUE(msg.text.contains(path));
+}
+
+// A read and a save record the identity of the file that holds those bytes, so that the
+// next save's check needs no second read of it.
+TEST(EntryFileWriter, ReadAndSaveRecordTheFilesIdentity) {
+    TempDir dir;
+    const QString path = dir.write("list.tbx", "a,2,/a\r\n");
+    std::vector<Entry> entries;
+    ASSERT_TRUE(ReadEntryFile(path, entries));
+    EXPECT_EQ(LastSeenEntryFile(path).stamp.identity, platform::IdentityOf(path));
+    EXPECT_TRUE(LastSeenEntryFile(path).stamp.identity.known);
+
+    const QByteArray bytes = "b,2,/b\r\nc,2,/c\r\n";
+    ASSERT_TRUE(SaveEntryFile(path, bytes));
+    const platform::FileStamp saved = LastSeenEntryFile(path).stamp;
+    EXPECT_EQ(saved.identity, platform::IdentityOf(path));
+    EXPECT_EQ(saved.identity.size, bytes.size());
+    EXPECT_FALSE(platform::ChangedSince(path, saved));
+    // Another program puts as many other bytes in its place, as editors save.
+    dir.write("other.tbx", "x,2,/b\r\nc,2,/c\r\n");
+    ASSERT_EQ(::rename(QFile::encodeName(dir.file(QStringLiteral("other.tbx"))).constData(),
+                       QFile::encodeName(path).constData()),
+              0);
+    EXPECT_TRUE(platform::ChangedSince(path, saved));
 }
 
 TEST(EntryFileWriter, ReplacesTheFileOrReportsWhyNot) {

@@ -5,6 +5,7 @@
 #include "platform/ListImages.h"
 #include "platform/ListView.h"
 
+#include <QCollator>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QListView>
@@ -188,6 +189,128 @@ TEST_F(ListViewTest, SortsByColumnLikeAJapaneseReaderWithoutRegardToCase) {
     view.SetSorted(true);
     EXPECT_EQ(titles(), (QStringList{"い", "C", "B", "b", "a", "あ"}));
     EXPECT_THROW(view.SetSortKey(3), RuntimeError);
+}
+
+// The sort through collation keys gives exactly the order of the collator's comparison,
+// stable, on every column and in both directions, also after texts changed (their keys
+// are made again) and for a list long enough to make its keys on several threads.
+TEST(ListItemsSort, KeysGiveTheCollatorsOrder) {
+    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QStringList words = {"b",  "B", "a",    "Ａ", "",     "あ",   "ア",   "ｱ",    "い",
+                               "10", "9", "メモ", "ﾒﾓ", "memo", "Memo", "漢字", "/x/y", "-a"};
+    const QStringList kinds = {"ファイル", "フォルダ", "リンク切れ", "TBXファイル"};
+    for (const int count : {40, 45000}) {
+        ListItems keyed, plain;
+        for (int i = 0; i < count; ++i) {
+            const QString title = words[i % words.size()] + QString::number(i % 7);
+            const QString path = words[(i * 7) % words.size()];
+            for (ListItems* items : {&keyed, &plain}) {
+                ListItem* item = items->Add(QStringLiteral("K%1").arg(i), title);
+                item->SetSubItems(1, kinds[(i / 3) % kinds.size()]);
+                item->SetSubItems(2, path);
+            }
+        }
+        auto keysOf = [](const ListItems& items) {
+            QStringList keys;
+            for (int i = 1; i <= items.Count(); ++i)
+                keys << items.Item(i)->Key();
+            return keys;
+        };
+        auto compare = [&](const QString& a, const QString& b) { return collator.compare(a, b); };
+        for (int round = 0; round < 2; ++round) {
+            for (int column = 0; column < 3; ++column) {
+                for (const bool descending : {false, true}) {
+                    keyed.Sort(column, descending, collator);
+                    plain.Sort(column, descending, compare);
+                    ASSERT_EQ(keysOf(keyed), keysOf(plain))
+                        << count << " entries, column " << column << ", descending " << descending
+                        << ", round " << round;
+                }
+            }
+            // Changed texts sort by their new keys.
+            for (int i = 1; i <= count; i += 5) {
+                for (ListItems* items : {&keyed, &plain}) {
+                    ListItem* item = items->Find(QStringLiteral("K%1").arg(i));
+                    item->SetText(words[(i * 3) % words.size()]);
+                    item->SetSubItems(2, words[(i * 5) % words.size()]);
+                }
+            }
+        }
+    }
+}
+
+// A copy taken before a change (what undo keeps) sorts by its own texts.
+TEST(ListItemsSort, CopiesKeepTheKeysOfTheirOwnTexts) {
+    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
+    ListItems items;
+    items.Add(QStringLiteral("K1"), QStringLiteral("b"));
+    items.Add(QStringLiteral("K2"), QStringLiteral("c"));
+    items.Sort(0, false, collator);
+    std::unique_ptr<ListItem> before = items.Copy(*items.Find(QStringLiteral("K1")));
+    items.Find(QStringLiteral("K1"))->SetText(QStringLiteral("d"));
+    items.Sort(0, false, collator);
+    EXPECT_EQ(items.Item(1)->Key(), QStringLiteral("K2"));
+    items.Replace(std::move(before));
+    items.Add(QStringLiteral("K3"), QStringLiteral("a"));
+    items.Sort(0, false, collator);
+    QStringList titles;
+    for (int i = 1; i <= items.Count(); ++i)
+        titles << items.Item(i)->Text();
+    EXPECT_EQ(titles, (QStringList{"a", "b", "c"}));
+}
+
+// The text filter, however the needle grows, shrinks or changes and whatever changes in
+// the list between keys, shows exactly the rows whose folded title or path holds it.
+TEST_F(ListViewTest, TextFilterShowsWhatAFreshLookFinds) {
+    view.ListItems().SetFold([](const QString& text) { return text.toCaseFolded(); });
+    const char* titles[] = {"Memo", "memo pad", "MEMORY", "note", "notes", "mom", "", "Emo"};
+    int n = 0;
+    for (const char* title : titles) {
+        ++n;
+        add(QStringLiteral("K%1").arg(n), QString::fromUtf8(title), QString(),
+            QStringLiteral("/d%1/%2").arg(n % 3).arg(QString::fromUtf8(title).toLower()));
+    }
+    auto check = [&](const QString& needle, const char* step) {
+        for (int i = 1; i <= view.ListItems().Count(); ++i) {
+            const ListItem& item = *view.ListItems().Item(i);
+            const bool found = needle.isEmpty() || item.Text().toCaseFolded().contains(needle) ||
+                               item.SubItems(2).toCaseFolded().contains(needle);
+            EXPECT_EQ(view.RowHidden(item), !found)
+                << step << ": needle " << needle.toStdString() << ", " << item.Text().toStdString();
+            // And the view shown draws it so.
+            QAbstractItemView* shown = view.CurrentView();
+            const bool drawnHidden = view.View() == lvwReport
+                                         ? static_cast<QTreeView*>(shown)->isRowHidden(i - 1, {})
+                                         : static_cast<QListView*>(shown)->isRowHidden(i - 1);
+            EXPECT_EQ(drawnHidden, !found) << step << " in view " << view.View();
+        }
+    };
+    const char* needles[] = {"m", "me", "mem", "memo", "memo ", "memo", "mo",   "o",
+                             "",  "no", "not", "nx",   "n",     "d1",   "d1/m", "emo"};
+    int step = 0;
+    for (const char* typed : needles) {
+        // The views take turns, so that each one catches up with keys typed in the other.
+        if (++step % 3 == 0)
+            view.SetView(view.View() == lvwReport ? lvwList : lvwReport);
+        view.SetTextFilter(QString::fromUtf8(typed));
+        check(QString::fromUtf8(typed), "typed");
+    }
+    // Changes while filtered: a renamed title, a new path, an item added.
+    view.ListItems().Find(QStringLiteral("K4"))->SetText(QStringLiteral("DEMO"));
+    view.ListItems().Find(QStringLiteral("K1"))->SetSubItems(2, QStringLiteral("/x"));
+    view.ListItems().Find(QStringLiteral("K1"))->SetText(QStringLiteral("x"));
+    add(QStringLiteral("K99"), QStringLiteral("lemon"));
+    check(QStringLiteral("emo"), "changed");
+    for (const char* typed : {"emon", "emo", "em", "e"}) {
+        view.SetTextFilter(QString::fromUtf8(typed));
+        check(QString::fromUtf8(typed), "after the changes");
+        view.SetView(view.View() == lvwReport ? lvwIcon : lvwReport);
+        check(QString::fromUtf8(typed), "in the other view");
+    }
+    EXPECT_EQ(view.ShownCount(), 6); // memo pad, MEMORY, DEMO, notes, Emo, lemon
+    view.SetTextFilter(QString());
+    EXPECT_EQ(view.ShownCount(), view.ListItems().Count());
 }
 
 TEST_F(ListViewTest, DropHighlightFollowsItsItemAndEndsWithIt) {

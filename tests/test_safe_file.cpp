@@ -208,6 +208,40 @@ TEST(SafeFile, ChangedSinceSeesOtherBytesButNotATouch) {
     EXPECT_FALSE(ChangedSince(path, FileStamp{}));
 }
 
+// With the file's identity recorded, an unchanged identity decides without reading (the
+// hash is not looked at), and a changed one lets the content decide: a touch is no change,
+// other bytes of the same size are.
+TEST(SafeFile, ChangedSinceTrustsAnUnchangedIdentity) {
+    TempDir dir;
+    const QString path = dir.write(QStringLiteral("a.tbx"), OldBytes);
+    FileStamp stamp = StampOf(OldBytes);
+    stamp.identity = IdentityOf(path);
+    ASSERT_TRUE(stamp.identity.known);
+    EXPECT_EQ(stamp.identity.size, OldBytes.size());
+    FileStamp wrongHash = stamp;
+    wrongHash.hash = QByteArray(32, 'x');
+    EXPECT_FALSE(ChangedSince(path, wrongHash)) << "the identity decided: the file was not read";
+
+    // Times long past: other times than the write gave, whatever the clock's tick.
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), old, 0);
+    EXPECT_NE(IdentityOf(path), stamp.identity);
+    EXPECT_TRUE(ChangedSince(path, wrongHash)) << "another identity: the content decides";
+    EXPECT_FALSE(ChangedSince(path, stamp)) << "a touch is no change";
+
+    QByteArray same = OldBytes;
+    same[same.size() - 3] = 'X';
+    {
+        QFile f(path); // rewritten in place: the same file, the same size
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(same);
+    }
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), old, 0);
+    EXPECT_TRUE(ChangedSince(path, stamp));
+    EXPECT_FALSE(IdentityOf(dir.file(QStringLiteral("none"))).known);
+    EXPECT_FALSE(IdentityOf(dir.path()).known) << "a folder has no identity of a file";
+}
+
 // The lock is on the settings file itself: nothing else is made, and a holder waiting
 // while the file is replaced ends up holding the new one.
 TEST(SafeFile, LockExcludesOtherHoldersUntilReleased) {

@@ -1,8 +1,7 @@
 # Commands that wait for a path on a file system that never answers: Options OK, a drop
 # and an entry dragged out. While each waits the window answers the window manager's
-# ping; Esc gives up, and no file is changed. (A save and a new entry file onto such a
-# mount are named in the file dialog, which looks the name up itself; their waits are
-# covered by the unit suite's DoorTest.)
+# ping; Esc gives up, and no file is changed. (A save and a new entry file wait on a
+# mount that answers until told to stall: stalled_saves.sh.)
 # shellcheck shell=bash
 
 ping_exe() {
@@ -69,6 +68,12 @@ scenario_stalled_drop() {
     keys Escape
     wait "$dragging"
     [ -s "$dir.answer" ] || fail "the drop never reached the program"
+    # The source (started in the background, so its id stayed there) would stay on the
+    # screen of the scenarios that follow.
+    local source
+    for source in $(xdotool search --onlyvisible --name '^drag source$' 2>/dev/null); do
+        kill "$(xdotool getwindowpid "$source")" 2>/dev/null
+    done
     # Nothing was added: no question on the way out.
     quit_without_question_and_unmount
 }
