@@ -42,6 +42,9 @@ bool needsQuotes(const QByteArray& bytes) {
 
 // Why a field of these bytes cannot be written so that it reads back, or the empty text.
 QString quotingProblem(const QByteArray& bytes) {
+    // The reader drops a record holding one.
+    if (bytes.contains('\0'))
+        return QStringLiteral("NUL 文字を含んでいます。");
     if (bytes.startsWith('"'))
         return QStringLiteral("先頭が二重引用符 (\") です。");
     if (bytes.contains('"') && needsQuotes(bytes)) {
@@ -244,8 +247,35 @@ bool FormatEntryFile(const std::vector<Entry>& entries, QByteArray& out,
     return true;
 }
 
-std::vector<Entry> ParseEntryFile(const QByteArray& bytes) {
+namespace {
+
+// `bytes` without the lines (each with its line end) that hold a NUL byte.
+QByteArray withoutNulLines(const QByteArray& bytes) {
+    QByteArray kept;
+    kept.reserve(bytes.size());
+    const char* p = bytes.constData();
+    const char* end = p + bytes.size();
+    while (p < end) {
+        const char* line = p;
+        while (p < end && *p != '\r' && *p != '\n')
+            ++p;
+        if (p < end && *p++ == '\r' && p < end && *p == '\n')
+            ++p;
+        if (!std::memchr(line, '\0', size_t(p - line)))
+            kept.append(line, p - line);
+    }
+    return kept;
+}
+
+} // namespace
+
+std::vector<Entry> ParseEntryFile(const QByteArray& input, QString* dropped) {
     using Ended = FieldReader::Ended;
+    bool cut = false;
+    // What no save of this program writes, and a write cut short over reserved room
+    // leaves: such lines are left out before the fields are read.
+    const bool nul = input.contains('\0');
+    const QByteArray bytes = nul ? withoutNulLines(input) : input;
     std::vector<Entry> entries;
     const qsizetype skip = bytes.startsWith(Utf8Bom) ? Utf8Bom.size() : 0;
     FieldReader reader(bytes.constData() + skip, bytes.size() - skip);
@@ -253,13 +283,17 @@ std::vector<Entry> ParseEntryFile(const QByteArray& bytes) {
     QByteArray kind;
     QByteArray path;
     while (reader.StartRecord()) {
-        if (reader.Field(title) == Ended::End)
-            break;
-        const Ended afterKind = reader.Field(kind);
         // The path must at least have begun: after a comma it may be empty, but a line
         // end with nothing behind it leaves the record cut short.
-        if (afterKind == Ended::End || (afterKind == Ended::LineEnd && reader.AtEnd()))
+        if (reader.Field(title) == Ended::End) {
+            cut = true;
             break;
+        }
+        const Ended afterKind = reader.Field(kind);
+        if (afterKind == Ended::End || (afterKind == Ended::LineEnd && reader.AtEnd())) {
+            cut = true;
+            break;
+        }
         reader.Field(path);
         Entry& e = entries.emplace_back();
         decodeField(title, e.title, e.titleBytes);
@@ -268,6 +302,13 @@ std::vector<Entry> ParseEntryFile(const QByteArray& bytes) {
     }
     if (skip && !entries.empty())
         entries.front().lead = Utf8Bom;
+    if (dropped) {
+        dropped->clear();
+        if (nul)
+            *dropped = QStringLiteral("NUL 文字を含む行を読み飛ばしました。");
+        if (cut)
+            *dropped += QStringLiteral("最後のエントリが途中で切れています。");
+    }
     return entries;
 }
 
@@ -341,9 +382,42 @@ EntryFileRecord LastSeenEntryFile(const QString& path) {
     return it == records().end() ? EntryFileRecord{} : it->second;
 }
 
+namespace {
+
+// What the load says about a save of `path` that was cut; empty when none was.
+QString settleCutSave(const QString& path, bool& usable) {
+    QString error;
+    QString copy;
+    usable = true;
+    const QString lead =
+        QStringLiteral("エントリファイル %1 への前回の保存は、途中で中断されていました。\n")
+            .arg(path);
+    switch (platform::RecoverCutSave(path, &error, &copy)) {
+    case platform::CutSave::None:
+        return {};
+    case platform::CutSave::KeptNew:
+        return lead +
+               QStringLiteral(
+                   "保存しようとした内容は最後まで書き込まれていたので、その内容を読み込みます。");
+    case platform::CutSave::RestoredOld:
+        return lead + QStringLiteral("書きかけの内容を捨て、保存する前の内容に戻しました。");
+    case platform::CutSave::NotRestored:
+        break;
+    }
+    usable = false;
+    return lead +
+           QStringLiteral(
+               "保存する前の内容に戻せませんでした。\n%1\n保存する前の内容は %2 にあります。")
+               .arg(error, copy);
+}
+
+} // namespace
+
 EntryFileRead TakeEntryFile(const QString& path) {
     platform::OffInterfaceThread("TakeEntryFile");
     EntryFileRead read;
+    bool usable = true;
+    read.notice = settleCutSave(path, usable);
     // A pipe or a device would block the reader or never end.
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
@@ -375,7 +449,17 @@ EntryFileRead TakeEntryFile(const QString& path) {
         read.error = file.errorString();
         return read;
     }
-    read.entries = ParseEntryFile(data);
+    QString dropped;
+    read.entries = ParseEntryFile(data, &dropped);
+    if (!usable) {
+        // What the file holds is partly the old list and partly the new one.
+        read.error = QStringLiteral("前回の保存が途中で中断されたままです。");
+        return read;
+    }
+    if (!dropped.isEmpty()) {
+        read.error = dropped;
+        return read;
+    }
     read.stamp = platform::StampOf(data);
     if (const platform::FileIdentity after = platform::IdentityOfHandle(file.handle());
         after == before && after.size == data.size())

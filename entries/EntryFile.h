@@ -23,7 +23,10 @@
 //   halves to even; anything else, a number outside -32768..32767 included, reads as 0;
 // - blank lines between records are skipped; a record cut short by the end of the file
 //   (no path field begun) is dropped and the records before it are kept. The last line
-//   needs no line end.
+//   needs no line end;
+// - a line holding a NUL byte is no line of this program's (what a write cut short over
+//   reserved room leaves): it is left out, line end and all, before the fields are read.
+// A record dropped for either reason makes the read incomplete: ParseEntryFile says so.
 
 #include "entries/Entry.h"
 #include "platform/SafeFile.h"
@@ -56,8 +59,10 @@ bool FormatEntryFile(const std::vector<Entry>& entries, QByteArray& out,
                      EntryStoreProblem* problem = nullptr);
 
 // The entries of an entry file's bytes. Never fails: damaged input gives the records
-// that can be made of it, and FormatEntryFile writes them back.
-std::vector<Entry> ParseEntryFile(const QByteArray& bytes);
+// that can be made of it, and FormatEntryFile writes them back. `dropped`, when given,
+// tells why a record was dropped (a record cut short at the end, or one holding NUL
+// bytes), or is empty when every record was taken.
+std::vector<Entry> ParseEntryFile(const QByteArray& bytes, QString* dropped = nullptr);
 
 // An entry's titleBytes, pathBytes and lead as one value, for a list item to keep
 // between loading and saving; empty when the entry keeps no bytes.
@@ -82,12 +87,14 @@ inline constexpr qint64 MaxEntryFileBytes = 256LL * 1024 * 1024;
 struct EntryFileRead {
     std::vector<Entry> entries; // on failure, the whole records read before it
     bool complete = false;
-    QString error; // why it failed
+    QString error;             // why it failed
     platform::FileStamp stamp; // of the bytes read, when complete
+    QString notice;            // what was found of an earlier save cut short, and done about it
 };
 
 // Reads the entry file `path` without recording anything, so it is safe on any thread:
-// a file on a mount that stalls is read on a worker.
+// a file on a mount that stalls is read on a worker. A save in place of it that was cut
+// (platform::RecoverCutSave) is settled first, and `notice` says how.
 EntryFileRead TakeEntryFile(const QString& path);
 // Makes `read`, a read of `path` that the list takes, what LastSeenEntryFile gives.
 void RememberEntryFileRead(const QString& path, const EntryFileRead& read);

@@ -124,6 +124,8 @@ void LoadEntryList(EntryListState& s, const QString& dataPath, EntryFileRead rea
     }
     s.LastItemNo = n;
     SetMousePointer(vbDefault);
+    if (!read.notice.isEmpty())
+        MsgWarning(read.notice);
     if (!complete) {
         MsgError(QStringLiteral("エントリファイル %1 を最後まで読み込めませんでした"
                                 "（読み込めたエントリは %2 件です）。\n%3\n\n"
@@ -189,8 +191,8 @@ ListItem& AppendEntryTo(EntryListState& s, const QString& title, qint16 kind, co
     if (s.Items.Find(key))
         throw RuntimeError("Key is not unique in collection");
     const int image = kind != KindFile ? 0
-                      : facts      ? AppendFileImage(s.Icon32, s.Icon16, path, *facts)
-                                   : AppendFileImage(s.Icon32, s.Icon16, path);
+                      : facts          ? AppendFileImage(s.Icon32, s.Icon16, path, *facts)
+                                       : AppendFileImage(s.Icon32, s.Icon16, path);
     ListItem* item = nullptr;
     try {
         item = s.Items.Add(key, title);

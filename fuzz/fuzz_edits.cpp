@@ -112,8 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
 
-    const std::vector<Entry> reread = ParseEntryFile(written);
-    if (reread.size() != saved.size())
+    QString dropped;
+    const std::vector<Entry> reread = ParseEntryFile(written, &dropped);
+    if (reread.size() != saved.size() || !dropped.isEmpty())
         __builtin_trap();
     bool leadKept = false;
     for (size_t i = 0; i < reread.size(); ++i) {

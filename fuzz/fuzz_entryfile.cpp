@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the entry file reader. Whatever it makes of them must not
-// crash, must be storable as it is, and must read back the same after writing.
+// crash, must be storable as it is, and must read back the same after writing, whole
+// (no record of it dropped as cut short or holding NUL bytes).
 
 #include "entries/EntryFile.h"
 
@@ -14,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QByteArray written;
     if (!FormatEntryFile(entries, written))
         __builtin_trap();
-    if (ParseEntryFile(written) != entries)
+    QString dropped;
+    if (ParseEntryFile(written, &dropped) != entries || !dropped.isEmpty())
         __builtin_trap();
     return 0;
 }

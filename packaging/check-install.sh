@@ -2,7 +2,8 @@
 # Installs a built tree into a temporary prefix (one with a blank in its name), checks
 # what arrived, checks that the menu entry validates, names the installed program and opens
 # entry files, that the type database knows the entry-file type, runs the uninstall target
-# and checks that exactly those files are gone again.
+# and checks that exactly those files are gone again: after the installed program has
+# run and written its settings, the settings file is all that may stay.
 #
 #   bash packaging/check-install.sh [build-folder]      (default: build)
 set -euo pipefail
@@ -75,11 +76,31 @@ if command -v update-desktop-database >/dev/null; then
         fail "the menu entry is not listed as a program for entry files"
 fi
 
+# The installed program run once, in folders of its own, until it has written the
+# settings beside it (its first value goes in under a lock).
+home="$prefix/home"
+mkdir -p "$home"
+HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+    XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=offscreen \
+    "$prefix/opt/tanabx/Tanabx" >/dev/null 2>&1 &
+program=$!
+settings="$prefix/opt/tanabx/Tanabx.ini"
+for _ in $(seq 600); do
+    grep -qF '[Option]' "$settings" 2>/dev/null && break
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.1
+done
+kill "$program" 2>/dev/null || true
+wait "$program" 2>/dev/null || true
+grep -qF '[Option]' "$settings" || fail "the installed program wrote no settings"
+rm -rf "$home"
+
 installed=$(grep -c '' "$manifest")
 cmake --build "$build" --target uninstall >/dev/null
 left=$(cd "$prefix" && find . -type f -o -type l)
-[ -z "$left" ] || fail "left after uninstall: $left"
-[ ! -e "$prefix/opt/tanabx" ] || fail "the program's folder is left after uninstall"
+[ "$left" = "./opt/tanabx/Tanabx.ini" ] || fail "left after uninstall besides the settings file: $left"
+rm "$settings"
+[ -z "$(ls -A "$prefix/opt/tanabx")" ] || fail "the program's folder holds more than its settings"
 
 echo "install check passed: $installed files installed into a temporary prefix and removed again"
 echo "  ${expected[*]}"

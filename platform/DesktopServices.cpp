@@ -196,13 +196,13 @@ public:
         struct Read {
             bool isFile = false;
             QByteArray bytes;
+            QString error;
         };
         const auto read = [helpFile] {
             Read r;
             r.isFile = QFileInfo(helpFile).isFile();
-            QFile file(helpFile);
-            if (r.isFile && file.open(QIODevice::ReadOnly))
-                r.bytes = file.readAll();
+            if (r.isFile)
+                ReadHelpFile(helpFile, r.bytes, &r.error);
             return r;
         };
         Read help;
@@ -219,9 +219,11 @@ public:
                                  QStringLiteral("ヘルプファイル %1 が見つかりません。").arg(helpFile));
             return false;
         }
-        if (!ShowHelpWindow(owner, helpFile, help.bytes)) {
+        // A file too large is refused unread; one that is no help file by the window.
+        if (!help.error.isEmpty() || !ShowHelpWindow(owner, helpFile, help.bytes, &help.error)) {
             QMessageBox::warning(owner, QStringLiteral("ヘルプ"),
-                                 QStringLiteral("ヘルプファイル %1 を読めませんでした。").arg(helpFile));
+                                 QStringLiteral("ヘルプファイル %1 を読めませんでした。\n%2")
+                                     .arg(helpFile, help.error));
             return false;
         }
         return true;

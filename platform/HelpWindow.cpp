@@ -7,7 +7,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCollator>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -77,6 +80,35 @@ std::optional<Line> splitLine(const QString& raw) {
     return out;
 }
 
+// A page's document and the browser ask the window for everything they load, and never
+// fall back on reading files themselves.
+class HelpDocument final : public QTextDocument {
+public:
+    HelpDocument(const HelpWindow* window, QObject* parent)
+        : QTextDocument(parent), window_(window) {}
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override {
+        return window_ ? window_->HelpResource(type, name) : QVariant();
+    }
+
+private:
+    const HelpWindow* window_;
+};
+
+class HelpBrowser final : public QTextBrowser {
+public:
+    HelpBrowser(const HelpWindow* window, QWidget* parent) : QTextBrowser(parent), window_(window) {
+        setDocument(new HelpDocument(window, this));
+    }
+    QVariant loadResource(int type, const QUrl& name) override {
+        return window_->HelpResource(type, name);
+    }
+
+private:
+    const HelpWindow* window_;
+};
+
 } // namespace
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -84,8 +116,10 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_QuitOnClose, false);
     setObjectName(QStringLiteral("HelpWindow"));
 
-    browser_ = new QTextBrowser(this);
-    browser_->setOpenExternalLinks(true);
+    browser_ = new HelpBrowser(this, this);
+    browser_->setOpenLinks(false);
+    browser_->setOpenExternalLinks(false);
+    connect(browser_, &QTextBrowser::anchorClicked, this, &HelpWindow::followLink);
 
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -207,26 +241,69 @@ void HelpWindow::clear() {
     data_.clear();
 }
 
-bool HelpWindow::Load(const QString& helpFile) {
-    OffInterfaceThread("HelpWindow::Load");
+bool ReadHelpFile(const QString& helpFile, QByteArray& bytes, QString* error) {
+    bytes.clear();
+    auto refuse = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    // Read once, whole: a pipe or a device would never end, and a file changed later
+    // cannot change the pages shown.
+    const QFileInfo info(helpFile);
+    if (!info.isFile())
+        return refuse(info.exists() ? QStringLiteral("通常のファイルではありません。")
+                                    : QStringLiteral("ファイルが見つかりません。"));
+    if (info.size() > MaxHelpFileBytes)
+        return refuse(
+            QStringLiteral("ファイルが大きすぎます（%1 MB）。ヘルプファイルは %2 MB までです。")
+                .arg(info.size() / (1024 * 1024))
+                .arg(MaxHelpFileBytes / (1024 * 1024)));
     QFile file(helpFile);
-    return Load(helpFile, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(file.errorString());
+    QByteArray data = file.read(MaxHelpFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return refuse(file.errorString());
+    if (data.size() > MaxHelpFileBytes)
+        return refuse(QStringLiteral("ファイルが大きすぎます。ヘルプファイルは %1 MB までです。")
+                          .arg(MaxHelpFileBytes / (1024 * 1024)));
+    bytes = std::move(data);
+    return true;
 }
 
-bool HelpWindow::Load(const QString& helpFile, const QByteArray& bytes) {
+bool HelpWindow::Load(const QString& helpFile, QString* error) {
+    OffInterfaceThread("HelpWindow::Load");
+    QByteArray bytes;
+    if (!ReadHelpFile(helpFile, bytes, error)) {
+        clear();
+        return false;
+    }
+    return Load(helpFile, bytes, error);
+}
+
+bool HelpWindow::Load(const QString& helpFile, const QByteArray& bytes, QString* error) {
     clear();
+    auto refuse = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (bytes.size() > MaxHelpFileBytes)
+        return refuse(QStringLiteral("ファイルが大きすぎます。ヘルプファイルは %1 MB までです。")
+                          .arg(MaxHelpFileBytes / (1024 * 1024)));
     root_ = newRoot();
     data_ = bytes;
     if (data_.isEmpty() ||
         !QResource::registerResource(reinterpret_cast<const uchar*>(data_.constData()), root_)) {
         data_.clear();
-        return false;
+        return refuse(QStringLiteral("ヘルプファイルではありません。"));
     }
     registered_ = helpFile;
     const QString contents = readText(QStringLiteral(":%1/help/contents.txt").arg(root_));
     if (contents.isEmpty()) {
         clear();
-        return false;
+        return refuse(QStringLiteral("ヘルプファイルではありません（目次がありません）。"));
     }
     readContents(contents);
     readIndex(readText(QStringLiteral(":%1/help/index.txt").arg(root_)));
@@ -289,7 +366,7 @@ void HelpWindow::readPages() {
         const QString html = readText(path);
         if (html.isEmpty())
             continue;
-        QTextDocument doc;
+        HelpDocument doc(nullptr, nullptr);
         doc.setHtml(html);
         pages_.push_back({path, titleOf(html), doc.toPlainText()});
     }
@@ -333,6 +410,48 @@ void HelpWindow::followInContents(const QUrl& url) {
         contents_->setCurrentItem(page);
         contents_->scrollToItem(page);
     }
+}
+
+QUrl HelpWindow::ownUrl(const QUrl& name) const {
+    if (registered_.isEmpty())
+        return {};
+    QUrl url = name;
+    if (url.isRelative())
+        url = browser_->source().resolved(url);
+    if (url.scheme() != QLatin1String("qrc"))
+        return {};
+    const QString path = QDir::cleanPath(url.path());
+    if (!path.startsWith(root_ + QStringLiteral("/help/")))
+        return {};
+    url.setPath(path);
+    return url;
+}
+
+QVariant HelpWindow::HelpResource(int type, const QUrl& name) const {
+    const QUrl url = ownUrl(name);
+    if (url.isEmpty())
+        return {};
+    QFile f(QLatin1Char(':') + url.path());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource)
+        return QString::fromUtf8(bytes);
+    return bytes;
+}
+
+// A page of the help opens in the window; the web and mail go to the desktop; any other
+// address does nothing.
+void HelpWindow::followLink(const QUrl& link) {
+    const QUrl own = ownUrl(link);
+    if (!own.isEmpty()) {
+        browser_->setSource(own);
+        return;
+    }
+    const QString scheme = link.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+        scheme == QLatin1String("mailto"))
+        QDesktopServices::openUrl(link);
 }
 
 QStringList HelpWindow::Targets() const {
@@ -441,7 +560,8 @@ void PlaceHelpWindow(QWidget* help, const QWidget* owner) {
     help->move(at);
 }
 
-bool ShowHelpWindow(QWidget* owner, const QString& helpFile, const QByteArray& bytes) {
+bool ShowHelpWindow(QWidget* owner, const QString& helpFile, const QByteArray& bytes,
+                    QString* error) {
     static QPointer<HelpWindow> window;
     static QString shown;
     if (!window) {
@@ -456,7 +576,7 @@ bool ShowHelpWindow(QWidget* owner, const QString& helpFile, const QByteArray& b
         QObject::connect(close, &QAction::triggered, window, &QWidget::close);
     }
     if (shown != helpFile || window->Targets().isEmpty()) {
-        if (!window->Load(helpFile, bytes)) {
+        if (!window->Load(helpFile, bytes, error)) {
             shown.clear();
             return false;
         }

@@ -6,7 +6,12 @@
 //   contents.txt  one topic a line: two blanks of indent per level, the title, a tab, the
 //                 page (with an optional #anchor); the first topic is the home page
 //   index.txt     one keyword a line: the keyword, a tab, the page#anchor it points at
-//   *.html        the pages
+//   *.html        the pages, with their pictures and style sheets beside them
+//
+// The file is read once, whole, and only up to MaxHelpFileBytes. The window shows what
+// the file holds and nothing else: a page or a picture named by any other address
+// (file:, another scheme, a path outside help/) loads nothing, and a link out of the help
+// goes to the desktop only for http, https and mailto; any other link does nothing.
 
 #include <QByteArray>
 #include <QList>
@@ -25,6 +30,13 @@ class QTreeWidgetItem;
 
 namespace platform {
 
+// The largest help file that is read at all.
+inline constexpr qint64 MaxHelpFileBytes = 16LL * 1024 * 1024;
+
+// Reads the help file `helpFile` whole, when it is a plain file of at most
+// MaxHelpFileBytes; false with the reason in `error` otherwise. Safe on any thread.
+bool ReadHelpFile(const QString& helpFile, QByteArray& bytes, QString* error = nullptr);
+
 class HelpWindow : public QWidget {
     Q_OBJECT
 public:
@@ -34,10 +46,14 @@ public:
     explicit HelpWindow(QWidget* parent = nullptr);
     ~HelpWindow() override;
 
-    // Reads the help file; false (and an empty window) when it is no help file.
-    bool Load(const QString& helpFile);
+    // Reads the help file (ReadHelpFile); false (and an empty window) when it cannot be
+    // read or is no help file, with the reason in `error`.
+    bool Load(const QString& helpFile, QString* error = nullptr);
     // The same for the bytes of `helpFile`, read beforehand (on a worker).
-    bool Load(const QString& helpFile, const QByteArray& bytes);
+    bool Load(const QString& helpFile, const QByteArray& bytes, QString* error = nullptr);
+    // What the page shown may load: `name` (resolved against the page) when it is one
+    // of the help file's own, else nothing.
+    QVariant HelpResource(int type, const QUrl& name) const;
     // Shows the page `target` ("page.html" or "page.html#anchor").
     void ShowTopic(const QString& target);
     // Runs a full-text search and lists the pages that hold every word of `words`.
@@ -70,6 +86,8 @@ private:
     void openSearchResult(QListWidgetItem* item);
     void markWords(const QStringList& words);
     void followInContents(const QUrl& url);
+    void followLink(const QUrl& url);
+    QUrl ownUrl(const QUrl& name) const;
     QUrl urlOf(const QString& target) const;
 
     QString root_;       // resource root the help file is registered under
@@ -93,8 +111,10 @@ private:
 // owner's window (right, else left), or over it where neither side has room.
 void PlaceHelpWindow(QWidget* help, const QWidget* owner);
 // Opens the program's one help window on `helpFile` (created on first use, raised
-// afterwards) at its contents. False when the file cannot be read as a help file.
-// `bytes` are the file's, read beforehand (on a worker).
-bool ShowHelpWindow(QWidget* owner, const QString& helpFile, const QByteArray& bytes);
+// afterwards) at its contents. False when the file cannot be read as a help file, with
+// the reason in `error`. `bytes` are the file's, read beforehand (ReadHelpFile, on a
+// worker).
+bool ShowHelpWindow(QWidget* owner, const QString& helpFile, const QByteArray& bytes,
+                    QString* error = nullptr);
 
 } // namespace platform

@@ -4,6 +4,10 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QSemaphore>
+
+#include <algorithm>
+#include <climits>
 
 #include <atomic>
 #include <csetjmp>
@@ -61,9 +65,7 @@ public:
             actual.scale(size, Qt::KeepAspectRatio);
         return actual;
     }
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
-        return {picture_.size()};
-    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {picture_.size()}; }
     QIconEngine* clone() const override { return new PackedIconEngine(picture_, number_); }
     QString key() const override { return QStringLiteral("TanabxPackedPicture"); }
 
@@ -82,6 +84,28 @@ private:
 };
 
 } // namespace
+
+std::optional<QSize> PngSize(const QByteArray& bytes) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, bytes.constData(), size_t(bytes.size())))
+        return std::nullopt;
+    const QSize size(int(std::min<png_uint_32>(png.width, INT_MAX)),
+                     int(std::min<png_uint_32>(png.height, INT_MAX)));
+    png_image_free(&png);
+    return size;
+}
+
+PictureMemory::PictureMemory(qint64 bytes) {
+    static QSemaphore budget(int(PictureMemoryBudget / 1024));
+    budget_ = &budget;
+    held_ = int(std::clamp<qint64>((bytes + 1023) / 1024, 1, PictureMemoryBudget / 1024));
+    budget.acquire(held_);
+}
+
+PictureMemory::~PictureMemory() {
+    budget_->release(held_);
+}
 
 std::optional<QImage> DecodePng(const QByteArray& bytes, qint64 maxPixels) {
     png_image png{};
@@ -122,7 +146,8 @@ public:
             ++counts_[size_t(column_[size_t(x)])];
         }
         const int band = int(qint64(y) * out_.height() / height_);
-        const bool lastOfBand = y + 1 == height_ || int(qint64(y + 1) * out_.height() / height_) != band;
+        const bool lastOfBand =
+            y + 1 == height_ || int(qint64(y + 1) * out_.height() / height_) != band;
         if (lastOfBand)
             flush(band);
     }
@@ -187,6 +212,12 @@ ShrinkResult shrinkRows(FILE* file, qint64 maxPixels, int maxSide, QImage* resul
         png_destroy_read_struct(&png, &info, nullptr);
         return ShrinkResult::Interlaced;
     }
+    // What the rows cost while read: one row as decoded, and a column index per pixel.
+    if (qint64(width) * 8 > PictureMemoryBudget) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        *result = QImage();
+        return ShrinkResult::Done;
+    }
     // Whatever the file holds, rows of 8-bit BGRA (ARGB on big-endian).
     png_set_expand(png);
     png_set_strip_16(png);
@@ -229,6 +260,25 @@ std::optional<QImage> DecodePngFileShrunk(const QByteArray& nativePath, qint64 m
     const std::unique_ptr<FILE, FileCloser> file(std::fopen(nativePath.constData(), "rbe"));
     if (!file)
         return std::nullopt;
+    // The header (signature, then IHDR: width, height, depth, colour type, compression,
+    // filter, interlace) tells what the decode will hold before it is begun.
+    unsigned char head[29];
+    if (std::fread(head, 1, sizeof head, file.get()) != sizeof head || png_sig_cmp(head, 0, 8) != 0)
+        return std::nullopt;
+    std::rewind(file.get());
+    auto word = [&head](int at) {
+        return qint64(head[at]) << 24 | qint64(head[at + 1]) << 16 | qint64(head[at + 2]) << 8 |
+               qint64(head[at + 3]);
+    };
+    const qint64 width = word(16);
+    const qint64 pixels = width * word(20);
+    const bool interlaced = head[28] != 0;
+    if (interlaced && pixels > std::min(maxPixels, WholeDecodePixels))
+        return QImage();
+    // Interlaced: the whole picture and its shrunk copy; else a row and its column index,
+    // and the shrunk picture.
+    const PictureMemory held(interlaced ? pixels * 4 * 2
+                                        : width * 8 + qint64(maxSide) * maxSide * 4 + 65536);
     QImage image;
     switch (shrinkRows(file.get(), maxPixels, maxSide, &image)) {
     case ShrinkResult::NoPng:
@@ -240,15 +290,17 @@ std::optional<QImage> DecodePngFileShrunk(const QByteArray& nativePath, qint64 m
     case ShrinkResult::Interlaced:
         break;
     }
-    // Interlaced rows come in passes over the whole picture: decoded whole, then shrunk.
+    // Interlaced rows come in passes over the whole picture: decoded whole, then shrunk;
+    // a picture too large for that gets no picture of its own.
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&png, nativePath.constData()))
         return QImage();
-    image = finishRead(png, maxPixels);
+    image = finishRead(png, std::min(maxPixels, WholeDecodePixels));
     if (image.width() > maxSide || image.height() > maxSide)
-        image = image.scaled(image.size().scaled(maxSide, maxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)),
-                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image = image.scaled(
+            image.size().scaled(maxSide, maxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)),
+            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
 }
 
@@ -262,8 +314,8 @@ IconPicture IconPicture::FromPng(QByteArray png, QSize size) {
 IconPicture IconPicture::FromImage(const QImage& image) {
     if (image.isNull())
         return {};
-    const QImage pixels = image.convertToFormat(
-        image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const QImage pixels = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                        : QImage::Format_RGB32);
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = png_uint_32(pixels.width());

@@ -10,6 +10,8 @@
 #include <QSize>
 #include <optional>
 
+class QSemaphore;
+
 namespace platform {
 
 class IconPicture {
@@ -32,6 +34,32 @@ private:
     QByteArray png_;
     QSize size_;
 };
+
+// Decoding pictures for icons holds memory within a fixed bound, whatever the files are:
+// every decode first takes what it will hold from one budget shared by all threads
+// (PictureMemory), and waits while others hold it. A PNG is shrunk row by row as it is
+// read; a picture that cannot be shrunk while read (an interlaced PNG, a format whose
+// reader cannot) is decoded whole only up to WholeDecodePixels, and larger ones get no
+// picture of their own (their type's icon is shown).
+inline constexpr qint64 PictureMemoryBudget = 64LL * 1024 * 1024;
+inline constexpr qint64 WholeDecodePixels = 4LL * 1024 * 1024;
+
+// A share of PictureMemoryBudget, held while the object lives: `bytes`, or the whole
+// budget when more is asked. Blocks until that much is free.
+class PictureMemory {
+public:
+    explicit PictureMemory(qint64 bytes);
+    ~PictureMemory();
+    PictureMemory(const PictureMemory&) = delete;
+    PictureMemory& operator=(const PictureMemory&) = delete;
+
+private:
+    QSemaphore* budget_;
+    int held_;
+};
+
+// The size of the picture of PNG bytes, from its header; empty when they are no PNG.
+std::optional<QSize> PngSize(const QByteArray& bytes);
 
 // PNG bytes decoded by libpng, pictures of more than `maxPixels` giving a null image.
 // Empty when the bytes are no PNG at all. Safe on any thread: Qt's readers look their

@@ -87,7 +87,7 @@ namespace {
 // (Asking the database for each type's patterns instead costs a tenth of a second.)
 struct NamePatterns {
     bool loaded = false;
-    QHash<QString, QString> literal; // case-sensitive name -> type
+    QHash<QString, QString> literal;       // case-sensitive name -> type
     QHash<QString, QString> literalFolded; // lower-case name -> type
     struct Wild {
         QString pattern; // case-folded unless caseSensitive
@@ -99,8 +99,8 @@ struct NamePatterns {
     std::vector<Wild> wild; // heaviest first, then longest: the order matches are taken in
 
     NamePatterns() {
-        QStringList dirs = QString::fromLocal8Bit(qgetenv("XDG_DATA_DIRS")).split(
-            QLatin1Char(':'), Qt::SkipEmptyParts);
+        QStringList dirs = QString::fromLocal8Bit(qgetenv("XDG_DATA_DIRS"))
+                               .split(QLatin1Char(':'), Qt::SkipEmptyParts);
         const QByteArray home = qgetenv("XDG_DATA_HOME");
         dirs.prepend(home.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share")
                                     : QString::fromLocal8Bit(home));
@@ -145,8 +145,8 @@ struct NamePatterns {
                 !QStringView(pattern).mid(2).contains(QLatin1Char('*')) &&
                 !pattern.contains(QLatin1Char('?')) && !pattern.contains(QLatin1Char('[')))
                 continue; // a plain suffix: the suffix table answers it
-            wild.push_back({caseSensitive ? pattern : pattern.toCaseFolded(), caseSensitive,
-                            weight, pattern.size(), type});
+            wild.push_back({caseSensitive ? pattern : pattern.toCaseFolded(), caseSensitive, weight,
+                            pattern.size(), type});
         }
     }
 };
@@ -172,8 +172,8 @@ bool globMatch(QStringView pattern, QStringView name) {
             }
             if (c == QLatin1Char('[')) {
                 qsizetype q = p + 1;
-                const bool negate = q < pattern.size() &&
-                                    (pattern[q] == QLatin1Char('!') || pattern[q] == QLatin1Char('^'));
+                const bool negate = q < pattern.size() && (pattern[q] == QLatin1Char('!') ||
+                                                           pattern[q] == QLatin1Char('^'));
                 if (negate)
                     ++q;
                 bool matched = false;
@@ -278,7 +278,8 @@ constexpr qint64 SmallPictureBytes = 256 * 1024;
 
 QImage toIconSize(QImage image) {
     if (image.width() > MaxPictureSide || image.height() > MaxPictureSide) {
-        const QSize scaled = image.size().scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio);
+        const QSize scaled =
+            image.size().scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio);
         image = image.scaled(scaled.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio,
                              Qt::SmoothTransformation);
     }
@@ -322,29 +323,48 @@ IconPicture readIconPicture(const QString& path, const struct stat& st) {
         const std::optional<QByteArray> bytes = readSmallFile(native, st.st_size);
         if (!bytes)
             return {};
-        if (std::optional<QImage> png = DecodePng(*bytes, MaxPicturePixels)) {
-            // A PNG of icon size is kept as the file has it, unless it carries more than
-            // its pixels.
-            if (png->width() <= MaxPictureSide && png->height() <= MaxPictureSide &&
-                bytes->size() <= qsizetype(png->width()) * png->height() * 4)
-                return IconPicture::FromPng(*bytes, png->size());
-            return IconPicture::FromImage(toIconSize(std::move(*png)));
+        if (const std::optional<QSize> size = PngSize(*bytes)) {
+            // A PNG of icon size is decoded from the bytes in hand, and kept as the file
+            // has it unless it carries more than its pixels; a larger one is shrunk as
+            // it is read, below, whatever its file size.
+            if (size->width() <= MaxPictureSide && size->height() <= MaxPictureSide) {
+                const qint64 pixelBytes = qint64(size->width()) * size->height() * 4;
+                const PictureMemory held(pixelBytes);
+                const std::optional<QImage> png = DecodePng(*bytes, MaxPicturePixels);
+                if (!png || png->isNull())
+                    return {};
+                if (bytes->size() <= pixelBytes)
+                    return IconPicture::FromPng(*bytes, png->size());
+                return IconPicture::FromImage(*png);
+            }
         }
-    } else if (std::optional<QImage> png =
-                   DecodePngFileShrunk(native, MaxPicturePixels, MaxPictureSide)) {
+    }
+    if (std::optional<QImage> png = DecodePngFileShrunk(native, MaxPicturePixels, MaxPictureSide)) {
+        if (png->isNull())
+            return {};
         return IconPicture::FromImage(*png);
     }
     QImageReader reader(path);
     if (!reader.canRead())
         return {};
     const QSize size = reader.size();
-    if (size.isValid()) {
-        if (qint64(size.width()) * size.height() > MaxPicturePixels)
-            return {};
-        if (size.width() > MaxPictureSide || size.height() > MaxPictureSide) {
-            const QSize scaled = size.scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio);
-            reader.setScaledSize(scaled.expandedTo(QSize(1, 1)));
-        }
+    // A picture whose size is not told beforehand cannot be given its share of memory.
+    if (!size.isValid())
+        return {};
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (pixels > MaxPicturePixels)
+        return {};
+    const bool big = size.width() > MaxPictureSide || size.height() > MaxPictureSide;
+    // A reader that scales while it reads (JPEG decodes at down to an eighth of the
+    // size) holds little of the whole; any other decodes it whole first.
+    const bool scalesWhileRead = reader.supportsOption(QImageIOHandler::ScaledSize);
+    if (big && !scalesWhileRead && pixels > WholeDecodePixels)
+        return {};
+    const PictureMemory held(big && scalesWhileRead ? pixels * 4 / 64 + 1024 * 1024
+                                                    : pixels * 4 * 2);
+    if (big) {
+        const QSize scaled = size.scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio);
+        reader.setScaledSize(scaled.expandedTo(QSize(1, 1)));
     }
     QImage image = reader.read();
     if (image.isNull())
@@ -459,7 +479,8 @@ struct PathChecker::Channel {
     }
 
     void hand(quint64 ticket, PathFacts facts) {
-        auto* answer = new Answer{ticket, std::move(facts), answers.load(std::memory_order_relaxed)};
+        auto* answer =
+            new Answer{ticket, std::move(facts), answers.load(std::memory_order_relaxed)};
         while (!answers.compare_exchange_weak(answer->below, answer, std::memory_order_release,
                                               std::memory_order_relaxed)) {
         }
@@ -558,8 +579,7 @@ struct PathChecker::Channel {
     }
 };
 
-PathChecker::PathChecker(QObject* parent)
-    : QObject(parent), channel_(std::make_shared<Channel>()) {
+PathChecker::PathChecker(QObject* parent) : QObject(parent), channel_(std::make_shared<Channel>()) {
     static const int registered = qRegisterMetaType<PathFacts>();
     Q_UNUSED(registered);
     channel_->receiver = this;

@@ -7,9 +7,18 @@
 // is either the old file byte for byte or the new one, and the caller gets the system's
 // own error text ("No space left on device", "Permission denied", ...).
 //
+// The temporary file is made unnamed (O_TMPFILE) where the file system allows and is
+// given its name only when complete, just before the rename, so that a crash leaves
+// nothing beside the target. Where a named temporary file is needed, it is locked while
+// in use, and the unlocked ones of the same target that an earlier crash left are
+// removed at the next save.
+//
 // When the folder cannot take a temporary file (it is not writable) but the target
-// itself is, the bytes are written into the target in place: a save that the user may
-// make is never refused, at the cost of atomicity there (see the .cpp).
+// itself is, the bytes are written into the target in place. Before any byte of it
+// changes, a copy of the old content is put, complete and synced, in the per-user
+// settings folder, named after the target and the hash of the new content; it is
+// removed once the new content is synced. A copy found there later means that save was
+// cut: RecoverCutSave then keeps the complete new content or puts the old one back.
 //
 // FileLock serialises read-modify-write cycles of processes sharing one file (the
 // settings file): hold it from reading the old content to the end of the write.
@@ -25,13 +34,37 @@ namespace platform {
 // when the bytes are not all safely on disk; the old file is then as it was.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
-// The steps of a save, for the fault seam.
-enum class SafeFileStep { Create, Write, Sync, Close, Rename };
+// The steps of a save, for the fault seam. A save in place makes its copy of the old
+// content with the steps of an ordinary save (their path is the copy's), then
+// Reserve, Write, Truncate, Sync, Close on the target, then Discard (the copy).
+enum class SafeFileStep { Create, Write, Sync, Close, Rename, Reserve, Truncate, Discard };
+
+// The step's name, for messages of tests.
+const char* SafeFileStepName(SafeFileStep step);
 
 // Test seam: when set, it is asked before each step of every save; a non-zero result is
-// taken as the errno with which that step failed. An empty function removes it.
+// taken as the errno with which that step failed. An empty function removes it. It runs
+// on the saving thread; a test may stop its own process there.
 using SafeFileFault = std::function<int(SafeFileStep step, const QString& path)>;
 void SetSafeFileFault(SafeFileFault fault);
+
+// The folder the copies of the old content of saves in place go to: the per-user
+// settings folder.
+QString SaveCopyFolder();
+
+// What RecoverCutSave found.
+enum class CutSave {
+    None,        // no save of this file was cut
+    KeptNew,     // one was, after the new content was complete: it stays
+    RestoredOld, // one was, part-way: the old content is back
+    NotRestored, // one was, and the old content could not be put back (see `error`)
+};
+
+// Looks for the copy that a save in place of `path` keeps while it runs. When one is
+// left, that save was cut; the file then keeps the new content if it holds all of it
+// (its hash is the copy's), otherwise gets the old content back. The copy is removed
+// unless the old content could not be put back; `copy` names it then.
+CutSave RecoverCutSave(const QString& path, QString* error = nullptr, QString* copy = nullptr);
 
 // The system's text for an errno value.
 QString SystemErrorText(int errnoValue);
@@ -74,9 +107,12 @@ FileStamp StampOf(const QByteArray& bytes);
 // not a change.
 bool ChangedSince(const QString& path, const FileStamp& stamp);
 
-// An advisory lock (flock) on "<path>.lock" beside `path`, held while the object lives.
-// Waits for other holders. When the lock file can neither be opened nor made (a
-// read-only folder), no lock is held and locked() is false: the caller goes on unlocked.
+// An advisory lock (flock) on the file `path` itself, held while the object lives, so
+// that nothing but the file stays behind. Waits for other holders. A save replaces the
+// file by another one: a holder that finds the path naming another file once it has
+// the lock takes the lock again on that one. While the file is missing its folder is
+// locked instead (nothing is made for the lock); when neither can be opened, no lock is
+// held and locked() is false: the caller goes on unlocked.
 class FileLock {
 public:
     explicit FileLock(const QString& path);

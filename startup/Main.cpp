@@ -65,6 +65,9 @@ void StartUp(const QString& startFile) {
     AppTitle = LoadResString(AppTitleId);
     AppVersion = VersionText(AppMajor(), AppMinor(), AppRevision());
     IniPath = AppPath() + PathSeparator() + settingsName();
+    // A save of the settings in place that was cut leaves them complete again: the old
+    // values back, or the new ones kept whole.
+    RecoverCutSave(IniPath);
     // The lookup passes over hidden files, so a copy of the program whose name starts
     // with "." would find its own settings file missing and empty it at every start.
     if (DirLookup(IniPath, vbNormal).isEmpty() && !QFileInfo::exists(IniPath))

@@ -108,10 +108,13 @@ TEST(EntryFileFormat, RefusesFieldsThatCannotReadBack) {
 }
 
 TEST(EntryFileReader, ReadingRules) {
+    const QString Cut = QStringLiteral("最後のエントリが途中で切れています。");
+    const QString Nul = QStringLiteral("NUL 文字を含む行を読み飛ばしました。");
     struct Case {
         const char* what;
         QByteArray bytes;
         std::vector<Entry> entries;
+        QString dropped = {}; // why records were dropped; empty when every one was taken
     } cases[] = {
         {"quoted fields", "\"a,b\",2,\"/x,y\"\r\n", {{"a,b", 2, "/x,y"}}},
         {"spaces around fields", "  t  ,  2  ,  /p q  \r\n", {{"t", 2, "/p q"}}},
@@ -142,8 +145,21 @@ TEST(EntryFileReader, ReadingRules) {
         {"blank lines",
          "\r\n\r\na,1,/a\r\n\r\n  \r\nb,2,/b\r\n\r\n",
          {{"a", 1, "/a"}, {"b", 2, "/b"}}},
-        {"record cut short after the kind", "a,1,/a\r\nb,2\r\n", {{"a", 1, "/a"}}},
-        {"record cut short after the title", "a,1,/a\r\nb", {{"a", 1, "/a"}}},
+        {"record cut short after the kind", "a,1,/a\r\nb,2\r\n", {{"a", 1, "/a"}}, Cut},
+        {"record cut short after the title", "a,1,/a\r\nb", {{"a", 1, "/a"}}, Cut},
+        {"record cut short without a line end", "a,1,/a\r\nb,2", {{"a", 1, "/a"}}, Cut},
+        {"NUL bytes in a record",
+         QByteArrayLiteral("a,1,/a\r\nb\0,2,/b\r\nc,2,/c\0\0\r\nd,2,/d\r\n"),
+         {{"a", 1, "/a"}, {"d", 2, "/d"}},
+         Nul},
+        {"room reserved and never written",
+         QByteArrayLiteral("a,1,/a\r\n\0\0\0\0"),
+         {{"a", 1, "/a"}},
+         Nul},
+        {"NUL line then a cut record",
+         QByteArrayLiteral("\0\0\r\na,1,/a\r\nb,2\r\n"),
+         {{"a", 1, "/a"}},
+         Nul + Cut},
         {"empty path after a comma", "a,2,", {{"a", 2, ""}}},
         {"a record across lines", "a\r\n2\r\n/p\r\n", {{"a", 2, "/p"}}},
         {"empty file", "", {}},
@@ -153,8 +169,11 @@ TEST(EntryFileReader, ReadingRules) {
          {{QStringLiteral("メモ"), 2, "C:\\memo.txt"}}},
         {"bytes that form no character", "\x81,2,/p\r\n", {{QStringLiteral("\uFFFD"), 2, "/p"}}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(show(ParseEntryFile(c.bytes)), show(c.entries)) << c.what;
+    for (const Case& c : cases) {
+        QString dropped = QStringLiteral("left over");
+        EXPECT_EQ(show(ParseEntryFile(c.bytes, &dropped)), show(c.entries)) << c.what;
+        EXPECT_EQ(dropped, c.dropped) << c.what;
+    }
 }
 
 TEST(EntryFileReader, ReportsFilesThatCannotBeRead) {

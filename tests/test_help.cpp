@@ -6,15 +6,19 @@
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QResource>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -48,7 +52,8 @@ TEST_F(HelpTest, OpensAtItsHomePageWithTheContents) {
     EXPECT_TRUE(page().contains(QStringLiteral("エントリ")));
     ASSERT_GT(help.Contents()->topLevelItemCount(), 5);
     // A click on a topic shows its page.
-    QTreeWidgetItem* keys = help.Contents()->findItems(QStringLiteral("キー操作"), Qt::MatchExactly).value(0);
+    QTreeWidgetItem* keys =
+        help.Contents()->findItems(QStringLiteral("キー操作"), Qt::MatchExactly).value(0);
     ASSERT_NE(keys, nullptr);
     help.Contents()->scrollToItem(keys);
     const QRect r = help.Contents()->visualItemRect(keys);
@@ -141,6 +146,111 @@ TEST(HelpFile, AFileThatIsNoHelpFileIsRefused) {
     EXPECT_TRUE(help.Load(HelpFile));
 }
 
+// A help file whose pages name what is not theirs: the device that never ends, other
+// local files, an address of any scheme. Only its own page and picture load; a link out
+// reaches the desktop for the web and mail only.
+class HostileHelp : public QObject {
+    Q_OBJECT
+public slots:
+    void opened(const QUrl& url) { urls << url; }
+
+public:
+    QList<QUrl> urls;
+};
+
+TEST(HelpFile, LoadsNothingButItsOwnPagesAndOpensOnlyWebAndMailLinks) {
+    TempDir tmp;
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    tmp.mkdir(QStringLiteral("help"));
+    ASSERT_TRUE(picture.save(tmp.file(QStringLiteral("help/own.png"))));
+    const QString secret = tmp.write(QStringLiteral("secret.txt"), "SECRET-LOCAL-TEXT");
+    tmp.write(QStringLiteral("help/contents.txt"), "Home\thome.html\n");
+    const QStringList links = {QStringLiteral("file:///dev/zero"),
+                               QUrl::fromLocalFile(secret).toString(),
+                               secret,
+                               QStringLiteral("../secret.txt"),
+                               QStringLiteral("x-foo:bar"),
+                               QStringLiteral("https://example.org/"),
+                               QStringLiteral("mailto:someone@example.org")};
+    QString html =
+        QStringLiteral("<html><head><title>Hostile</title>"
+                       "<link rel=\"stylesheet\" href=\"file:///dev/zero\"></head><body>"
+                       "<p>start</p><img src=\"own.png\"><img src=\"file:///dev/zero\">"
+                       "<img src=\"/dev/zero\"><img src=\"../../../../../../dev/zero\">");
+    for (int i = 0; i < links.size(); ++i)
+        html += QStringLiteral("<p><a href=\"%1\">link%2</a></p>").arg(links[i]).arg(i);
+    html += QStringLiteral("</body></html>");
+    tmp.write(QStringLiteral("help/home.html"), html.toUtf8());
+    tmp.write(QStringLiteral("hostile.qrc"),
+              "<RCC><qresource prefix=\"/\"><file>help/contents.txt</file>"
+              "<file>help/home.html</file><file>help/own.png</file></qresource></RCC>");
+    QProcess rcc;
+    rcc.setWorkingDirectory(tmp.path());
+    rcc.start(QStringLiteral(TANABX_RCC),
+              {QStringLiteral("--binary"), QStringLiteral("--output"),
+               QStringLiteral("hostile.hlp"), QStringLiteral("hostile.qrc")});
+    ASSERT_TRUE(rcc.waitForFinished(60000) && rcc.exitCode() == 0)
+        << rcc.readAllStandardError().toStdString();
+
+    HostileHelp desktop;
+    for (const char* scheme : {"http", "https", "mailto", "x-foo", "file"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &desktop, "opened");
+    {
+        HelpWindow help;
+        QString error;
+        ASSERT_TRUE(help.Load(tmp.file(QStringLiteral("hostile.hlp")), &error))
+            << error.toStdString();
+        help.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
+        QTextBrowser* browser = help.Browser();
+        const QUrl home = browser->source();
+        QTextDocument* doc = browser->document();
+        EXPECT_TRUE(
+            doc->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("own.png"))).isValid());
+        for (const char* name : {"file:///dev/zero", "/dev/zero", "../../../../../../dev/zero"})
+            EXPECT_FALSE(
+                doc->resource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(name)))
+                    .isValid())
+                << name;
+
+        // Each link clicked as a user would.
+        for (int i = 0; i < links.size(); ++i) {
+            SCOPED_TRACE(links[i].toStdString());
+            const QTextCursor at = doc->find(QStringLiteral("link%1").arg(i));
+            ASSERT_FALSE(at.isNull());
+            QTextCursor middle(doc);
+            middle.setPosition(at.selectionStart() + 2);
+            browser->ensureCursorVisible();
+            browser->setTextCursor(middle);
+            browser->ensureCursorVisible();
+            const QPoint point = browser->cursorRect(middle).center();
+            QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, point);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(browser->source(), home);
+            EXPECT_FALSE(browser->toPlainText().contains(QStringLiteral("SECRET-LOCAL-TEXT")));
+        }
+    }
+    for (const char* scheme : {"http", "https", "mailto", "x-foo", "file"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    EXPECT_EQ(desktop.urls, (QList<QUrl>{QUrl(QStringLiteral("https://example.org/")),
+                                         QUrl(QStringLiteral("mailto:someone@example.org"))}));
+}
+
+TEST(HelpFile, AFileTooLargeOrNotAFileIsRefusedWithAReason) {
+    TempDir tmp;
+    HelpWindow help;
+    QFile large(tmp.file(QStringLiteral("large.hlp")));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.resize(MaxHelpFileBytes + 1));
+    large.close();
+    for (const QString& path : {large.fileName(), QStringLiteral("/dev/zero")}) {
+        QString error;
+        EXPECT_FALSE(help.Load(path, &error)) << path.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_TRUE(help.Load(HelpFile));
+}
+
 } // namespace
 
 // At a large font the window wants more room than the screen has: it is kept within the
@@ -177,3 +287,5 @@ TEST(HelpPlacement, StaysOnTheScreenBesideOrOverTheMainWindow) {
     EXPECT_GE(help.x(), owner.frameGeometry().right());
     EXPECT_TRUE(room.contains(help.geometry()));
 }
+
+#include "test_help.moc"

@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace platform;
@@ -172,8 +174,8 @@ TEST(SafeFile, WritingInPlaceOnAFullFileSystemLeavesTheOldFile) {
     disk.put(QStringLiteral("small.tbx"), OldBytes);
     disk.fill();
     int creates = 0;
-    FaultGuard guard([&creates](SafeFileStep step, const QString&) {
-        return step == SafeFileStep::Create && creates++ == 0 ? EACCES : 0;
+    FaultGuard guard([&creates, path](SafeFileStep step, const QString& at) {
+        return step == SafeFileStep::Create && at == path && creates++ == 0 ? EACCES : 0;
     });
     // More than the page the old content holds, so the write needs room it cannot get.
     const QByteArray large(3 * 4096, 'n');
@@ -240,21 +242,48 @@ TEST(SafeFile, ChangedSinceTrustsAnUnchangedIdentity) {
     EXPECT_FALSE(IdentityOf(dir.path()).known) << "a folder has no identity of a file";
 }
 
+// The lock is on the settings file itself: nothing else is made, and a holder waiting
+// while the file is replaced ends up holding the new one.
 TEST(SafeFile, LockExcludesOtherHoldersUntilReleased) {
     TempDir dir;
-    const QString path = dir.file(QStringLiteral("Tanabx.ini"));
-    const QByteArray lockName = QFile::encodeName(path + QStringLiteral(".lock"));
+    const QString path = dir.write(QStringLiteral("Tanabx.ini"), OldBytes);
+    const QByteArray name = QFile::encodeName(path);
     auto tryLock = [&] {
-        const int fd = ::open(lockName.constData(), O_RDWR);
+        const int fd = ::open(name.constData(), O_RDONLY);
         const bool got = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
         if (fd >= 0)
             ::close(fd);
         return got;
     };
+    std::atomic<bool> waiterHolds{false};
+    std::atomic<bool> release{false};
+    std::thread waiter;
     {
         FileLock lock(path);
         ASSERT_TRUE(lock.locked());
         EXPECT_FALSE(tryLock());
+        waiter = std::thread([&] {
+            FileLock second(path);
+            waiterHolds = second.locked();
+            while (!release)
+                std::this_thread::yield();
+        });
+        ASSERT_TRUE(WriteFileAtomically(path, NewBytes));
     }
+    while (!waiterHolds)
+        std::this_thread::yield();
+    // The waiter holds the file that is there now, not the one it waited on.
+    EXPECT_FALSE(tryLock());
+    release = true;
+    waiter.join();
     EXPECT_TRUE(tryLock());
+    EXPECT_EQ(namesIn(dir.path()), QStringList{QStringLiteral("Tanabx.ini")});
+
+    // A missing settings file is not made for the lock; a pipe gets no lock and no wait.
+    const QString fresh = dir.file(QStringLiteral("new.ini"));
+    EXPECT_TRUE(FileLock(fresh).locked());
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    const QString fifo = dir.file(QStringLiteral("fifo.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(FileLock(fifo).locked());
 }

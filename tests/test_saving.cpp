@@ -27,8 +27,7 @@ using namespace platform;
 
 namespace {
 
-const QString UnsavedText =
-    QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？");
+const QString UnsavedText = QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？");
 
 QByteArray contentOf(const QString& path) {
     QFile f(path);
@@ -199,6 +198,42 @@ void expectIncompleteQuestion(ScriptedServices& svc, const QString& path) {
 }
 
 } // namespace
+
+// Records the reader had to drop (one cut short at the end, lines holding NUL bytes)
+// make the read incomplete: the load says so, and a save asks before overwriting.
+TEST_F(SavingTest, DroppedRecordsAreNotWrittenOverWithoutAsking) {
+    const QByteArray files[] = {QByteArrayLiteral("alpha,1,/tmp\r\nbeta,2\r\n"),
+                                QByteArrayLiteral("alpha,1,/tmp\r\n\0\0\0\0\0\0,2,/x\r\n")};
+    for (const QByteArray& bytes : files) {
+        SCOPED_TRACE(bytes.toStdString());
+        svc.clear();
+        const QString path = tmp.write(QStringLiteral("cut.tbx"), bytes);
+        DataPath = path;
+        main->LoadData();
+        const auto load = svc.messages();
+        ASSERT_EQ(load.size(), 1u);
+        EXPECT_TRUE(load[0].text.contains(QStringLiteral("最後まで読み込めませんでした")))
+            << load[0].text.toStdString();
+        ASSERT_EQ(count(), 1);
+        // Deleting alpha and saving would leave an empty file.
+        main->lvView->ListItems().Remove(main->lvView->ListItems().Item(1)->Key());
+        main->DataChanged = true;
+
+        svc.clear();
+        svc.messageAnswers = {IDNO};
+        main->SaveData();
+        expectIncompleteQuestion(svc, path);
+        EXPECT_TRUE(main->DataChanged);
+        EXPECT_EQ(contentOf(path), bytes);
+
+        svc.clear();
+        svc.messageAnswers = {IDYES};
+        main->SaveData();
+        expectIncompleteQuestion(svc, path);
+        EXPECT_FALSE(main->DataChanged);
+        EXPECT_EQ(contentOf(path), QByteArray());
+    }
+}
 
 // A list whose file could not be read is not silently written over that file.
 TEST_F(SavingTest, ReadOnlyUnreadableFileIsOverwrittenOnlyWhenTheUserSaysSo) {

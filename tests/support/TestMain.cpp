@@ -1,6 +1,8 @@
-// The suite's main(): one QApplication for every test, in surroundings of the suite's own.
+// The suite's main(): one QApplication for every test, in surroundings of the suite's own;
+// or a child role of a test (support/Child.h), in the surroundings of the test that runs it.
 
 #include "platform/Door.h"
+#include "support/Child.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -59,8 +61,11 @@ void isolate(const QString& root) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const int child = ChildDispatch(argc, argv);
+    if (child >= 0)
+        return child;
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
+                                                                    : qgetenv("QT_QPA_PLATFORM"));
     QTemporaryDir root;
     if (!root.isValid())
         return 2;
