@@ -1,7 +1,7 @@
 #include "startup/Main.h"
-#include "platform/Desktop.h"
-#include "platform/Door.h"
-#include "platform/Fonts.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/desktop/Fonts.h"
+#include "platform/runtime/Door.h"
 
 #include <QFileInfo>
 

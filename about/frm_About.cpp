@@ -1,11 +1,11 @@
 #include "about/frm_About.h"
 
 #include "common/VBM_Message.h"
-#include "platform/Fonts.h"
-#include "platform/Keyboard.h"
-#include "platform/ResourcePicture.h"
-#include "platform/Screen.h"
-#include "platform/Services.h"
+#include "platform/desktop/Fonts.h"
+#include "platform/desktop/ResourcePicture.h"
+#include "platform/runtime/Keyboard.h"
+#include "platform/runtime/Screen.h"
+#include "platform/runtime/Services.h"
 #include "startup/Globals.h"
 
 #include <QCursor>

@@ -27,9 +27,9 @@
 #include "entries/EntryList.h"
 #include "entries/FileCommands.h"
 #include "entries/Presets.h"
-#include "platform/ListImages.h"
-#include "platform/ListItems.h"
-#include "platform/ListView.h"
+#include "platform/runtime/ListImages.h"
+#include "platform/runtime/ListItems.h"
+#include "platform/runtime/ListView.h"
 
 #include <QApplication>
 #include <QBuffer>

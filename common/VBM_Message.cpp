@@ -1,7 +1,7 @@
 #include "common/VBM_Message.h"
 
-#include "platform/Screen.h"
-#include "platform/Services.h"
+#include "platform/runtime/Screen.h"
+#include "platform/runtime/Services.h"
 #include "startup/Globals.h"
 
 using namespace platform;

@@ -1,8 +1,8 @@
 #include "common/cls_Dialog.h"
 
-#include "platform/AppInfo.h"
-#include "platform/DialogPlaces.h"
-#include "platform/Services.h"
+#include "platform/desktop/DialogPlaces.h"
+#include "platform/runtime/AppInfo.h"
+#include "platform/runtime/Services.h"
 #include "startup/Globals.h"
 
 using namespace platform;

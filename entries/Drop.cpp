@@ -2,7 +2,7 @@
 
 #include "entries/EntryFile.h"
 #include "entries/EntryList.h"
-#include "platform/FileSystem.h"
+#include "platform/runtime/FileSystem.h"
 
 Entry DroppedEntry(const QString& path) {
     return DroppedEntry(path, KindFromPath(path));

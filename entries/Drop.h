@@ -3,7 +3,7 @@
 
 #include "entries/Entry.h"
 
-#include "platform/RuntimeError.h"
+#include "platform/runtime/RuntimeError.h"
 
 #include <QString>
 #include <utility>

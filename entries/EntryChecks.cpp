@@ -3,8 +3,8 @@
 #include "entries/Entry.h"
 #include "entries/EntryLook.h"
 #include "entries/Presets.h"
-#include "platform/ListImages.h"
-#include "platform/ListItems.h"
+#include "platform/runtime/ListImages.h"
+#include "platform/runtime/ListItems.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -10,7 +10,7 @@
 #include <QString>
 #include <vector>
 
-#include "platform/PathProbe.h"
+#include "platform/runtime/PathProbe.h"
 
 class QTimer;
 

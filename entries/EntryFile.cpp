@@ -1,10 +1,10 @@
 #include "entries/EntryFile.h"
-#include "platform/Door.h"
+#include "platform/runtime/Door.h"
 
-#include "platform/Convert.h"
+#include "platform/runtime/Convert.h"
 
-#include "platform/Cp932.h"
-#include "platform/SafeFile.h"
+#include "platform/desktop/Cp932.h"
+#include "platform/desktop/SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -29,7 +29,7 @@
 // A record dropped for either reason makes the read incomplete: ParseEntryFile says so.
 
 #include "entries/Entry.h"
-#include "platform/SafeFile.h"
+#include "platform/desktop/SafeFile.h"
 
 #include <QByteArray>
 #include <QString>

@@ -5,11 +5,11 @@
 #include "entries/EntryFile.h"
 #include "entries/Presets.h"
 #include "entries/modPicture.h"
-#include "platform/FileSystem.h"
-#include "platform/ListImages.h"
-#include "platform/ListItems.h"
-#include "platform/ListView.h"
-#include "platform/Screen.h"
+#include "platform/runtime/FileSystem.h"
+#include "platform/runtime/ListImages.h"
+#include "platform/runtime/ListItems.h"
+#include "platform/runtime/ListView.h"
+#include "platform/runtime/Screen.h"
 #include "startup/Globals.h"
 
 #include <limits>

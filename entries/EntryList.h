@@ -6,7 +6,7 @@
 #include "entries/Entry.h"
 #include "entries/EntryFile.h"
 #include "entries/EntryLook.h"
-#include "platform/PathProbe.h"
+#include "platform/runtime/PathProbe.h"
 
 #include <QString>
 #include <vector>

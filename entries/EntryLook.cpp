@@ -4,10 +4,10 @@
 #include "entries/EntryFile.h"
 #include "entries/Presets.h"
 #include "entries/modPicture.h"
-#include "platform/FileSystem.h"
-#include "platform/ListImages.h"
-#include "platform/ListItems.h"
-#include "platform/Picture.h"
+#include "platform/runtime/FileSystem.h"
+#include "platform/runtime/ListImages.h"
+#include "platform/runtime/ListItems.h"
+#include "platform/runtime/Picture.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 // and the item's Tag, images and kind text. Shared by loading, adding and the path
 // look-ups that answer later.
 
-#include "platform/PathProbe.h"
+#include "platform/runtime/PathProbe.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,7 +1,7 @@
 #include "entries/EntryUndo.h"
 
 #include "entries/EntryChecks.h"
-#include "platform/ListItems.h"
+#include "platform/runtime/ListItems.h"
 
 #include <QSet>
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "common/VBM_Message.h"
 #include "entries/EntryFile.h"
-#include "platform/FileSystem.h"
-#include "platform/Services.h"
+#include "platform/runtime/FileSystem.h"
+#include "platform/runtime/Services.h"
 
 #include <QFileInfo>
 

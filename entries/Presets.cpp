@@ -1,7 +1,7 @@
 #include "entries/Presets.h"
 
-#include "platform/ListImages.h"
-#include "platform/ResourcePicture.h"
+#include "platform/desktop/ResourcePicture.h"
+#include "platform/runtime/ListImages.h"
 
 #include <QIcon>
 #include <array>

@@ -1,6 +1,6 @@
 #include "entries/Relink.h"
 
-#include "platform/FileSystem.h"
+#include "platform/runtime/FileSystem.h"
 
 #include <QRegularExpression>
 

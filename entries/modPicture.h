@@ -1,8 +1,8 @@
 #pragma once
 // The icon of a file as a picture object that the image lists can take.
 
-#include "platform/FileIcons.h"
-#include "platform/Picture.h"
+#include "platform/runtime/FileIcons.h"
+#include "platform/runtime/Picture.h"
 
 #include <QString>
 #include <memory>

@@ -7,8 +7,8 @@
 
 #include "entries/EntryFile.h"
 #include "entries/EntryList.h"
-#include "platform/Cp932.h"
-#include "platform/ListItems.h"
+#include "platform/desktop/Cp932.h"
+#include "platform/runtime/ListItems.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // Checks beyond "no crash": a written value reads back as written, writing it again
 // changes nothing, no line of the old content is lost, and other keys keep their values.
 
-#include "platform/Cp932.h"
-#include "platform/Profile.h"
+#include "platform/desktop/Cp932.h"
+#include "platform/runtime/Profile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #include "mainwindow/ListReading.h"
 
 #include "mainwindow/frm_Main.h"
-#include "platform/FileSystem.h"
-#include "platform/StatusBar.h"
+#include "platform/runtime/FileSystem.h"
+#include "platform/runtime/StatusBar.h"
 
 using namespace platform;
 

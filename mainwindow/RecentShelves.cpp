@@ -1,7 +1,7 @@
 #include "mainwindow/RecentShelves.h"
 
-#include "platform/AppInfo.h"
-#include "platform/Profile.h"
+#include "platform/runtime/AppInfo.h"
+#include "platform/runtime/Profile.h"
 #include "startup/Globals.h"
 #include "startup/Settings.h"
 

@@ -3,8 +3,8 @@
 // its caller only through EditBuffer, filled before it is shown and read after it closed.
 
 #include "common/cls_Dialog.h"
-#include "platform/Door.h"
-#include "platform/PathProbe.h"
+#include "platform/runtime/Door.h"
+#include "platform/runtime/PathProbe.h"
 
 #include <QDialog>
 #include <QString>

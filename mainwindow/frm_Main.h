@@ -5,7 +5,7 @@
 
 #include "common/cls_Dialog.h"
 
-#include "platform/SafeFile.h"
+#include "platform/desktop/SafeFile.h"
 
 #include <QElapsedTimer>
 #include <QList>

@@ -4,7 +4,7 @@
 #include "mainwindow/frm_Main.h"
 
 #include "entries/EntryUndo.h"
-#include "platform/ListView.h"
+#include "platform/runtime/ListView.h"
 
 #include <QUndoStack>
 

@@ -2,8 +2,8 @@
 
 #include "mainwindow/frm_Main.h"
 
-#include "platform/Services.h"
-#include "platform/StatusBar.h"
+#include "platform/runtime/Services.h"
+#include "platform/runtime/StatusBar.h"
 
 #include <array>
 

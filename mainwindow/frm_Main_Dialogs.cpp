@@ -4,9 +4,9 @@
 
 #include "about/frm_About.h"
 #include "options/frm_Options.h"
-#include "platform/MenuArray.h"
-#include "platform/StatusBar.h"
-#include "platform/Window.h"
+#include "platform/runtime/MenuArray.h"
+#include "platform/runtime/StatusBar.h"
+#include "platform/runtime/Window.h"
 #include "startup/Globals.h"
 
 #include <QAction>

@@ -8,10 +8,10 @@
 #include "entries/EntryList.h"
 #include "entries/EntryUndo.h"
 #include "mainwindow/frm_Editor.h"
-#include "platform/ListImages.h"
-#include "platform/ListView.h"
-#include "platform/Services.h"
-#include "platform/Window.h"
+#include "platform/runtime/ListImages.h"
+#include "platform/runtime/ListView.h"
+#include "platform/runtime/Services.h"
+#include "platform/runtime/Window.h"
 #include "startup/Globals.h"
 
 #include <QUndoStack>

@@ -7,10 +7,10 @@
 #include "entries/EntryFile.h"
 #include "entries/FileCommands.h"
 #include "mainwindow/ListReading.h"
-#include "platform/AppInfo.h"
-#include "platform/FileSystem.h"
-#include "platform/Screen.h"
-#include "platform/Services.h"
+#include "platform/runtime/AppInfo.h"
+#include "platform/runtime/FileSystem.h"
+#include "platform/runtime/Screen.h"
+#include "platform/runtime/Services.h"
 #include "startup/Globals.h"
 
 using namespace platform;

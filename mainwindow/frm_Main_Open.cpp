@@ -6,9 +6,9 @@
 #include "common/VBM_Message.h"
 #include "entries/Entry.h"
 #include "mainwindow/ListReading.h"
-#include "platform/FileSystem.h"
-#include "platform/ListView.h"
-#include "platform/Services.h"
+#include "platform/runtime/FileSystem.h"
+#include "platform/runtime/ListView.h"
+#include "platform/runtime/Services.h"
 #include "startup/Globals.h"
 
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "mainwindow/frm_Main.h"
 
-#include "platform/ListView.h"
+#include "platform/runtime/ListView.h"
 
 using namespace platform;
 

@@ -10,9 +10,9 @@
 #include "entries/EntryUndo.h"
 #include "entries/Relink.h"
 #include "mainwindow/frm_Editor.h"
-#include "platform/BlockingCall.h"
-#include "platform/ListView.h"
-#include "platform/Services.h"
+#include "platform/desktop/BlockingCall.h"
+#include "platform/runtime/ListView.h"
+#include "platform/runtime/Services.h"
 #include "startup/Globals.h"
 
 #include <QUndoStack>

@@ -8,10 +8,10 @@
 #include "entries/EntryChecks.h"
 #include "entries/EntryFile.h"
 #include "mainwindow/ListReading.h"
-#include "platform/BlockingCall.h"
-#include "platform/ListView.h"
-#include "platform/SafeFile.h"
-#include "platform/Services.h"
+#include "platform/desktop/BlockingCall.h"
+#include "platform/desktop/SafeFile.h"
+#include "platform/runtime/ListView.h"
+#include "platform/runtime/Services.h"
 #include "startup/Globals.h"
 
 #include <QApplication>

@@ -3,13 +3,13 @@
 
 #include "mainwindow/frm_Main.h"
 
-#include "platform/AppInfo.h"
-#include "platform/FileSystem.h"
-#include "platform/Keyboard.h"
-#include "platform/ListView.h"
-#include "platform/MenuArray.h"
-#include "platform/Screen.h"
-#include "platform/Services.h"
+#include "platform/runtime/AppInfo.h"
+#include "platform/runtime/FileSystem.h"
+#include "platform/runtime/Keyboard.h"
+#include "platform/runtime/ListView.h"
+#include "platform/runtime/MenuArray.h"
+#include "platform/runtime/Screen.h"
+#include "platform/runtime/Services.h"
 
 #include <QAction>
 #include <QAbstractItemView>

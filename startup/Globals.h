@@ -1,7 +1,7 @@
 #pragma once
 // Values that live for the whole run.
 
-#include "platform/Screen.h"
+#include "platform/runtime/Screen.h"
 
 #include <QString>
 #include <functional>

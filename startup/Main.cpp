@@ -2,12 +2,12 @@
 
 #include "mainwindow/RecentShelves.h"
 #include "mainwindow/frm_Main.h"
-#include "platform/AppInfo.h"
-#include "platform/Convert.h"
-#include "platform/FileSystem.h"
-#include "platform/Profile.h"
-#include "platform/SafeFile.h"
-#include "platform/StringTable.h"
+#include "platform/desktop/SafeFile.h"
+#include "platform/runtime/AppInfo.h"
+#include "platform/runtime/Convert.h"
+#include "platform/runtime/FileSystem.h"
+#include "platform/runtime/Profile.h"
+#include "platform/runtime/StringTable.h"
 #include "startup/Globals.h"
 #include "startup/Settings.h"
 

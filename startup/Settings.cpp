@@ -1,8 +1,8 @@
 #include "startup/Settings.h"
 
-#include "platform/Convert.h"
-#include "platform/Profile.h"
-#include "platform/SafeFile.h"
+#include "platform/desktop/SafeFile.h"
+#include "platform/runtime/Convert.h"
+#include "platform/runtime/Profile.h"
 #include "startup/Globals.h"
 #include "startup/VBM_Profile.h"
 

@@ -3,8 +3,8 @@
 // cells under pressable headers in the details view, hidden rows left out, entries
 // followed through sorting and replacement.
 
-#include "platform/ListItems.h"
-#include "platform/ListView.h"
+#include "platform/runtime/ListItems.h"
+#include "platform/runtime/ListView.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

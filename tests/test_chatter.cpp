@@ -1,5 +1,5 @@
 #include "mainwindow/frm_Main.h"
-#include "platform/StatusBar.h"
+#include "platform/runtime/StatusBar.h"
 #include "startup/Globals.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"

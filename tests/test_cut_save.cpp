@@ -3,7 +3,7 @@
 // so whenever the save had begun to change the file.
 
 #include "entries/EntryFile.h"
-#include "platform/SafeFile.h"
+#include "platform/desktop/SafeFile.h"
 
 #include "support/Child.h"
 #include "support/TempDir.h"

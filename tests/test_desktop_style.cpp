@@ -1,8 +1,8 @@
 // The program's style: the line edit's clear icon, made before the icon theme is chosen,
 // draws what the base style draws once it is.
 
-#include "platform/DesktopStyle.h"
-#include "platform/FileIcons.h"
+#include "platform/desktop/DesktopStyle.h"
+#include "platform/runtime/FileIcons.h"
 
 #include <QImage>
 #include <QLineEdit>

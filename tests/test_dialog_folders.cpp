@@ -5,9 +5,9 @@
 
 #include "common/cls_Dialog.h"
 #include "mainwindow/frm_Main.h"
-#include "platform/AppInfo.h"
-#include "platform/DialogPlaces.h"
-#include "platform/Services.h"
+#include "platform/desktop/DialogPlaces.h"
+#include "platform/runtime/AppInfo.h"
+#include "platform/runtime/Services.h"
 #include "startup/Globals.h"
 #include "startup/Settings.h"
 #include "support/ScriptedServices.h"

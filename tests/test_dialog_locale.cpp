@@ -1,7 +1,7 @@
 // The file dialog's sizes, types and dates in Japanese, under an English environment
 // (the suite runs with LC_ALL=C.UTF-8).
 
-#include "platform/DialogLocale.h"
+#include "platform/desktop/DialogLocale.h"
 #include "support/TempDir.h"
 
 #include <QAbstractProxyModel>

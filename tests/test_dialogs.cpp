@@ -1,7 +1,7 @@
 // The file and folder dialogs: the records handed to the platform and the results.
 
 #include "common/cls_Dialog.h"
-#include "platform/Services.h"
+#include "platform/runtime/Services.h"
 #include "support/ScriptedServices.h"
 
 #include <QWidget>

@@ -3,7 +3,7 @@
 
 #include "entries/Entry.h"
 #include "mainwindow/frm_Main.h"
-#include "platform/ListView.h"
+#include "platform/runtime/ListView.h"
 #include "startup/Globals.h"
 #include "support/ScriptedServices.h"
 #include "support/WindowFixture.h"

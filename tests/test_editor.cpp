@@ -1,8 +1,8 @@
 // The entry editor, driven as a person would: typing, clicking, Enter and Esc.
 
 #include "mainwindow/frm_Editor.h"
-#include "platform/AppInfo.h"
-#include "platform/Services.h"
+#include "platform/runtime/AppInfo.h"
+#include "platform/runtime/Services.h"
 #include "startup/Globals.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"

@@ -2,8 +2,8 @@
 
 #include "entries/EntryFile.h"
 #include "entries/EntryList.h"
-#include "platform/ListItems.h"
-#include "platform/Services.h"
+#include "platform/runtime/ListItems.h"
+#include "platform/runtime/Services.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"
 

@@ -2,10 +2,10 @@
 // questions they ask, the status texts and what ends up on disk.
 
 #include "mainwindow/frm_Main.h"
-#include "platform/AppInfo.h"
-#include "platform/ListView.h"
-#include "platform/Services.h"
-#include "platform/StatusBar.h"
+#include "platform/runtime/AppInfo.h"
+#include "platform/runtime/ListView.h"
+#include "platform/runtime/Services.h"
+#include "platform/runtime/StatusBar.h"
 #include "startup/Globals.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"

@@ -1,8 +1,8 @@
 // File icons: the extractors, pictures owning their handles, GetFileIcon.
 
 #include "entries/modPicture.h"
-#include "platform/FileIcons.h"
-#include "platform/Picture.h"
+#include "platform/runtime/FileIcons.h"
+#include "platform/runtime/Picture.h"
 #include "support/TempDir.h"
 
 #include <QImage>

@@ -1,11 +1,11 @@
 // The filter as you type: which entries a text finds, how the window hides the others
 // (and only hides them), the count in the status bar and the keys that reach it.
 
-#include "entries/EntryFilter.h"
 #include "entries/EntryChecks.h"
+#include "entries/EntryFilter.h"
 #include "mainwindow/frm_Main.h"
-#include "platform/ListView.h"
-#include "platform/Services.h"
+#include "platform/runtime/ListView.h"
+#include "platform/runtime/Services.h"
 #include "startup/Globals.h"
 #include "support/ScriptedServices.h"
 #include "support/WindowFixture.h"

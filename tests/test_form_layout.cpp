@@ -5,7 +5,7 @@
 #include "about/frm_About.h"
 #include "mainwindow/frm_Editor.h"
 #include "options/frm_Options.h"
-#include "platform/Screen.h"
+#include "platform/runtime/Screen.h"
 #include "startup/Globals.h"
 #include "support/ScriptedServices.h"
 

@@ -2,7 +2,7 @@
 // that exist, its full-text search finds a word typed into it and marks it on the page,
 // and a file that is no help file is refused. Driven with real key events and clicks.
 
-#include "platform/HelpWindow.h"
+#include "platform/runtime/HelpWindow.h"
 #include "support/TempDir.h"
 
 #include <QApplication>

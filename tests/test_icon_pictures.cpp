@@ -1,7 +1,7 @@
 // Pictures for icons: read from PNG files of every size, kept packed, drawn when asked.
 
-#include "platform/IconPicture.h"
-#include "platform/PathProbe.h"
+#include "platform/desktop/IconPicture.h"
+#include "platform/runtime/PathProbe.h"
 #include "support/TempDir.h"
 
 #include <QFile>

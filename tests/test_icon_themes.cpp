@@ -1,8 +1,8 @@
 // Icon themes: one is chosen only when its icons can be drawn, and under an SVG-only
 // theme every file still gets the theme's icon.
 
-#include "platform/FileIcons.h"
-#include "platform/IconTheme.h"
+#include "platform/desktop/IconTheme.h"
+#include "platform/runtime/FileIcons.h"
 #include "support/TempDir.h"
 
 #include <QBuffer>

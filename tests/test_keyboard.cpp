@@ -3,9 +3,9 @@
 // own keys run once although their menu items show them. All through real key events.
 
 #include "mainwindow/frm_Main.h"
-#include "platform/ListView.h"
-#include "platform/MenuArray.h"
-#include "platform/StatusBar.h"
+#include "platform/runtime/ListView.h"
+#include "platform/runtime/MenuArray.h"
+#include "platform/runtime/StatusBar.h"
 #include "startup/Globals.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"

@@ -2,9 +2,9 @@
 // the changed rows and that the pictures changed, not that every row did, and what shows
 // is drawn again with the new pictures.
 
-#include "platform/ListImages.h"
-#include "platform/ListItems.h"
-#include "platform/ListView.h"
+#include "platform/runtime/ListImages.h"
+#include "platform/runtime/ListItems.h"
+#include "platform/runtime/ListView.h"
 
 #include <QApplication>
 #include <QPixmap>

@@ -1,9 +1,9 @@
 // The list view: its four views on the one model, hit-testing, sorting, the drop
 // highlight, column widths and the events it raises from real input.
 
-#include "platform/FileSystem.h"
-#include "platform/ListImages.h"
-#include "platform/ListView.h"
+#include "platform/runtime/FileSystem.h"
+#include "platform/runtime/ListImages.h"
+#include "platform/runtime/ListView.h"
 
 #include <QCollator>
 #include <QDropEvent>

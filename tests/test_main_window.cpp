@@ -2,12 +2,12 @@
 // layout, the minimum size, the two bars and unloading.
 
 #include "mainwindow/frm_Main.h"
-#include "platform/ListImages.h"
-#include "platform/ListView.h"
-#include "platform/MenuArray.h"
-#include "platform/StatusBar.h"
-#include "platform/Toolbar.h"
-#include "platform/Window.h"
+#include "platform/runtime/ListImages.h"
+#include "platform/runtime/ListView.h"
+#include "platform/runtime/MenuArray.h"
+#include "platform/runtime/StatusBar.h"
+#include "platform/runtime/Toolbar.h"
+#include "platform/runtime/Window.h"
 #include "startup/Globals.h"
 #include "startup/Settings.h"
 #include "startup/VBM_Profile.h"

@@ -1,7 +1,7 @@
 // The real message box, driven with real key and mouse events.
 
-#include "platform/MessageBox.h"
-#include "platform/Services.h"
+#include "platform/runtime/MessageBox.h"
+#include "platform/runtime/Services.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

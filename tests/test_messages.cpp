@@ -1,6 +1,6 @@
 #include "common/VBM_Message.h"
-#include "platform/Screen.h"
-#include "platform/StringTable.h"
+#include "platform/runtime/Screen.h"
+#include "platform/runtime/StringTable.h"
 #include "startup/Globals.h"
 #include "support/ScriptedServices.h"
 

@@ -7,9 +7,9 @@
 #include "mainwindow/ListReading.h"
 #include "mainwindow/RecentShelves.h"
 #include "mainwindow/frm_Editor.h"
-#include "platform/BlockingCall.h"
-#include "platform/PathProbe.h"
-#include "platform/Screen.h"
+#include "platform/desktop/BlockingCall.h"
+#include "platform/runtime/PathProbe.h"
+#include "platform/runtime/Screen.h"
 #include "support/Latch.h"
 #include "support/WindowFixture.h"
 

@@ -3,8 +3,8 @@
 // kilobytes), plain and interlaced, read by eight threads at once in a process of their
 // own, whose peak memory is set against that of the same number of ordinary icons.
 
-#include "platform/IconPicture.h"
-#include "platform/PathProbe.h"
+#include "platform/desktop/IconPicture.h"
+#include "platform/runtime/PathProbe.h"
 
 #include "support/Child.h"
 #include "support/TempDir.h"

@@ -1,5 +1,5 @@
-#include "platform/Cp932.h"
-#include "platform/FileSystem.h"
+#include "platform/desktop/Cp932.h"
+#include "platform/runtime/FileSystem.h"
 #include "support/TempDir.h"
 
 #include <QFile>

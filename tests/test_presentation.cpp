@@ -2,9 +2,9 @@
 
 #include "entries/Entry.h"
 #include "mainwindow/frm_Main.h"
-#include "platform/ListView.h"
-#include "platform/MenuArray.h"
-#include "platform/Toolbar.h"
+#include "platform/runtime/ListView.h"
+#include "platform/runtime/MenuArray.h"
+#include "platform/runtime/Toolbar.h"
 #include "startup/Globals.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"

@@ -1,6 +1,6 @@
-#include "platform/Cp932.h"
-#include "platform/Profile.h"
-#include "platform/SafeFile.h"
+#include "platform/desktop/Cp932.h"
+#include "platform/desktop/SafeFile.h"
+#include "platform/runtime/Profile.h"
 #include "support/FullDisk.h"
 #include "support/TempDir.h"
 

@@ -1,13 +1,13 @@
 // Recent shelves: which files the File menu offers, in which order, what their file
 // holds for them, and what choosing one does.
 
-#include "mainwindow/RecentShelves.h"
 #include "entries/EntryChecks.h"
 #include "entries/EntryFile.h"
+#include "mainwindow/RecentShelves.h"
 #include "mainwindow/frm_Main.h"
-#include "platform/ListView.h"
-#include "platform/MenuArray.h"
-#include "platform/Services.h"
+#include "platform/runtime/ListView.h"
+#include "platform/runtime/MenuArray.h"
+#include "platform/runtime/Services.h"
 #include "startup/Globals.h"
 #include "support/ScriptedServices.h"
 #include "support/WindowFixture.h"

@@ -4,12 +4,12 @@
 // the dialogs they opened and the state they left.
 
 #include "mainwindow/frm_Main.h"
-#include "platform/AppInfo.h"
-#include "platform/FileSystem.h"
-#include "platform/ListView.h"
-#include "platform/MenuArray.h"
-#include "platform/StatusBar.h"
-#include "platform/Toolbar.h"
+#include "platform/runtime/AppInfo.h"
+#include "platform/runtime/FileSystem.h"
+#include "platform/runtime/ListView.h"
+#include "platform/runtime/MenuArray.h"
+#include "platform/runtime/StatusBar.h"
+#include "platform/runtime/Toolbar.h"
 #include "startup/Globals.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"

@@ -1,4 +1,4 @@
-#include "platform/SafeFile.h"
+#include "platform/desktop/SafeFile.h"
 
 #include "support/FullDisk.h"
 #include "support/TempDir.h"

@@ -3,11 +3,11 @@
 // commands that replace or reread the list.
 
 #include "mainwindow/frm_Main.h"
-#include "platform/ListItems.h"
-#include "platform/ListView.h"
-#include "platform/SafeFile.h"
-#include "platform/Services.h"
-#include "platform/StatusBar.h"
+#include "platform/desktop/SafeFile.h"
+#include "platform/runtime/ListItems.h"
+#include "platform/runtime/ListView.h"
+#include "platform/runtime/Services.h"
+#include "platform/runtime/StatusBar.h"
 #include "startup/Globals.h"
 #include "support/FullDisk.h"
 #include "support/ScriptedServices.h"

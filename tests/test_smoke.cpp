@@ -1,6 +1,6 @@
 #include "mainwindow/frm_Main.h"
-#include "platform/AppInfo.h"
-#include "platform/StringTable.h"
+#include "platform/runtime/AppInfo.h"
+#include "platform/runtime/StringTable.h"
 #include "startup/Globals.h"
 #include "startup/Main.h"
 #include "support/ScriptedServices.h"

@@ -1,6 +1,6 @@
 #include "mainwindow/RecentShelves.h"
-#include "platform/AppInfo.h"
-#include "platform/Cp932.h"
+#include "platform/desktop/Cp932.h"
+#include "platform/runtime/AppInfo.h"
 #include "startup/Globals.h"
 #include "startup/Main.h"
 #include "startup/Settings.h"

@@ -1,7 +1,7 @@
 // The toolbar's view pictures stay visible on light and dark palettes.
 
 #include "mainwindow/frm_Main.h"
-#include "platform/Toolbar.h"
+#include "platform/runtime/Toolbar.h"
 #include "startup/Globals.h"
 #include "support/ScriptedServices.h"
 #include "support/WindowFixture.h"

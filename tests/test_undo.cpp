@@ -1,12 +1,12 @@
 // Undo and redo of the list's changes: each command is one step, the keys reach them,
 // the Edit menu names them, and undoing back to the file's state clears DataChanged.
 
-#include "mainwindow/frm_Editor.h"
 #include "entries/EntryChecks.h"
+#include "mainwindow/frm_Editor.h"
 #include "mainwindow/frm_Main.h"
-#include "platform/ListView.h"
-#include "platform/MenuArray.h"
-#include "platform/Services.h"
+#include "platform/runtime/ListView.h"
+#include "platform/runtime/MenuArray.h"
+#include "platform/runtime/Services.h"
 #include "startup/Globals.h"
 #include "support/ScriptedServices.h"
 #include "support/WindowFixture.h"

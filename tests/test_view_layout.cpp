@@ -1,8 +1,8 @@
 // The icon and list views lay out every item at one size; the list view's columns follow
 // the widest title, also one added later.
 
-#include "platform/ListItems.h"
-#include "platform/ListView.h"
+#include "platform/runtime/ListItems.h"
+#include "platform/runtime/ListView.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

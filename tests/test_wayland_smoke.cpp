@@ -5,9 +5,9 @@
 
 #include "mainwindow/frm_Editor.h"
 #include "mainwindow/frm_Main.h"
-#include "platform/AppInfo.h"
-#include "platform/Cp932.h"
-#include "platform/ListView.h"
+#include "platform/desktop/Cp932.h"
+#include "platform/runtime/AppInfo.h"
+#include "platform/runtime/ListView.h"
 #include "startup/Globals.h"
 #include "startup/Main.h"
 #include "support/ScriptedServices.h"

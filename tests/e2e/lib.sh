@@ -17,7 +17,7 @@ unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP XDG_SESSION_TYPE XDG_SESSION_ID XD
 # GSettings kept in memory: nothing asks a settings daemon of the machine.
 export GSETTINGS_BACKEND=memory
 # The program ends, naming the call, when it touches the file system on its interface
-# thread while handling an event (see platform/Door.h).
+# thread while handling an event (see platform/runtime/Door.h).
 export TANABX_CHECK_THREADS=1
 
 E2E_TITLE_MAIN="タナボックス"

@@ -2,7 +2,7 @@
 // The entry list's two image lists must always hold the same images under the same keys.
 
 #include "entries/Presets.h"
-#include "platform/ListImages.h"
+#include "platform/runtime/ListImages.h"
 
 #include <gtest/gtest.h>
 

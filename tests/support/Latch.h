@@ -1,8 +1,8 @@
 #pragma once
 // Holding paths: calls about a held path wait on a worker until the test lets them go.
 
-#include "platform/BlockingCall.h"
-#include "platform/PathProbe.h"
+#include "platform/desktop/BlockingCall.h"
+#include "platform/runtime/PathProbe.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

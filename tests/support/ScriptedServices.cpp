@@ -1,6 +1,6 @@
 #include "support/ScriptedServices.h"
 
-#include "platform/Screen.h"
+#include "platform/runtime/Screen.h"
 
 #include <QAction>
 #include <QMenu>

@@ -2,7 +2,7 @@
 // A stand-in for the outside world: records every call with its arguments and answers
 // from queues. Installed for the lifetime of the object.
 
-#include "platform/Services.h"
+#include "platform/runtime/Services.h"
 
 #include <QPoint>
 #include <QString>

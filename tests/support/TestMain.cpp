@@ -1,7 +1,7 @@
 // The suite's main(): one QApplication for every test, in surroundings of the suite's own;
 // or a child role of a test (support/Child.h), in the surroundings of the test that runs it.
 
-#include "platform/Door.h"
+#include "platform/runtime/Door.h"
 #include "support/Child.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 // A parameterised suite adds ::testing::WithParamInterface<Case> to it.
 
 #include "mainwindow/frm_Main.h"
-#include "platform/ListItems.h"
-#include "platform/ListView.h"
-#include "platform/StatusBar.h"
+#include "platform/runtime/ListItems.h"
+#include "platform/runtime/ListView.h"
+#include "platform/runtime/StatusBar.h"
 #include "startup/Globals.h"
 #include "startup/Settings.h"
 #include "support/ImageLists.h"

@@ -1,0 +1,44 @@
+#include "platform/desktop/DialogLocale.h"
+
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
+
+namespace platform {
+namespace {
+
+// The file system model's columns: name, size, type, date modified.
+enum Column { SizeColumn = 1, TypeColumn = 2, DateColumn = 3 };
+
+class LocaleFileModel final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QLocale locale;
+        switch (index.column()) {
+        case SizeColumn:
+            return files->isDir(source) ? QString() : locale.formattedDataSize(files->size(source));
+        case TypeColumn:
+            // Qt's Japanese translation lacks the folder's type name.
+            return files->isDir(source) ? QStringLiteral("フォルダ") : files->type(source);
+        case DateColumn:
+            return locale.toString(files->lastModified(source), QLocale::ShortFormat);
+        default:
+            return QIdentityProxyModel::data(index, role);
+        }
+    }
+};
+
+} // namespace
+
+void UseProgramLocale(QFileDialog& dialog) {
+    dialog.setProxyModel(new LocaleFileModel(&dialog));
+}
+
+} // namespace platform

@@ -1,0 +1,663 @@
+#include "platform/runtime/ListItems.h"
+
+#include "platform/runtime/FileSystem.h"
+#include "platform/runtime/ListImages.h"
+
+#include <QImage>
+#include <QPixmap>
+
+#include <algorithm>
+#include <thread>
+
+namespace platform {
+
+QString ListItem::SubItems(int index) const {
+    return index == 1 || index == 2 ? sub_[index - 1] : QString();
+}
+
+void ListItem::SetText(const QString& text) {
+    if (sortKeys_ && text != text_)
+        sortKeys_.reset();
+    text_ = text;
+    changed(0, 0);
+}
+
+void ListItem::SetSubItems(int index, const QString& text) {
+    if (index != 1 && index != 2)
+        throw RuntimeError("Invalid sub-item index");
+    if (sortKeys_ && index == 2 && text != sub_[1])
+        sortKeys_.reset();
+    sub_[index - 1] = text;
+    changed(index, index);
+}
+
+void ListItem::SetTag(qint16 tag) {
+    tag_ = tag;
+}
+
+void ListItem::SetIcon(int index) {
+    icon_ = index;
+    changed(0, 0);
+}
+
+void ListItem::SetSmallIcon(int index) {
+    smallIcon_ = index;
+    changed(0, 0);
+}
+
+void ListItem::SetPending(bool pending) {
+    if (pending_ == pending)
+        return;
+    pending_ = pending;
+    changed(0, 0);
+}
+
+void ListItem::changed(int firstColumn, int lastColumn) {
+    if (!owner_ || owner_->bulk_)
+        return;
+    if (owner_->quiet_) {
+        if (owner_->dirtyFirst_ < 0 || row_ < owner_->dirtyFirst_)
+            owner_->dirtyFirst_ = row_;
+        owner_->dirtyLast_ = qMax(owner_->dirtyLast_, row_);
+        return;
+    }
+    emit owner_->dataChanged(owner_->index(row_, firstColumn), owner_->index(row_, lastColumn));
+}
+
+namespace {
+
+// A picture in pale grey, half transparent: what an entry shows while it is checked.
+QIcon greyedIcon(const QPixmap& pixmap) {
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = qGray(line[x]);
+            const int pale = grey + (255 - grey) / 2;
+            line[x] = qRgba(pale, pale, pale, qAlpha(line[x]) / 2);
+        }
+    }
+    return QIcon(QPixmap::fromImage(image));
+}
+
+} // namespace
+
+ListItems::ListItems(QObject* parent) : QAbstractTableModel(parent) {}
+ListItems::~ListItems() = default;
+
+ListItem* ListItems::Add(const QString& key, const QString& text, int index) {
+    return Insert(std::unique_ptr<ListItem>(new ListItem(this, key, text)), index);
+}
+
+ListItem* ListItems::Item(int index) const {
+    return index >= 1 && index <= Count() ? items_[size_t(index - 1)].get() : nullptr;
+}
+
+ListItem* ListItems::Find(const QString& key) const {
+    return byKey_.value(key, nullptr);
+}
+
+void ListItems::Remove(const QString& key) {
+    ListItem* item = Find(key);
+    if (!item)
+        throw RuntimeError("Element not found");
+    Remove(item->Index());
+}
+
+void ListItems::Remove(int index) {
+    if (index < 1 || index > Count())
+        throw RuntimeError("Index out of bounds");
+    const int row = index - 1;
+    if (!bulk_)
+        beginRemoveRows({}, row, row);
+    byKey_.remove(items_[size_t(row)]->key_);
+    items_.erase(items_.begin() + row);
+    renumberFrom(row);
+    if (!bulk_)
+        endRemoveRows();
+}
+
+std::unique_ptr<ListItem> ListItems::Take(int index) {
+    if (index < 1 || index > Count())
+        throw RuntimeError("Index out of bounds");
+    const int row = index - 1;
+    if (!bulk_)
+        beginRemoveRows({}, row, row);
+    std::unique_ptr<ListItem> item = std::move(items_[size_t(row)]);
+    byKey_.remove(item->key_);
+    items_.erase(items_.begin() + row);
+    renumberFrom(row);
+    item->owner_ = nullptr;
+    if (!bulk_)
+        endRemoveRows();
+    return item;
+}
+
+namespace {
+// Changes of more separate runs of rows than this are told as a reset: each run told on
+// its own costs a pass over the list.
+constexpr size_t MaxRuns = 64;
+} // namespace
+
+std::vector<std::pair<int, std::unique_ptr<ListItem>>>
+ListItems::TakeItems(const QList<int>& indexes) {
+    std::vector<char> taking(items_.size(), 0);
+    for (int index : indexes) {
+        if (index < 1 || index > Count())
+            throw RuntimeError("Index out of bounds");
+        taking[size_t(index - 1)] = 1;
+    }
+    // Runs of rows, last first, so that each run's rows are still where they were.
+    std::vector<std::pair<int, int>> runs;
+    for (int row = 0; row < Count(); ++row)
+        if (taking[size_t(row)]) {
+            if (!runs.empty() && runs.back().second == row - 1)
+                runs.back().second = row;
+            else
+                runs.emplace_back(row, row);
+        }
+    std::vector<std::pair<int, std::unique_ptr<ListItem>>> taken;
+    if (runs.empty())
+        return taken;
+    const bool reset = !bulk_ && runs.size() > MaxRuns;
+    if (reset)
+        beginResetModel();
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        const auto [first, last] = *run;
+        if (!bulk_ && !reset)
+            beginRemoveRows({}, first, last);
+        for (int row = last; row >= first; --row) {
+            std::unique_ptr<ListItem> item = std::move(items_[size_t(row)]);
+            byKey_.remove(item->key_);
+            item->owner_ = nullptr;
+            taken.emplace_back(row + 1, std::move(item));
+        }
+        items_.erase(items_.begin() + first, items_.begin() + last + 1);
+        if (!bulk_ && !reset) {
+            renumberFrom(first);
+            endRemoveRows();
+        }
+    }
+    renumberFrom(runs.front().first);
+    if (reset)
+        endResetModel();
+    std::reverse(taken.begin(), taken.end());
+    return taken;
+}
+
+void ListItems::InsertItems(std::vector<std::pair<int, std::unique_ptr<ListItem>>> items) {
+    for (const auto& [index, item] : items)
+        if (!item || (!item->key_.isEmpty() && byKey_.contains(item->key_)))
+            throw RuntimeError("Key is not unique in collection");
+    size_t runs = 0;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (i == 0 || items[i].first != items[i - 1].first + 1)
+            ++runs;
+    if (runs <= MaxRuns || bulk_) {
+        for (auto& [index, item] : items)
+            Insert(std::move(item), qBound(1, index, Count() + 1));
+        return;
+    }
+    beginResetModel();
+    std::vector<std::unique_ptr<ListItem>> order;
+    order.reserve(items_.size() + items.size());
+    size_t next = 0;
+    for (auto& [index, item] : items) {
+        while (int(order.size()) < index - 1 && next < items_.size())
+            order.push_back(std::move(items_[next++]));
+        item->owner_ = this;
+        if (!item->key_.isEmpty())
+            byKey_.insert(item->key_, item.get());
+        order.push_back(std::move(item));
+    }
+    while (next < items_.size())
+        order.push_back(std::move(items_[next++]));
+    items_ = std::move(order);
+    renumberFrom(0);
+    endResetModel();
+}
+
+ListItem* ListItems::Insert(std::unique_ptr<ListItem> item, int index) {
+    if (!item)
+        throw RuntimeError("Invalid item");
+    if (!item->key_.isEmpty() && byKey_.contains(item->key_))
+        throw RuntimeError("Key is not unique in collection");
+    if (index < 0 || index > Count() + 1)
+        throw RuntimeError("Index out of bounds");
+    const int row = index == 0 ? Count() : index - 1;
+    if (!bulk_)
+        beginInsertRows({}, row, row);
+    ListItem* raw = item.get();
+    raw->owner_ = this;
+    raw->hidden_ = false; // a view shows a new row
+    items_.insert(items_.begin() + row, std::move(item));
+    if (!raw->key_.isEmpty())
+        byKey_.insert(raw->key_, raw);
+    // Appending, the usual case, renumbers nothing.
+    if (row + 1 == Count())
+        raw->row_ = row;
+    else
+        renumberFrom(row);
+    if (!bulk_)
+        endInsertRows();
+    return raw;
+}
+
+std::unique_ptr<ListItem> ListItems::Copy(const ListItem& item) const {
+    auto copy = std::unique_ptr<ListItem>(new ListItem(item));
+    copy->owner_ = nullptr;
+    return copy;
+}
+
+std::unique_ptr<ListItem> ListItems::Replace(std::unique_ptr<ListItem> item) {
+    ListItem* old = item ? Find(item->key_) : nullptr;
+    if (!old)
+        throw RuntimeError("Element not found");
+    const int row = old->row_;
+    item->owner_ = this;
+    item->row_ = row;
+    item->hidden_ = old->hidden_; // the row keeps its place in the views
+    byKey_.insert(item->key_, item.get());
+    std::swap(items_[size_t(row)], item);
+    item->owner_ = nullptr;
+    if (!bulk_)
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    return item;
+}
+
+void ListItems::Clear() {
+    if (!bulk_)
+        beginResetModel();
+    items_.clear();
+    byKey_.clear();
+    if (!bulk_)
+        endResetModel();
+}
+
+void ListItems::BeginBulk() {
+    if (bulk_++ == 0)
+        beginResetModel();
+}
+
+void ListItems::EndBulk() {
+    if (bulk_ > 0 && --bulk_ == 0)
+        endResetModel();
+}
+
+void ListItems::BeginQuiet() {
+    ++quiet_;
+}
+
+void ListItems::EndQuiet() {
+    if (quiet_ == 0 || --quiet_ > 0)
+        return;
+    const int columns = ColumnCount - 1;
+    const bool images = imagesDirty_ && Count() > 0;
+    imagesDirty_ = false;
+    if (images)
+        greyed_.clear();
+    if (dirtyFirst_ >= 0 && dirtyFirst_ < Count())
+        emit dataChanged(index(dirtyFirst_, 0), index(qMin(dirtyLast_, Count() - 1), columns));
+    dirtyFirst_ = dirtyLast_ = -1;
+    if (images)
+        emit PicturesChanged();
+}
+
+void ListItems::renumberFrom(int row) {
+    for (size_t i = size_t(row); i < items_.size(); ++i)
+        items_[i]->row_ = int(i);
+}
+
+void ListItems::Sort(int column, bool descending,
+                     const std::function<int(const QString&, const QString&)>& compare) {
+    auto textOf = [column](const ListItem& item) {
+        return column == 0 ? item.Text() : item.SubItems(column);
+    };
+    sortBy([&](const ListItem& a, const ListItem& b) {
+        const int c = compare(textOf(a), textOf(b));
+        return descending ? c > 0 : c < 0;
+    });
+}
+
+void ListItems::makeSortKeys(int which, const QCollator& collator) {
+    std::vector<ListItem*> missing;
+    for (const auto& item : items_)
+        if (!item->sortKeys_ || !item->sortKeys_->of[which])
+            missing.push_back(item.get());
+    if (missing.empty())
+        return;
+    // Each thread works with a collator of its own; the keys go to their items afterwards,
+    // here, so that no item is touched by two threads.
+    std::vector<std::optional<QCollatorSortKey>> keys(missing.size());
+    auto make = [&](size_t from, size_t to) {
+        QCollator own(collator.locale());
+        own.setCaseSensitivity(collator.caseSensitivity());
+        own.setNumericMode(collator.numericMode());
+        own.setIgnorePunctuation(collator.ignorePunctuation());
+        for (size_t i = from; i < to; ++i) {
+            const ListItem& item = *missing[i];
+            keys[i].emplace(own.sortKey(which == 0 ? item.text_ : item.sub_[1]));
+        }
+    };
+    constexpr size_t PerThread = 20000;
+    const size_t threads = std::clamp<size_t>(missing.size() / PerThread, 1,
+                                              std::max(1u, std::thread::hardware_concurrency()));
+    if (threads == 1) {
+        make(0, missing.size());
+    } else {
+        std::vector<std::thread> workers;
+        const size_t step = (missing.size() + threads - 1) / threads;
+        for (size_t from = step; from < missing.size(); from += step)
+            workers.emplace_back(make, from, std::min(missing.size(), from + step));
+        make(0, std::min(missing.size(), step));
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+    for (size_t i = 0; i < missing.size(); ++i) {
+        ListItem& item = *missing[i];
+        if (!item.sortKeys_)
+            item.sortKeys_ = std::make_shared<ListItem::SortKeys>();
+        item.sortKeys_->of[which] = std::move(keys[i]);
+    }
+}
+
+void ListItems::Sort(int column, bool descending, const QCollator& collator) {
+    if (!keyCollator_ || keyCollator_->locale() != collator.locale() ||
+        keyCollator_->caseSensitivity() != collator.caseSensitivity() ||
+        keyCollator_->numericMode() != collator.numericMode() ||
+        keyCollator_->ignorePunctuation() != collator.ignorePunctuation()) {
+        for (const auto& item : items_)
+            item->sortKeys_.reset();
+        keyCollator_.emplace(collator);
+    }
+    if (column == 1) {
+        // The kind column holds a handful of texts: each is ranked once, texts the collator
+        // takes for equal sharing a rank.
+        QStringList texts;
+        for (const auto& item : items_)
+            if (!texts.contains(item->sub_[0]))
+                texts << item->sub_[0];
+        std::stable_sort(texts.begin(), texts.end(), [&](const QString& a, const QString& b) {
+            return collator.compare(a, b) < 0;
+        });
+        QHash<QString, int> rank;
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            rank.insert(texts[i], i > 0 && collator.compare(texts[i - 1], texts[i]) == 0
+                                      ? rank.value(texts[i - 1])
+                                      : int(i));
+        std::vector<int> ranks(items_.size());
+        for (size_t i = 0; i < items_.size(); ++i)
+            ranks[i] = rank.value(items_[i]->sub_[0]);
+        // The ranks go with the items through the sort by their rows.
+        sortBy([&](const ListItem& a, const ListItem& b) {
+            const int ra = ranks[size_t(a.row_)], rb = ranks[size_t(b.row_)];
+            return descending ? ra > rb : ra < rb;
+        });
+        return;
+    }
+    const int which = column == 0 ? 0 : 1;
+    makeSortKeys(which, collator);
+    // The keys side by side: the sort reads them without going through the items.
+    struct Keyed {
+        const QCollatorSortKey* key;
+        ListItem* item;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(items_.size());
+    for (const auto& item : items_)
+        keyed.push_back({&*item->sortKeys_->of[which], item.get()});
+    std::stable_sort(keyed.begin(), keyed.end(), [descending](const Keyed& a, const Keyed& b) {
+        const int c = a.key->compare(*b.key);
+        return descending ? c > 0 : c < 0;
+    });
+    std::vector<ListItem*> order;
+    order.reserve(keyed.size());
+    for (const Keyed& k : keyed)
+        order.push_back(k.item);
+    reorderTo(order);
+}
+
+void ListItems::SetFold(std::function<QString(const QString&)> fold) {
+    fold_ = std::move(fold);
+    for (const auto& item : items_)
+        if (item->sortKeys_)
+            for (std::optional<QString>& folded : item->sortKeys_->folded)
+                folded.reset();
+}
+
+const QString& ListItems::Folded(const ListItem& item, int which) const {
+    if (!item.sortKeys_)
+        item.sortKeys_ = std::make_shared<ListItem::SortKeys>();
+    std::optional<QString>& folded = item.sortKeys_->folded[which];
+    if (!folded) {
+        const QString& text = which == 0 ? item.text_ : item.sub_[1];
+        folded.emplace(fold_ ? fold_(text) : text);
+    }
+    return *folded;
+}
+
+void ListItems::sortBy(const std::function<bool(const ListItem&, const ListItem&)>& less) {
+    std::vector<ListItem*> order;
+    order.reserve(items_.size());
+    for (const auto& item : items_)
+        order.push_back(item.get());
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const ListItem* a, const ListItem* b) { return less(*a, *b); });
+    reorderTo(order);
+}
+
+void ListItems::reorderTo(const std::vector<ListItem*>& order) {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<const ListItem*> heldItems;
+    heldItems.reserve(size_t(before.size()));
+    for (const QModelIndex& idx : before)
+        heldItems.push_back(ItemAt(idx));
+
+    std::vector<std::unique_ptr<ListItem>> sorted;
+    sorted.reserve(items_.size());
+    for (ListItem* item : order)
+        sorted.push_back(std::move(items_[size_t(item->row_)]));
+    items_ = std::move(sorted);
+    renumberFrom(0);
+
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        after.append(heldItems[size_t(i)] ? index(heldItems[size_t(i)]->row_, before[i].column())
+                                          : QModelIndex());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+bool ListItems::MoveItems(const QList<int>& indexes, int before) {
+    if (before < 1 || before > Count() + 1)
+        throw RuntimeError("Index out of bounds");
+    std::vector<char> moving(items_.size(), 0);
+    for (int index : indexes) {
+        if (index < 1 || index > Count())
+            throw RuntimeError("Index out of bounds");
+        moving[size_t(index - 1)] = 1;
+    }
+    // The place is before the first item that stays, at or after `before`.
+    size_t at = size_t(before - 1);
+    while (at < items_.size() && moving[at])
+        ++at;
+    std::vector<std::unique_ptr<ListItem>> block, rest;
+    bool changed = false;
+    size_t restBefore = 0; // items that stay, ahead of the place
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (moving[i]) {
+            block.push_back(std::move(items_[i]));
+        } else {
+            if (i < at)
+                ++restBefore;
+            rest.push_back(std::move(items_[i]));
+        }
+    }
+    std::vector<std::unique_ptr<ListItem>> order;
+    order.reserve(items_.size());
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (i == restBefore)
+            for (auto& item : block)
+                order.push_back(std::move(item));
+        order.push_back(std::move(rest[i]));
+    }
+    if (restBefore == rest.size())
+        for (auto& item : block)
+            order.push_back(std::move(item));
+    for (size_t i = 0; i < order.size(); ++i)
+        changed = changed || order[i]->row_ != int(i);
+    if (!changed) {
+        // The items go back to the rows they never left.
+        for (auto& item : order)
+            items_[size_t(item->row_)] = std::move(item);
+        return false;
+    }
+    reorder(std::move(order));
+    return true;
+}
+
+void ListItems::PlaceItems(const QList<QPair<QString, int>>& places) {
+    std::vector<std::pair<int, ListItem*>> placed;
+    std::vector<char> moving(items_.size(), 0);
+    for (const auto& [key, index] : places)
+        if (ListItem* item = Find(key); item && !moving[size_t(item->row_)]) {
+            moving[size_t(item->row_)] = 1;
+            placed.emplace_back(index, item);
+        }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::unique_ptr<ListItem>> order, taken(items_.size());
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (moving[i])
+            taken[i] = std::move(items_[i]);
+        else
+            order.push_back(std::move(items_[i]));
+    }
+    for (const auto& [index, item] : placed) {
+        const size_t at = size_t(qBound(0, index - 1, int(order.size())));
+        order.insert(order.begin() + qsizetype(at), std::move(taken[size_t(item->row_)]));
+    }
+    reorder(std::move(order));
+}
+
+void ListItems::reorder(std::vector<std::unique_ptr<ListItem>> order) {
+    // The items are out of items_ while the order is made; persistent indexes are read
+    // through the items' old rows.
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> newRow(order.size(), -1);
+    for (size_t i = 0; i < order.size(); ++i)
+        newRow[size_t(order[i]->row_)] = int(i);
+    items_ = std::move(order);
+    renumberFrom(0);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& idx : before) {
+        const int row =
+            idx.row() >= 0 && size_t(idx.row()) < newRow.size() ? newRow[size_t(idx.row())] : -1;
+        after.append(row >= 0 ? index(row, idx.column()) : QModelIndex());
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+}
+
+void ListItems::SetIcons(ListImages* images) {
+    disconnect(iconsConn_);
+    icons_ = images;
+    if (images)
+        iconsConn_ = connect(images, &ListImages::Changed, this, &ListItems::imagesChanged);
+    imagesChanged();
+}
+
+void ListItems::SetSmallIcons(ListImages* images) {
+    disconnect(smallIconsConn_);
+    smallIcons_ = images;
+    if (images)
+        smallIconsConn_ = connect(images, &ListImages::Changed, this, &ListItems::imagesChanged);
+    imagesChanged();
+}
+
+void ListItems::imagesChanged() {
+    // Pictures are drawn on demand; a changed image list only needs a repaint of what
+    // is visible, which views do on their own after any data change of the first column.
+    greyed_.clear();
+    if (quiet_) {
+        imagesDirty_ = true;
+        return;
+    }
+    if (Count() > 0 && !bulk_)
+        emit dataChanged(index(0, 0), index(Count() - 1, 0), {Qt::DecorationRole, LargeIconRole});
+}
+
+void ListItems::SetHeaderTexts(const QStringList& texts) {
+    headers_ = texts;
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
+ListItem* ListItems::ItemAt(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != this || index.row() >= Count())
+        return nullptr;
+    return items_[size_t(index.row())].get();
+}
+
+QModelIndex ListItems::IndexOf(const ListItem* item, int column) const {
+    return item ? index(item->row_, column) : QModelIndex();
+}
+
+int ListItems::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Count();
+}
+
+int ListItems::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ListItems::data(const QModelIndex& index, int role) const {
+    const ListItem* item = ItemAt(index);
+    if (!item)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole: {
+        const QString& text = index.column() == 0 ? item->Text() : item->sub_[index.column() - 1];
+        return text.size() > DisplayLimit ? text.left(DisplayLimit) : text;
+    }
+    case Qt::DecorationRole:
+    case LargeIconRole: {
+        const bool large = role == LargeIconRole;
+        ListImages* images = large ? icons_ : smallIcons_;
+        if (index.column() != 0 || !images)
+            return {};
+        const int image = large ? item->Icon() : item->SmallIcon();
+        if (!item->Pending())
+            return images->Picture(image);
+        const int cacheKey = large ? -image : image;
+        auto found = greyed_.constFind(cacheKey);
+        if (found == greyed_.constEnd())
+            found = greyed_.insert(cacheKey, greyedIcon(images->Pixmap(image)));
+        return *found;
+    }
+    case Qt::ToolTipRole:
+        if (item->Pending())
+            return QStringLiteral("確認しています…");
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant ListItems::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < headers_.size())
+        return headers_[section];
+    return {};
+}
+
+Qt::ItemFlags ListItems::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled;
+}
+
+} // namespace platform

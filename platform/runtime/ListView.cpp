@@ -1,0 +1,1096 @@
+#include "platform/runtime/ListView.h"
+
+#include "platform/runtime/FileSystem.h"
+#include "platform/runtime/Keyboard.h"
+#include "platform/runtime/ListAccessible.h"
+#include "platform/runtime/ListImages.h"
+#include "platform/runtime/Screen.h"
+
+#include <QApplication>
+#include <QCollator>
+#include <QDir>
+#include <QDrag>
+#include <QDropEvent>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMimeData>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QScrollBar>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+namespace {
+constexpr double DefaultColumnWidth = 1500;
+}
+
+QString DataObject::Files(int j) const {
+    if (j < 1 || j > FilesCount())
+        throw RuntimeError("Invalid file index");
+    return files_[j - 1];
+}
+
+// Draws the large-icon view's pictures from the Icons list and marks the drop target.
+class ListViewDelegate : public QStyledItemDelegate {
+public:
+    ListViewDelegate(const ListView* owner)
+        : QStyledItemDelegate(const_cast<ListView*>(owner)), owner_(owner) {}
+    bool large = false;
+    // With uniform item sizes every item takes this size (the views then lay out
+    // without asking each item); invalid: each item's own.
+    QSize cell;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return cell.isValid() ? cell : QStyledItemDelegate::sizeHint(option, index);
+    }
+    // The size an item with this index's text wants.
+    QSize ownSizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+
+    // Whether the text of `index` is cut short where the view shows it.
+    bool elided(const QAbstractItemView* view, const QModelIndex& index) const {
+        QStyleOptionViewItem opt;
+        opt.initFrom(view->viewport());
+        opt.rect = cellRect(view->visualRect(index));
+        opt.decorationSize = view->iconSize();
+        opt.textElideMode = view->textElideMode();
+        opt.features = QStyleOptionViewItem::HasDisplay;
+        initStyleOption(&opt, index);
+        if (large)
+            opt.features |= QStyleOptionViewItem::WrapText;
+        const QStyle* style = view->style();
+        const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, view);
+        const int flags = opt.features & QStyleOptionViewItem::WrapText ? Qt::TextWordWrap : 0;
+        const QRect needed = opt.fontMetrics.boundingRect(QRect(0, 0, room.width(), 1 << 20),
+                                                          flags, opt.text);
+        // The style keeps a few pixels of margin inside the text rectangle.
+        return needed.width() > room.width() || needed.height() > room.height() + 1;
+    }
+
+protected:
+    QRect cellRect(QRect r) const {
+        if (cell.isValid() && r.width() > cell.width())
+            r.setWidth(cell.width());
+        return r;
+    }
+
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (large && index.column() == 0) {
+            option->icon = qvariant_cast<QIcon>(index.data(ListItems::LargeIconRole));
+            option->decorationSize = QSize(32, 32);
+            // The title starts under the picture, however tall the cell is.
+            option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
+            if (!option->icon.isNull())
+                option->features |= QStyleOptionViewItem::HasDecoration;
+        }
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const bool target =
+            owner_->dropHighlight_.isValid() && owner_->dropHighlight_.row() == index.row();
+        // A text is cut to its own cell (with an ellipsis), never drawn over its neighbours.
+        QStyleOptionViewItem opt(option);
+        opt.rect = cellRect(option.rect);
+        if (!target) {
+            QStyledItemDelegate::paint(painter, opt, index);
+            return;
+        }
+        // The drop target looks selected and carries a frame; what looks selected is
+        // always the selection (see selectionChanged).
+        opt.state |= QStyle::State_Selected | QStyle::State_Active;
+        QStyledItemDelegate::paint(painter, opt, index);
+        painter->save();
+        QPen pen(option.palette.color(QPalette::Active, QPalette::Highlight).darker(150));
+        pen.setWidth(1);
+        pen.setStyle(Qt::DashLine);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(opt.rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+
+private:
+    const ListView* owner_;
+};
+
+// A view that reports presses and double-clicks to the list after handling them itself.
+template <class Base> class InputView : public Base {
+public:
+    explicit InputView(ListView* owner) : Base(owner), owner_(owner) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        dragFrom_ = QPersistentModelIndex();
+        if (event->button() == Qt::LeftButton && event->buttons() == Qt::LeftButton) {
+            dragFrom_ = this->indexAt(event->position().toPoint());
+            dragStart_ = event->position().toPoint();
+        }
+        Base::mousePressEvent(event);
+        if (!owner_->inDoubleClick_)
+            owner_->pointerPressed(this, event);
+    }
+
+    // A press on an item that moves far enough with the left button held drags the
+    // entry out; anywhere else the view handles the move as before.
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (dragFrom_.isValid() && event->buttons() == Qt::LeftButton &&
+            (event->position().toPoint() - dragStart_).manhattanLength() >=
+                QApplication::startDragDistance()) {
+            const QModelIndex from = dragFrom_;
+            dragFrom_ = QPersistentModelIndex();
+            if (owner_->startDragOut(this, from)) {
+                // The drag took the button's release: the view is not selecting any more.
+                this->setState(QAbstractItemView::NoState);
+                this->stopAutoScroll();
+                return;
+            }
+        }
+        Base::mouseMoveEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        dragFrom_ = QPersistentModelIndex();
+        Base::mouseReleaseEvent(event);
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        owner_->inDoubleClick_ = true;
+        if (owner_->view_ == lvwReport && event->button() == Qt::LeftButton) {
+            // The press found the row anywhere on its height; so does the double-click,
+            // which the view would otherwise take, beside the last column, as a press on
+            // empty space that clears the selection.
+            const QPointF inFirst(owner_->firstColumnX(), event->position().y());
+            QMouseEvent moved(event->type(), inFirst, event->scenePosition(),
+                              event->globalPosition(), event->button(), event->buttons(),
+                              event->modifiers(), event->pointingDevice());
+            Base::mouseDoubleClickEvent(&moved);
+        } else {
+            Base::mouseDoubleClickEvent(event);
+        }
+        owner_->inDoubleClick_ = false;
+        if (event->button() == Qt::LeftButton)
+            emit owner_->DblClick();
+    }
+
+    // The list takes files from other programs, and its own items to another place.
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (owner_->dragging_)
+            arrange(event);
+        else
+            accept(event);
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        if (!owner_->dragging_) {
+            accept(event);
+            return;
+        }
+        arrange(event);
+        // Near an edge the list scrolls, so that an item can travel far.
+        const QPoint pos = event->position().toPoint();
+        const int margin = this->autoScrollMargin();
+        const QRect inner = this->viewport()->rect().adjusted(margin, margin, -margin, -margin);
+        if (!inner.contains(pos))
+            this->startAutoScroll();
+    }
+    void dragLeaveEvent(QDragLeaveEvent* event) override {
+        owner_->setDropMark(-1, -1, false);
+        Base::dragLeaveEvent(event);
+    }
+    void dropEvent(QDropEvent* event) override {
+        if (owner_->dragging_) {
+            if (arrange(event))
+                owner_->movedTo_ = owner_->dropRow_;
+            owner_->setDropMark(-1, -1, false);
+            return;
+        }
+        if (!accept(event))
+            return;
+        owner_->dropped(event);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        Base::paintEvent(event);
+        owner_->paintDropMark(this);
+    }
+
+private:
+    // Our own items over the list: the place they would go to is marked.
+    bool arrange(QDropEvent* event) {
+        int markRow = -1;
+        bool markAfter = false;
+        const int row = owner_->dropRowAt(this, event->position().toPoint(), markRow, markAfter);
+        owner_->setDropMark(row, markRow, markAfter);
+        if (row < 0) {
+            event->ignore();
+            return false;
+        }
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return true;
+    }
+
+    // File names are only ever copied or linked: a move would let the source delete them.
+    bool accept(QDropEvent* event) {
+        // Our own entry dragged back onto the list is not a new one.
+        if (owner_->dragging_ || !event->mimeData()->hasUrls()) {
+            event->ignore();
+            return false;
+        }
+        if (event->possibleActions() & Qt::CopyAction)
+            event->setDropAction(Qt::CopyAction);
+        else if (event->possibleActions() & Qt::LinkAction)
+            event->setDropAction(Qt::LinkAction);
+        else {
+            event->ignore();
+            return false;
+        }
+        event->accept();
+        return true;
+    }
+
+    ListView* owner_;
+    QPersistentModelIndex dragFrom_;
+    QPoint dragStart_;
+};
+
+ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::ListItems(this)) {
+    InstallAccessibleInterfaces();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    stack_ = new QStackedWidget(this);
+    layout->addWidget(stack_);
+
+    delegate_ = new ListViewDelegate(this);
+
+    iconView_ = new InputView<QListView>(this);
+    iconView_->setObjectName(QLatin1String(ViewObjectName));
+    iconView_->setModel(items_);
+    iconView_->setItemDelegate(delegate_);
+    iconView_->setMovement(QListView::Static);
+    iconView_->setResizeMode(QListView::Adjust);
+    iconView_->setWrapping(true);
+    iconView_->setUniformItemSizes(false);
+
+    reportView_ = new InputView<QTreeView>(this);
+    reportView_->setObjectName(QLatin1String(ViewObjectName));
+    reportView_->setModel(items_);
+    reportView_->setSelectionModel(iconView_->selectionModel());
+    reportView_->setItemDelegate(delegate_);
+    reportView_->setRootIsDecorated(false);
+    reportView_->setItemsExpandable(false);
+    reportView_->setUniformRowHeights(true);
+    reportView_->setAllColumnsShowFocus(true);
+    reportView_->setIconSize(QSize(16, 16));
+    QHeaderView* header = reportView_->header();
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(false);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(iconView_),
+                                    static_cast<QAbstractItemView*>(reportView_)}) {
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setDragEnabled(false);
+        view->setAcceptDrops(true);
+        view->viewport()->setAcceptDrops(true);
+        view->setDropIndicatorShown(false);
+        view->setDragDropMode(QAbstractItemView::DropOnly);
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+        stack_->addWidget(view);
+        connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+            if (ListItem* item = items_->ItemAt(index))
+                emit ItemClick(item);
+        });
+    }
+    // A rubber band selects in the icon views.
+    iconView_->setSelectionRectVisible(true);
+    setFocusProxy(reportView_);
+    // What looks selected is what the commands act on: a drop highlight left on a row
+    // that is not selected (a press that was dragged on to another row moves the
+    // selection) goes.
+    connect(iconView_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!dropHighlight_.isValid())
+            return;
+        if (!iconView_->selectionModel()->isSelected(items_->index(dropHighlight_.row(), 0)))
+            SetDropHighlight(nullptr);
+    });
+
+    // The commands act on the selected item, and a screen reader announces the current
+    // one: while the list has the focus they are the same.
+    connect(iconView_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { keepCurrentSelected(false); });
+    header->viewport()->installEventFilter(this);
+
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int logical) { emit ColumnClick(logical + 1); });
+    connect(header, &QHeaderView::sectionResized, this, &ListView::columnResized);
+
+    // Changed image lists redraw what shows; rows scrolled to later draw the new ones.
+    connect(items_, &ListItems::PicturesChanged, this, [this] {
+        iconView_->viewport()->update();
+        reportView_->viewport()->update();
+    });
+
+    // The filter follows the items: new ones, changed texts, a reload and a sort.
+    connect(items_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                if (filter_)
+                    filterRows(first, last);
+            });
+    connect(items_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                if (filter_ && (roles.isEmpty() || roles.contains(Qt::DisplayRole)))
+                    filterRows(from.row(), to.row());
+            });
+    connect(items_, &QAbstractItemModel::modelReset, this, [this] {
+        // The views forget hidden rows on a reset.
+        for (int row = 1; row <= items_->Count(); ++row)
+            items_->Item(row)->hidden_ = false;
+        reportBehind_ = iconBehind_ = false;
+        if (filter_)
+            filterRows(0, items_->Count() - 1);
+    });
+    connect(items_, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (filter_)
+            filterRows(0, items_->Count() - 1);
+    });
+
+    sideScrollBar();
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(items_, signal, this, &ListView::sideScrollBar);
+    connect(items_, &QAbstractItemModel::modelReset, this, &ListView::sideScrollBar);
+
+    // Until the columns are added the details view shows none. (Hidden sections would
+    // lose the widths given before the list is first shown.)
+    header->setMinimumSectionSize(0);
+    for (int c = 0; c < platform::ListItems::ColumnCount; ++c)
+        header->resizeSection(c, 0);
+    header->hide();
+
+    // The list view's column width follows the widest title; checked once per turn of the
+    // event loop, however many items change.
+    auto titlesChanged = [this] {
+        if (view_ != lvwList || cellCheckPending_)
+            return;
+        cellCheckPending_ = true;
+        QMetaObject::invokeMethod(this, &ListView::refreshListCell, Qt::QueuedConnection);
+    };
+    connect(items_, &QAbstractItemModel::rowsInserted, this, titlesChanged);
+    connect(items_, &QAbstractItemModel::modelReset, this, titlesChanged);
+    connect(items_, &QAbstractItemModel::dataChanged, this,
+            [titlesChanged](const QModelIndex& first, const QModelIndex&, const QList<int>& roles) {
+                if (first.column() == 0 && (roles.isEmpty() || roles.contains(Qt::DisplayRole)))
+                    titlesChanged();
+            });
+    applyView();
+}
+
+void ListView::refreshListCell() {
+    cellCheckPending_ = false;
+    if (view_ != lvwList)
+        return;
+    const QSize cell = listCell();
+    if (cell == delegate_->cell)
+        return;
+    delegate_->cell = cell;
+    iconView_->setGridSize(cell + QSize(0, 2));
+}
+
+ListView::~ListView() = default;
+
+void ListView::SetIcons(ListImages* i) {
+    items_->SetIcons(i);
+}
+void ListView::SetSmallIcons(ListImages* i) {
+    items_->SetSmallIcons(i);
+}
+ListImages* ListView::Icons() const {
+    return items_->Icons();
+}
+ListImages* ListView::SmallIcons() const {
+    return items_->SmallIcons();
+}
+
+void ListView::SetView(int view) {
+    if (view < lvwIcon || view > lvwReport)
+        throw RuntimeError("Invalid property value");
+    view_ = view;
+    applyView();
+}
+
+void ListView::applyView() {
+    const bool hadFocus = stack_->currentWidget() && stack_->currentWidget()->hasFocus();
+    // The view to be shown takes the rows the filter hid while the other one showed.
+    if (bool& behind = view_ == lvwReport ? reportBehind_ : iconBehind_; behind) {
+        behind = false;
+        QAbstractItemView* next = view_ == lvwReport ? static_cast<QAbstractItemView*>(reportView_)
+                                                     : static_cast<QAbstractItemView*>(iconView_);
+        for (int row = 0; row < items_->Count(); ++row) {
+            const bool hide = items_->Item(row + 1)->hidden_;
+            const bool hidden = next == reportView_ ? reportView_->isRowHidden(row, QModelIndex())
+                                                    : iconView_->isRowHidden(row);
+            if (hidden != hide)
+                setHidden(next, row, hide);
+        }
+    }
+    delegate_->large = view_ == lvwIcon;
+    delegate_->cell = QSize();
+    if (view_ == lvwReport) {
+        stack_->setCurrentWidget(reportView_);
+        setFocusProxy(reportView_);
+    } else {
+        const int line = iconView_->fontMetrics().height();
+        // The cells hold as many characters as at the default 9 points and 96 DPI: they
+        // grow with a larger application font or logical DPI.
+        const double grow = FontScale() * std::max(1.0, iconView_->logicalDpiY() / 96.0);
+        const int iconWidth = int(std::lround(88 * grow));
+        const int smallWidth = int(std::lround(168 * grow));
+        switch (view_) {
+        case lvwIcon: // text under a 32 x 32 picture, in rows
+            iconView_->setViewMode(QListView::IconMode);
+            iconView_->setFlow(QListView::LeftToRight);
+            iconView_->setIconSize(QSize(32, 32));
+            iconView_->setGridSize(QSize(iconWidth, 32 + 2 * line + 12));
+            // Room for the picture and two lines of the title: a longer one is cut short.
+            delegate_->cell = QSize(iconWidth - 2, 32 + 2 * line + 4);
+            iconView_->setWordWrap(true);
+            iconView_->setTextElideMode(Qt::ElideRight);
+            iconView_->setSpacing(0);
+            break;
+        case lvwSmallIcon: // text beside a 16 x 16 picture, in rows
+            iconView_->setViewMode(QListView::ListMode);
+            iconView_->setFlow(QListView::LeftToRight);
+            iconView_->setIconSize(QSize(16, 16));
+            iconView_->setGridSize(QSize(smallWidth, qMax(18, line + 4)));
+            delegate_->cell = iconView_->gridSize();
+            iconView_->setWordWrap(false);
+            iconView_->setTextElideMode(Qt::ElideRight);
+            iconView_->setSpacing(0);
+            break;
+        default: // lvwList: the same items in columns, top to bottom
+            iconView_->setViewMode(QListView::ListMode);
+            iconView_->setFlow(QListView::TopToBottom);
+            iconView_->setIconSize(QSize(16, 16));
+            iconView_->setWordWrap(false);
+            iconView_->setTextElideMode(Qt::ElideRight);
+            iconView_->setSpacing(1);
+            // Every column as wide as the widest item, as the list view's columns are.
+            delegate_->cell = listCell();
+            iconView_->setGridSize(delegate_->cell + QSize(0, 2));
+            break;
+        }
+        // Setting the view mode resets these.
+        iconView_->setUniformItemSizes(true);
+        iconView_->setMovement(QListView::Static);
+        iconView_->setWrapping(true);
+        iconView_->setResizeMode(QListView::Adjust);
+        iconView_->setDragEnabled(false);
+        iconView_->setDragDropMode(QAbstractItemView::DropOnly);
+        // A static list view refuses drops on its viewport; the list takes them in every
+        // view.
+        iconView_->setAcceptDrops(true);
+        iconView_->viewport()->setAcceptDrops(true);
+        stack_->setCurrentWidget(iconView_);
+        setFocusProxy(iconView_);
+        iconView_->doItemsLayout();
+    }
+    if (hadFocus)
+        stack_->currentWidget()->setFocus();
+}
+
+QSize ListView::listCell() const {
+    // The widest title is among the longest ones: count wide characters twice and measure
+    // only the few longest, instead of laying out every title.
+    constexpr int Candidates = 24;
+    std::vector<std::pair<int, int>> longest; // weighted length, row
+    const int count = items_->Count();
+    for (int row = 0; row < count; ++row) {
+        const QString& text = items_->Item(row + 1)->Text();
+        int weight = 0;
+        for (QChar c : QStringView(text).left(ListItems::DisplayLimit))
+            weight += c.unicode() >= 0x1100 ? 2 : 1;
+        if (int(longest.size()) < Candidates) {
+            longest.emplace_back(weight, row);
+            std::push_heap(longest.begin(), longest.end(), std::greater<>());
+        } else if (weight > longest.front().first) {
+            std::pop_heap(longest.begin(), longest.end(), std::greater<>());
+            longest.back() = {weight, row};
+            std::push_heap(longest.begin(), longest.end(), std::greater<>());
+        }
+    }
+    QStyleOptionViewItem option;
+    option.initFrom(iconView_);
+    option.decorationSize = iconView_->iconSize();
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.textElideMode = Qt::ElideNone;
+    QSize size(0, qMax(18, iconView_->fontMetrics().height() + 2));
+    for (const auto& [weight, row] : longest)
+        size = size.expandedTo(delegate_->ownSizeHint(option, items_->index(row, 0)));
+    if (count == 0)
+        size.setWidth(120);
+    return size;
+}
+
+ListItem* ListView::SelectedItem() const {
+    const QItemSelectionModel* sel = iconView_->selectionModel();
+    const QModelIndex current = sel->currentIndex();
+    if (current.isValid() && sel->isSelected(items_->index(current.row(), 0)) &&
+        !hiddenRow(current.row()))
+        return items_->ItemAt(current);
+    const QList<ListItem*> selected = SelectedItems();
+    return selected.isEmpty() ? nullptr : selected.constFirst();
+}
+
+QList<ListItem*> ListView::SelectedItems() const {
+    const QItemSelection selection = iconView_->selectionModel()->selection();
+    std::vector<char> rows(size_t(items_->Count()), 0);
+    for (const QItemSelectionRange& range : selection)
+        for (int row = range.top(); row <= range.bottom() && row < items_->Count(); ++row)
+            rows[size_t(row)] = 1;
+    QList<ListItem*> items;
+    for (int row = 0; row < items_->Count(); ++row)
+        if (rows[size_t(row)] && !hiddenRow(row))
+            items << items_->Item(row + 1);
+    return items;
+}
+
+bool ListView::IsSelected(const ListItem& item) const {
+    return iconView_->selectionModel()->isSelected(items_->IndexOf(&item));
+}
+
+void ListView::SetCurrentItem(ListItem* item) {
+    const QModelIndex index = items_->IndexOf(item);
+    if (index.isValid())
+        iconView_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+}
+
+void ListView::SetSelectedItem(ListItem* item) {
+    QItemSelectionModel* sel = iconView_->selectionModel();
+    const QModelIndex index = items_->IndexOf(item);
+    if (!index.isValid()) {
+        sel->clearSelection();
+        sel->clearCurrentIndex();
+        return;
+    }
+    sel->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+ListItem* ListView::HitTest(float x, float y) const {
+    QAbstractItemView* view = CurrentView();
+    const QPoint here(TwipsToPixelsRounded(x), TwipsToPixelsRounded(y));
+    const QPoint inViewport = view->viewport()->mapFrom(this, here);
+    if (!view->viewport()->rect().contains(inViewport))
+        return nullptr;
+    return items_->ItemAt(view->indexAt(inViewport));
+}
+
+ListItem* ListView::DropHighlight() const {
+    return items_->ItemAt(dropHighlight_);
+}
+
+void ListView::SetDropHighlight(ListItem* item) {
+    const QModelIndex old = dropHighlight_;
+    dropHighlight_ = items_->IndexOf(item);
+    if (old.isValid() || dropHighlight_.isValid()) {
+        iconView_->viewport()->update();
+        reportView_->viewport()->update();
+    }
+}
+
+void ListView::SetSortKey(int key) {
+    if (key < 0 || key >= platform::ListItems::ColumnCount)
+        throw RuntimeError("Invalid property value");
+    sortKey_ = key;
+    if (sorted_)
+        sortNow();
+}
+
+void ListView::SetSortOrder(int order) {
+    if (order != 0 && order != 1)
+        throw RuntimeError("Invalid property value");
+    sortOrder_ = order;
+    if (sorted_)
+        sortNow();
+}
+
+void ListView::SetSorted(bool sorted) {
+    sorted_ = sorted;
+    if (sorted_)
+        sortNow();
+}
+
+void ListView::sortNow() {
+    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(false);
+    items_->Sort(sortKey_, sortOrder_ == 1, collator);
+}
+
+int ListView::ColumnHeadersCount() const {
+    return int(headers_.size());
+}
+
+void ListView::AddColumnHeader(const QString& text) {
+    if (headers_.size() >= platform::ListItems::ColumnCount)
+        throw RuntimeError("Invalid column count");
+    const int column = int(headers_.size());
+    headers_ << text;
+    items_->SetHeaderTexts(headers_);
+    reportView_->header()->show();
+    SetColumnWidth(column + 1, DefaultColumnWidth);
+}
+
+double ListView::ColumnWidth(int index) const {
+    if (index < 1 || index > ColumnHeadersCount())
+        throw RuntimeError("Index out of bounds");
+    return widthsTwips_[index - 1];
+}
+
+void ListView::SetColumnWidth(int index, double twips) {
+    if (index < 1 || index > ColumnHeadersCount())
+        throw RuntimeError("Index out of bounds");
+    if (twips < 0)
+        throw RuntimeError("Invalid property value");
+    // The width is kept in twips as given, so that it reads back unchanged; the header
+    // shows the nearest whole pixel.
+    widthsTwips_[index - 1] = twips;
+    settingWidth_ = true;
+    reportView_->header()->resizeSection(index - 1, TwipsToPixelsRounded(twips));
+    settingWidth_ = false;
+}
+
+void ListView::columnResized(int logical, int newSize) {
+    if (settingWidth_ || logical < 0 || logical >= ColumnHeadersCount())
+        return;
+    widthsTwips_[logical] = PixelsToTwips(newSize);
+}
+
+QAbstractItemView* ListView::CurrentView() const {
+    return view_ == lvwReport ? static_cast<QAbstractItemView*>(reportView_)
+                      : static_cast<QAbstractItemView*>(iconView_);
+}
+
+void ListView::pointerPressed(QAbstractItemView* view, QMouseEvent* event) {
+    const Qt::MouseButtons b = event->buttons() | event->button();
+    const int mask = (b & Qt::LeftButton ? vbLeftButton : 0) |
+                     (b & Qt::RightButton ? vbRightButton : 0) |
+                     (b & Qt::MiddleButton ? vbMiddleButton : 0);
+    if (!mask)
+        return;
+    const QPointF here = view->viewport()->mapTo(this, event->position().toPoint());
+    emit MouseDown(mask, ShiftMask(event->modifiers()), float(PixelsToTwips(here.x())),
+                   float(PixelsToTwips(here.y())));
+}
+
+void ListView::dropped(QDropEvent* event) {
+    QStringList files;
+    const QList<QUrl> urls = event->mimeData()->urls();
+    for (const QUrl& url : urls)
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            files << QDir::toNativeSeparators(QDir::cleanPath(url.toLocalFile()));
+    const bool hasFiles = !files.isEmpty();
+    emit OLEDragDrop(DataObject(files, hasFiles));
+}
+
+void ListView::SetRowFilter(std::function<bool(const ListItem&)> shown) {
+    const bool had = bool(filter_);
+    textFilter_.reset();
+    filter_ = std::move(shown);
+    if (filter_ || had)
+        filterRows(0, items_->Count() - 1);
+}
+
+void ListView::SetTextFilter(const QString& foldedNeedle) {
+    if (foldedNeedle.isEmpty()) {
+        SetRowFilter({});
+        return;
+    }
+    const std::optional<QString> before = textFilter_;
+    textFilter_ = foldedNeedle;
+    filter_ = [items = items_, foldedNeedle](const ListItem& item) {
+        return items->Folded(item, 0).contains(foldedNeedle) ||
+               items->Folded(item, 1).contains(foldedNeedle);
+    };
+    // What a longer needle finds, the shorter one found too.
+    const bool narrower = before && foldedNeedle.contains(*before);
+    const bool wider = before && before->contains(foldedNeedle);
+    filterRows(0, items_->Count() - 1, narrower, wider && !narrower);
+}
+
+void ListView::setHidden(QAbstractItemView* view, int row, bool hide) {
+    if (view == reportView_)
+        reportView_->setRowHidden(row, QModelIndex(), hide);
+    else
+        iconView_->setRowHidden(row, hide);
+}
+
+void ListView::filterRows(int first, int last, bool onlyShown, bool onlyHidden) {
+    last = qMin(last, items_->Count() - 1);
+    QAbstractItemView* shown = CurrentView();
+    bool changed = false;
+    for (int row = qMax(first, 0); row <= last; ++row) {
+        ListItem* item = items_->Item(row + 1);
+        const bool hidden = item->hidden_;
+        if ((onlyShown && hidden) || (onlyHidden && !hidden))
+            continue;
+        const bool hide = filter_ && !filter_(*item);
+        if (hidden != hide) {
+            item->hidden_ = hide;
+            setHidden(shown, row, hide);
+            changed = true;
+        }
+    }
+    if (changed) {
+        (shown == reportView_ ? iconBehind_ : reportBehind_) = true;
+        emit RowsShownChanged();
+    }
+    // Commands act on the selected items: never on one the user cannot see.
+    QItemSelectionModel* sel = iconView_->selectionModel();
+    QItemSelection hidden;
+    for (const QItemSelectionRange& range : sel->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            if (hiddenRow(row))
+                hidden.select(items_->index(row, 0),
+                              items_->index(row, platform::ListItems::ColumnCount - 1));
+    if (!hidden.isEmpty())
+        sel->select(hidden, QItemSelectionModel::Deselect);
+    if (const QModelIndex current = sel->currentIndex();
+        current.isValid() && hiddenRow(current.row()))
+        sel->clearCurrentIndex();
+    if (ListItem* item = DropHighlight(); item && RowHidden(*item))
+        SetDropHighlight(nullptr);
+    sideScrollBar();
+}
+
+void ListView::sideScrollBar() {
+    // An empty details view (or one whose filter shows no row) has nothing to scroll
+    // sideways but its header: no scroll bar then, however wide the columns are.
+    const bool empty = ShownCount() == 0;
+    reportView_->setHorizontalScrollBarPolicy(empty ? Qt::ScrollBarAlwaysOff
+                                                    : Qt::ScrollBarAsNeeded);
+    if (empty)
+        reportView_->horizontalScrollBar()->setValue(0);
+}
+
+bool ListView::RowHidden(const ListItem& item) const {
+    return item.hidden_;
+}
+
+bool ListView::hiddenRow(int row) const {
+    const ListItem* item = items_->Item(row + 1);
+    return item && item->hidden_;
+}
+
+int ListView::ShownCount() const {
+    if (!filter_)
+        return items_->Count();
+    int shown = 0;
+    for (int row = 1; row <= items_->Count(); ++row)
+        if (!items_->Item(row)->hidden_)
+            ++shown;
+    return shown;
+}
+
+void ListView::SetDragFile(std::function<QString(const ListItem&)> fileOf) {
+    dragFile_ = std::move(fileOf);
+}
+
+QMimeData* ListView::DragData(const ListItem& item) const {
+    const QString file = dragFile_ ? dragFile_(item) : QString();
+    if (file.isEmpty())
+        return nullptr;
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(file)});
+    data->setText(file);
+    return data;
+}
+
+QMimeData* ListView::DragData(const QList<ListItem*>& items) const {
+    QList<QUrl> urls;
+    QStringList files;
+    for (const ListItem* item : items) {
+        const QString file = item && dragFile_ ? dragFile_(*item) : QString();
+        if (file.isEmpty())
+            continue;
+        urls << QUrl::fromLocalFile(file);
+        files << file;
+    }
+    if (urls.isEmpty())
+        return nullptr;
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    data->setText(files.join(QLatin1Char('\n')));
+    return data;
+}
+
+bool ListView::startDragOut(QAbstractItemView* view, const QModelIndex& index) {
+    ListItem* item = items_->ItemAt(index);
+    if (!item)
+        return false;
+    // A press on one of the selected items drags them all; on another item, that one.
+    QList<ListItem*> carried;
+    if (iconView_->selectionModel()->isSelected(items_->IndexOf(item)))
+        carried = SelectedItems();
+    if (!carried.contains(item))
+        carried = {item};
+    // Items without a file to hand over can still be moved within the list.
+    dragAbandoned_ = false;
+    QMimeData* data = carried.size() == 1 ? DragData(*item) : DragData(carried);
+    // Given up while its files were looked up, or the button let go meanwhile: no drag, since
+    // one started without a pressed button would wait for a release that never comes.
+    if (std::exchange(dragAbandoned_, false) ||
+        !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        delete data;
+        return true;
+    }
+    if (!data)
+        data = new QMimeData;
+    QStringList keys;
+    for (const ListItem* c : std::as_const(carried))
+        keys << c->Key();
+    auto* drag = new QDrag(view);
+    drag->setMimeData(data);
+    const QIcon icon = qvariant_cast<QIcon>(items_->data(items_->IndexOf(item), ListItems::LargeIconRole));
+    if (!icon.isNull())
+        drag->setPixmap(icon.pixmap(32, 32));
+    dragging_ = true;
+    movedTo_ = -1;
+    // Never a move for other programs: the entry and its file stay where they are.
+    drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
+    dragging_ = false;
+    setDropMark(-1, -1, false);
+    const int to = std::exchange(movedTo_, -1);
+    if (to < 0 || to > items_->Count())
+        return true;
+    // The list may have changed during the drag: the items are found again by key.
+    QList<int> indexes;
+    for (const QString& key : std::as_const(keys))
+        if (const ListItem* moved = items_->Find(key))
+            indexes << moved->Index();
+    if (!indexes.isEmpty())
+        emit MoveDrop(indexes, to + 1);
+    return true;
+}
+
+int ListView::lastShownRow() const {
+    int row = items_->Count() - 1;
+    while (row >= 0 && hiddenRow(row))
+        --row;
+    return row;
+}
+
+int ListView::dropRowAt(QAbstractItemView* view, const QPoint& at, int& markRow,
+                        bool& markAfter) const {
+    markRow = -1;
+    markAfter = false;
+    // The details view finds a row anywhere on its height, as a press does.
+    const QPoint pos = view_ == lvwReport ? QPoint(firstColumnX(), at.y()) : at;
+    // Rows stand one under the other in the details view and in the columns of the
+    // list view; side by side in the two icon views.
+    const bool vertical = view_ == lvwReport || view_ == lvwList;
+    QModelIndex index = view->indexAt(pos);
+    // The grid leaves a few pixels between the items.
+    for (const QPoint step : {QPoint(4, 0), QPoint(-4, 0), QPoint(0, 4), QPoint(0, -4)})
+        if (!index.isValid())
+            index = view->indexAt(pos + step);
+    if (index.isValid()) {
+        const QRect r = view->visualRect(index);
+        markRow = index.row();
+        markAfter = vertical ? pos.y() >= r.center().y() : pos.x() >= r.center().x();
+        return markRow + (markAfter ? 1 : 0);
+    }
+    // Past the last item: to the end.
+    const int last = lastShownRow();
+    if (last < 0)
+        return -1;
+    const QRect r = view->visualRect(items_->index(last, 0));
+    bool beyond = false;
+    if (view_ == lvwReport)
+        beyond = pos.y() > r.bottom();
+    else if (view_ == lvwList)
+        beyond = pos.x() > r.right() || (pos.x() >= r.left() && pos.y() > r.bottom());
+    else
+        beyond = pos.y() > r.bottom() || (pos.y() >= r.top() && pos.x() > r.right());
+    if (!beyond)
+        return -1;
+    markRow = last;
+    markAfter = true;
+    return last + 1;
+}
+
+void ListView::setDropMark(int row, int markRow, bool markAfter) {
+    if (row == dropRow_ && markRow == markRow_ && markAfter == markAfter_)
+        return;
+    dropRow_ = row;
+    markRow_ = markRow;
+    markAfter_ = markAfter;
+    CurrentView()->viewport()->update();
+}
+
+void ListView::paintDropMark(QAbstractItemView* view) {
+    if (!dragging_ || markRow_ < 0 || markRow_ >= items_->Count() || view != CurrentView())
+        return;
+    QRect r = view->visualRect(items_->index(markRow_, 0));
+    if (r.isEmpty())
+        return;
+    QPainter painter(view->viewport());
+    QPen pen(view->palette().color(QPalette::Active, QPalette::Highlight), 2);
+    painter.setPen(pen);
+    if (view_ == lvwReport || view_ == lvwList) {
+        if (view_ == lvwReport)
+            r = QRect(0, r.top(), view->viewport()->width(), r.height());
+        const int y = markAfter_ ? r.bottom() : r.top() + 1;
+        painter.drawLine(r.left(), y, r.right(), y);
+        painter.drawLine(r.left(), y - 3, r.left(), y + 3);
+        painter.drawLine(r.right(), y - 3, r.right(), y + 3);
+    } else {
+        const int x = markAfter_ ? r.right() : r.left() + 1;
+        painter.drawLine(x, r.top(), x, r.bottom());
+        painter.drawLine(x - 3, r.top(), x + 3, r.top());
+        painter.drawLine(x - 3, r.bottom(), x + 3, r.bottom());
+    }
+}
+
+void ListView::moveByKey(int step) {
+    const QList<ListItem*> selected = SelectedItems();
+    if (selected.isEmpty())
+        return;
+    QList<int> indexes;
+    for (const ListItem* item : selected)
+        indexes << item->Index();
+    // One place: before the shown item ahead of the first, or after the one behind the
+    // last.
+    int row = step < 0 ? indexes.constFirst() - 2 : indexes.constLast();
+    while (row >= 0 && row < items_->Count() && hiddenRow(row))
+        row += step < 0 ? -1 : 1;
+    if (row < 0 || row >= items_->Count())
+        return;
+    emit MoveDrop(indexes, step < 0 ? row + 1 : row + 2);
+    if (const QModelIndex current = iconView_->selectionModel()->currentIndex(); current.isValid())
+        CurrentView()->scrollTo(current);
+}
+
+int ListView::firstColumnX() const {
+    // 30 twips into the list, as the press's hit point.
+    return reportView_->viewport()->mapFrom(this, QPoint(TwipsToPixelsRounded(30), 0)).x();
+}
+
+void ListView::SetAccessibleName(const QString& name) {
+    setAccessibleName(name);
+    iconView_->setAccessibleName(name);
+    reportView_->setAccessibleName(name);
+}
+
+void ListView::SetColumnToolTip(int index, const QString& text) {
+    if (index < 1 || index > platform::ListItems::ColumnCount)
+        throw RuntimeError("Index out of bounds");
+    while (headerTips_.size() < index)
+        headerTips_ << QString();
+    headerTips_[index - 1] = text;
+}
+
+QString ListView::ColumnToolTip(int index) const {
+    return index >= 1 && index <= headerTips_.size() ? headerTips_[index - 1] : QString();
+}
+
+void ListView::ClickColumn(int index) {
+    if (index < 1 || index > ColumnHeadersCount())
+        throw RuntimeError("Index out of bounds");
+    emit ColumnClick(index);
+}
+
+void ListView::keepCurrentSelected(bool takingFocus) {
+    QItemSelectionModel* sel = iconView_->selectionModel();
+    const QModelIndex current = sel->currentIndex();
+    if (!CurrentView()->hasFocus())
+        return;
+    if (!current.isValid() || hiddenRow(current.row())) {
+        if (!takingFocus)
+            return;
+        // The list takes the focus with no current item: its first shown one becomes
+        // current and selected, so that what a screen reader announces is what F2,
+        // Delete and Enter act on.
+        for (int row = 0; row < items_->Count(); ++row)
+            if (!hiddenRow(row)) {
+                sel->setCurrentIndex(items_->index(row, 0), QItemSelectionModel::ClearAndSelect |
+                                                                QItemSelectionModel::Rows);
+                return;
+            }
+        return;
+    }
+    // Ctrl with the arrows moves the current item on its own, to pick more than one.
+    if (!sel->isRowSelected(current.row(), QModelIndex()) &&
+        !(QApplication::keyboardModifiers() & Qt::ControlModifier))
+        sel->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+bool ListView::eventFilter(QObject* watched, QEvent* event) {
+    // A press that gives the list the focus picks its own item (or none, on empty space).
+    if (event->type() == QEvent::FocusIn && (watched == iconView_ || watched == reportView_) &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+        QMetaObject::invokeMethod(
+            this, [this] { keepCurrentSelected(true); }, Qt::QueuedConnection);
+    if (event->type() == QEvent::ToolTip && watched == reportView_->header()->viewport()) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int section = reportView_->header()->logicalIndexAt(help->pos());
+        const QString tip = ColumnToolTip(section + 1);
+        if (!tip.isEmpty())
+            QToolTip::showText(help->globalPos(), tip, reportView_->header()->viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    if (event->type() == QEvent::ToolTip) {
+        QAbstractItemView* view = CurrentView();
+        if (watched == view->viewport()) {
+            // The whole text of a title (or of any cell) that is shown cut short.
+            const auto* help = static_cast<QHelpEvent*>(event);
+            const QModelIndex index = view->indexAt(help->pos());
+            if (index.isValid() && delegate_->elided(view, index))
+                QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(),
+                                   view->viewport(), view->visualRect(index));
+            else
+                QToolTip::hideText();
+            return true;
+        }
+    }
+    // Keys are taken before the view handles them, Tab included (which would otherwise
+    // only move the focus).
+    if (event->type() == QEvent::KeyPress && (watched == iconView_ || watched == reportView_)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        emit KeyDown(KeyCode(*key), ShiftMask(key->modifiers()));
+        // Ctrl+Up and Ctrl+Down move the selected items, in place of the view's own
+        // moving of the current item alone.
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (mods == Qt::ControlModifier &&
+            (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+            moveByKey(key->key() == Qt::Key_Up ? -1 : 1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace platform

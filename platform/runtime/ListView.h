@@ -1,0 +1,221 @@
+#pragma once
+// The list view control: one item collection shown in four views (0 large icons,
+// 1 small icons, 2 list, 3 details), with the properties and events the main window
+// works with. Coordinates of HitTest and MouseDown are twips relative to the control.
+
+#include "platform/runtime/ListItems.h"
+
+#include <QPersistentModelIndex>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QAbstractItemView;
+class QDropEvent;
+class QMouseEvent;
+class QListView;
+class QTreeView;
+class QStackedWidget;
+
+namespace platform {
+
+// The list's four views, as its View property numbers them.
+inline constexpr int lvwIcon = 0;
+inline constexpr int lvwSmallIcon = 1;
+inline constexpr int lvwList = 2;
+inline constexpr int lvwReport = 3;
+
+class ListImages;
+
+// Data dropped on the list: its list of file names (the platform's file-drop format).
+class DataObject {
+public:
+    DataObject() = default;
+    explicit DataObject(QStringList files, bool hasFiles = true)
+        : files_(std::move(files)), hasFiles_(hasFiles) {}
+    // Whether the data carries the file-drop format at all.
+    bool HasFiles() const { return hasFiles_; }
+    int FilesCount() const { return int(files_.size()); }
+    // File name `j`, 1-based. Throws RuntimeError when out of range.
+    QString Files(int j) const;
+
+private:
+    QStringList files_;
+    bool hasFiles_ = false;
+};
+
+class ListView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ListView(QWidget* parent = nullptr);
+    ~ListView() override;
+
+    platform::ListItems& ListItems() { return *items_; }
+    const platform::ListItems& ListItems() const { return *items_; }
+
+    // The image lists bound as Icons (large) and SmallIcons; nullptr detaches.
+    void SetIcons(ListImages* images);
+    void SetSmallIcons(ListImages* images);
+    ListImages* Icons() const;
+    ListImages* SmallIcons() const;
+
+    int View() const { return view_; }
+    // 0 to 3; throws RuntimeError for any other value.
+    void SetView(int view);
+
+    // Several items can be selected (Shift and Ctrl with clicks and arrows, Ctrl+A, a
+    // rubber band in the icon views). SelectedItem is the current item when it is
+    // selected, else the first selected one; setting it selects that item alone.
+    ListItem* SelectedItem() const;
+    void SetSelectedItem(ListItem* item);
+    // The selected items the filter shows, in list order.
+    QList<ListItem*> SelectedItems() const;
+    bool IsSelected(const ListItem& item) const;
+    // Makes `item` the current one without changing the selection.
+    void SetCurrentItem(ListItem* item);
+    // The item under the point (twips, relative to the list), or nullptr.
+    ListItem* HitTest(float x, float y) const;
+    ListItem* DropHighlight() const;
+    void SetDropHighlight(ListItem* item);
+
+    int SortKey() const { return sortKey_; }
+    void SetSortKey(int key);
+    int SortOrder() const { return sortOrder_; }
+    void SetSortOrder(int order);
+    bool Sorted() const { return sorted_; }
+    // Setting true sorts the items by SortKey's texts in SortOrder, compared as a
+    // Japanese reader expects (locale-aware, without regard to case).
+    void SetSorted(bool sorted);
+
+    // Column headers of the details view, 1-based; widths in twips.
+    int ColumnHeadersCount() const;
+    void AddColumnHeader(const QString& text);
+    double ColumnWidth(int index) const;
+    void SetColumnWidth(int index, double twips);
+
+    // Rows whose item `shown` rejects are hidden in every view, and follow the rule as
+    // items come, go and change; an empty function shows every row. Hidden rows stay in
+    // ListItems. A selected or highlighted item that gets hidden loses that state.
+    void SetRowFilter(std::function<bool(const ListItem&)> shown);
+    // The filter of the filter box: rows whose title or path, in the items' fold
+    // (ListItems::SetFold), holds `foldedNeedle` are shown; the empty text shows every row.
+    // A needle that holds the one before looks only at the rows still shown, one held by
+    // the one before only at the rows hidden.
+    void SetTextFilter(const QString& foldedNeedle);
+    bool RowHidden(const ListItem& item) const;
+    // The number of rows the filter lets through (all of them without a filter).
+    int ShownCount() const;
+
+    // Items can be dragged out to other programs, as their file: `fileOf` gives the path
+    // to hand over, or the empty text for an item that cannot be dragged. Only copy and
+    // link are offered, and a drag that ends on this list adds nothing.
+    void SetDragFile(std::function<QString(const ListItem&)> fileOf);
+    // Called from the drag's file look-up when the user gave the drag up while it waited.
+    void AbandonDrag() { dragAbandoned_ = true; }
+    // The data a drag of `item` carries (a file URI and the path as plain text), or
+    // nullptr when it cannot be dragged.
+    class QMimeData* DragData(const ListItem& item) const;
+    // The same for several items: the URIs of those that can be dragged, and their paths
+    // one a line; nullptr when none can.
+    class QMimeData* DragData(const QList<ListItem*>& items) const;
+    // While items of the list are dragged over it, the place they would go to: before
+    // the 0-based row, or -1 when the pointer is elsewhere.
+    int DropRow() const { return dropRow_; }
+    bool Dragging() const { return dragging_; }
+
+    // The views themselves, for tests that drive them with real input events.
+    QAbstractItemView* CurrentView() const;
+    // The object name of both views, by which their accessible interfaces find them.
+    static constexpr const char* ViewObjectName = "lvViewItems";
+
+    // The name a screen reader gives the list, in every view.
+    void SetAccessibleName(const QString& name);
+    // The tip of column header `index` (1-based), shown on the header and read with it.
+    void SetColumnToolTip(int index, const QString& text);
+    QString ColumnToolTip(int index) const;
+    // As a click on column header `index` (1-based): the keyboard's and a screen
+    // reader's way to it.
+    void ClickColumn(int index);
+
+signals:
+    void DblClick();
+    void KeyDown(int keyCode, int shift);
+    void MouseDown(int button, int shift, float x, float y);
+    void ColumnClick(int columnIndex);
+    void ItemClick(platform::ListItem* item);
+    void OLEDragDrop(const platform::DataObject& data);
+    // The filter has shown or hidden rows.
+    void RowsShownChanged();
+    // Items of the list were dragged and dropped on it: the 1-based `indexes` are to
+    // stand before the item at 1-based `before` (Count() + 1: at the end). Also sent by
+    // Ctrl+Up and Ctrl+Down, which move the selected items one place.
+    void MoveDrop(const QList<int>& indexes, int before);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    template <class> friend class InputView;
+    friend class ListViewDelegate;
+    void applyView();
+    QSize listCell() const;
+    void refreshListCell();
+    void sortNow();
+    void columnResized(int logical, int newSize);
+    void pointerPressed(QAbstractItemView* view, QMouseEvent* event);
+    void dropped(QDropEvent* event);
+    // Looks at the rows from `first` to `last`; with `onlyShown` or `onlyHidden` at those
+    // rows alone.
+    void filterRows(int first, int last, bool onlyShown = false, bool onlyHidden = false);
+    void sideScrollBar();
+    // While the list has the focus the current item is the selected one; taking the
+    // focus with none current makes the first shown item current.
+    void keepCurrentSelected(bool takingFocus);
+    bool startDragOut(QAbstractItemView* view, const QModelIndex& index);
+    // The row an item dragged to `pos` (viewport pixels of `view`) would go before, as
+    // the item next to it and whether after it; -1 when no place is under the point.
+    int dropRowAt(QAbstractItemView* view, const QPoint& pos, int& markRow, bool& markAfter) const;
+    void setDropMark(int row, int markRow, bool markAfter);
+    void paintDropMark(QAbstractItemView* view);
+    void moveByKey(int step);
+    int lastShownRow() const;
+    // The viewport x of the details view's hit point inside the first column.
+    int firstColumnX() const;
+
+    platform::ListItems* items_;
+    QStackedWidget* stack_ = nullptr;
+    QListView* iconView_ = nullptr;
+    QTreeView* reportView_ = nullptr;
+    class ListViewDelegate* delegate_ = nullptr;
+    int view_ = 3;
+    int sortKey_ = 0;
+    int sortOrder_ = 0;
+    bool sorted_ = false;
+    // Follows its row through inserts, removals and sorting; invalid once the row is gone.
+    QPersistentModelIndex dropHighlight_;
+    QStringList headers_;
+    QStringList headerTips_;
+    double widthsTwips_[platform::ListItems::ColumnCount] = {};
+    bool settingWidth_ = false;
+    bool inDoubleClick_ = false;
+    bool cellCheckPending_ = false;
+    std::function<bool(const ListItem&)> filter_;
+    std::optional<QString> textFilter_; // the needle of SetTextFilter while it filters
+    // The filter hides rows in the view shown; the other one catches up when it is shown.
+    bool reportBehind_ = false, iconBehind_ = false;
+    void setHidden(QAbstractItemView* view, int row, bool hide);
+    // Whether the filter hides the row (0-based).
+    bool hiddenRow(int row) const;
+    std::function<QString(const ListItem&)> dragFile_;
+    bool dragging_ = false;
+    mutable bool dragAbandoned_ = false;
+    // The items of the drag in progress, and where a drop on the list put them.
+    QList<int> dragRows_;
+    int dropRow_ = -1;
+    int markRow_ = -1;
+    bool markAfter_ = false;
+    int movedTo_ = -1;
+};
+
+} // namespace platform

@@ -1,0 +1,101 @@
+#pragma once
+// What the program needs to know about a path from the disk, found in one look-up, and
+// the worker threads that find it. Any call that touches a path may block for as long as
+// its file system does not answer (a stalled network mount, a dead FUSE server), so the
+// interface thread asks a PathChecker and carries on; the answer arrives as a signal.
+
+#include "platform/desktop/IconPicture.h"
+
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+struct PathFacts {
+    // Whether the lookup of the entry list (mask 54: files and folders, hidden ones too)
+    // finds the path.
+    bool present = false;
+    // The attribute bits of the path itself (16 folder, 2 hidden), or -1 when it does not
+    // exist.
+    int attributes = -1;
+    bool regular = false;
+    bool directory = false;
+    bool executable = false;
+    // A picture file's own picture, or the picture a launcher's Icon= line names by its
+    // full path, read at icon size; null when there is none or it was too large to read.
+    IconPicture picture;
+    // The icon name a launcher's Icon= line gives.
+    QString launcherIcon;
+    // The name of the file's type as its name tells it (MimeTypeNameOf); empty for a
+    // folder or a path that does not exist.
+    QString typeName;
+};
+
+// The largest side a picture is read at: the large icons on a high-density screen.
+inline constexpr int MaxPictureSide = 64;
+
+// Finds the facts of `path` with one stat (plus, for a picture file or a launcher, one
+// read of the file). Safe on any thread; blocks while the file system does.
+PathFacts ProbePath(const QString& path);
+
+// A picture file read at no more than MaxPictureSide, decoded once at that size. Files or
+// pictures too large to be an icon give a null picture. Safe on any thread.
+IconPicture ReadIconPicture(const QString& path);
+
+// The type of a file told by its name alone, as a type name ("text/plain"; the default
+// "application/octet-stream" when no pattern of the type database matches). Names with a
+// suffix are answered from a table by suffix; names without one ("README", "Makefile", a
+// program) are matched against the database's other patterns, compiled once. Safe on any
+// thread.
+QString MimeTypeNameOf(const QString& path);
+
+// Whether the name's suffix is one of a picture format that can be read.
+bool IsPictureName(const QString& path);
+
+// Looks paths up on a bounded pool of worker threads and answers on the thread the
+// checker lives in. The pool is never waited for: a look-up stuck in the kernel keeps
+// its thread, not the program, and the program ends without it.
+class PathChecker : public QObject {
+    Q_OBJECT
+public:
+    using Check = std::function<PathFacts(const QString&)>;
+
+    explicit PathChecker(QObject* parent = nullptr);
+    ~PathChecker() override;
+
+    // Looks `path` up; Answered(ticket, facts) follows on this object's thread. Paths are
+    // looked up in the order they were submitted, several at a time.
+    void Submit(quint64 ticket, const QString& path);
+    // Submit for each (ticket, path), in that order.
+    void SubmitAll(std::vector<std::pair<quint64, QString>> jobs);
+    // Drops the look-ups that have not started; those running finish unheard.
+    void CancelQueued();
+    // Answers that have not come yet.
+    int Outstanding() const { return outstanding_; }
+    // The path of the look-up that has been running longest, and for how many
+    // milliseconds; an empty path when none runs.
+    QString LongestRunning(qint64* elapsedMs) const;
+
+    // Replaces the look-up (for tests: one that waits for a latch); nullptr restores
+    // ProbePath.
+    static void SetCheck(Check check);
+
+signals:
+    void Answered(quint64 ticket, const platform::PathFacts& facts);
+
+private:
+    struct Channel;
+    void drain();
+
+    std::shared_ptr<Channel> channel_;
+    int outstanding_ = 0;
+};
+
+} // namespace platform
+
+Q_DECLARE_METATYPE(platform::PathFacts)
