@@ -25,6 +25,7 @@
 #include "entries/EntryFile.h"
 #include "entries/EntryFilter.h"
 #include "entries/EntryList.h"
+#include "entries/EntryRow.h"
 #include "entries/FileCommands.h"
 #include "entries/Presets.h"
 #include "platform/runtime/ListImages.h"
@@ -362,7 +363,7 @@ void fillList(platform::ListItems& items, int n) {
                                   .arg((i * 7919) % n);
         platform::ListItem* item = items.Add(QStringLiteral("KEY@%1").arg(i + 1), title);
         item->SetSubItems(1, QStringLiteral("ファイル"));
-        item->SetSubItems(2, QStringLiteral("/home/user/%1/file%2.txt").arg(i % 97).arg(i));
+        SetRowPath(*item, QStringLiteral("/home/user/%1/file%2.txt").arg(i % 97).arg(i));
         item->SetIcon(2);
         item->SetSmallIcon(2);
     }

@@ -2,6 +2,7 @@
 
 #include "entries/Entry.h"
 #include "entries/EntryLook.h"
+#include "entries/EntryRow.h"
 #include "entries/Presets.h"
 #include "platform/runtime/ListImages.h"
 #include "platform/runtime/ListItems.h"
@@ -58,7 +59,7 @@ bool EntryChecks::CheckAgain() {
     for (int i = 1; i <= items_.Count(); ++i) {
         const ListItem* item = items_.Item(i);
         if (!item->Pending())
-            jobs.push_back({item->Key(), item->SubItems(2), item->Tag(), true});
+            jobs.push_back({item->Key(), RowPath(*item), RowKind(*item), true});
     }
     Start(*icon32_, *icon16_, std::move(jobs));
     return true;
@@ -70,9 +71,9 @@ void EntryChecks::Recheck(const ListItem& item) {
     if (slots_.empty())
         firstTicket_ = nextToApply_ = lastHeld_ = nextTicket_;
     const quint64 ticket = nextTicket_++;
-    slots_.push_back({Job{item.Key(), item.SubItems(2), item.Tag()}, {}, false, false});
+    slots_.push_back({Job{item.Key(), RowPath(item), RowKind(item)}, {}, false, false});
     ++outstanding_;
-    checker_.Submit(ticket, item.SubItems(2));
+    checker_.Submit(ticket, RowPath(item));
     if (!watchdog_->isActive()) {
         sinceProgress_.start();
         watchdog_->start();
@@ -145,12 +146,12 @@ void EntryChecks::applyHeld() {
 
 void EntryChecks::apply(const Job& job, const PathFacts& facts) {
     ListItem* item = items_.Find(job.key);
-    if (!item || item->Pending() != !job.again || item->SubItems(2) != job.path)
+    if (!item || item->Pending() != !job.again || RowPath(*item) != job.path)
         return; // deleted, edited or given its look otherwise meanwhile
     const qint16 kind = KindFromFacts(job.path, job.kind, facts);
     // Looked at again: an entry whose kind stays keeps its picture (and the image lists
     // do not grow at each look).
-    if (job.again && kind == item->Tag())
+    if (job.again && kind == RowKind(*item))
         return;
     int image = 0;
     if (HasFileImage(kind)) {

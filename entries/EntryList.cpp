@@ -3,6 +3,7 @@
 #include "common/VBM_Message.h"
 #include "entries/EntryChecks.h"
 #include "entries/EntryFile.h"
+#include "entries/EntryRow.h"
 #include "entries/Presets.h"
 #include "entries/modPicture.h"
 #include "platform/runtime/FileSystem.h"
@@ -117,7 +118,7 @@ void LoadEntryList(EntryListState& s, const QString& dataPath, EntryFileRead rea
             ListItem* item = s.Items.Add(keys[size_t(n)], entry.title);
             ++n;
             SetEntryLook(*item, entry.kind, pendingImage(entry.kind), s.Icon32, s.Icon16);
-            item->SetSubItems(2, entry.path);
+            SetRowPath(*item, entry.path);
             item->SetStoredBytes(PackEntryBytes(entry));
             item->SetPending(true);
         }
@@ -142,8 +143,8 @@ std::vector<Entry> EntriesOf(const ListItems& items) {
     entries.reserve(size_t(count));
     for (int i = 1; i <= count; ++i) {
         const ListItem* item = items.Item(i);
-        Entry& e = entries.emplace_back(Entry{item->Text(), item->Tag(), item->SubItems(2)});
-        UnpackEntryBytes(item->StoredBytes(), e);
+        Entry& e = entries.emplace_back(Entry{item->Text(), RowKind(*item), RowPath(*item)});
+        UnpackEntryBytes(RowStoredBytes(*item), e);
     }
     return entries;
 }
@@ -204,7 +205,7 @@ ListItem& AppendEntryTo(EntryListState& s, const QString& title, qint16 kind, co
         throw;
     }
     SetEntryLook(*item, kind, image, s.Icon32, s.Icon16);
-    item->SetSubItems(2, path);
+    SetRowPath(*item, path);
     ++s.LastItemNo;
     return *item;
 }

@@ -39,7 +39,7 @@ void LoadEntryList(EntryListState& state, const QString& dataPath);
 // The same with the file read beforehand (TakeEntryFile, on a worker).
 void LoadEntryList(EntryListState& state, const QString& dataPath, EntryFileRead read);
 
-// The entries of the list in list order: Text, Tag, SubItems(2).
+// The entries of the list in list order: title, kind and path (EntryRow.h).
 std::vector<Entry> EntriesOf(const platform::ListItems& items);
 
 // Stores every item to `dataPath`. When an entry cannot be stored, or the file cannot

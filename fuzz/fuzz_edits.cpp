@@ -7,6 +7,7 @@
 
 #include "entries/EntryFile.h"
 #include "entries/EntryList.h"
+#include "entries/EntryRow.h"
 #include "platform/desktop/Cp932.h"
 #include "platform/runtime/ListItems.h"
 
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const QString key = QStringLiteral("KEY@%1").arg(++keys);
         platform::ListItem* item = items.Add(key, e.title);
         item->SetTag(e.kind);
-        item->SetSubItems(2, e.path);
+        SetRowPath(*item, e.path);
         item->SetStoredBytes(PackEntryBytes(e));
         originals[key] = {e};
     }
@@ -79,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             item->SetText(choose.Text());
             originals[item->Key()].titleEdited = true;
         } else if (what == 1 && item) {
-            item->SetSubItems(2, choose.Text());
+            SetRowPath(*item, choose.Text());
             originals[item->Key()].pathEdited = true;
         } else if (what == 2 && item) {
             item->SetTag(qint16(choose.Next() % 11));
@@ -90,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const QString key = QStringLiteral("KEY@%1").arg(++keys);
             platform::ListItem* added = items.Add(key, choose.Text());
             added->SetTag(2);
-            added->SetSubItems(2, choose.Text());
+            SetRowPath(*added, choose.Text());
             originals[key] = {Entry{}, true, true};
         } else if (what == 5) {
             items.Sort(int(choose.Next() % 3), choose.Next() & 1,
@@ -106,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const platform::ListItem* item = items.Item(int(problem.index) + 1);
         const Original& o = originals.at(item->Key());
         const bool edited = problem.inPath ? o.pathEdited : o.titleEdited;
-        const QString text = problem.inPath ? item->SubItems(2) : item->Text();
+        const QString text = problem.inPath ? RowPath(*item) : item->Text();
         if (!edited || FieldStoreProblem(text).isEmpty())
             __builtin_trap();
         return 0;
@@ -121,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const platform::ListItem* item = items.Item(int(i) + 1);
         const Original& o = originals.at(item->Key());
         const Entry& r = reread[i];
-        if (r.title != item->Text() || r.path != item->SubItems(2) || r.kind != item->Tag())
+        if (r.title != item->Text() || r.path != RowPath(*item) || r.kind != RowKind(*item))
             __builtin_trap();
         if (!o.titleEdited &&
             storedForm(r.title, r.titleBytes) != storedForm(o.entry.title, o.entry.titleBytes))

@@ -34,6 +34,8 @@ class StatusBar;
 class Toolbar;
 } // namespace platform
 
+struct EntryListState;
+
 // The items of the menu arrays by their 1-based index, which the menus' dispatch goes by;
 // the separators and hidden items have no name. Number is the menu's own string number
 // (item i is captioned by string Number + i), Count the array's size.
@@ -280,6 +282,9 @@ protected:
 private:
     // LoadData, at start when `start` is given.
     void loadData(const StartLoad* start);
+    // The entry list as the entries' functions take it: the list view's items, the two
+    // image lists and the last item number.
+    EntryListState entryList();
     // Before the list is replaced or the window closes: asks whether to save a changed
     // list, and saves on Yes. False when that save did not happen, so the list must stay.
     bool maybeSave();

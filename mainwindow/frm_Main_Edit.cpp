@@ -6,6 +6,7 @@
 #include "common/VBM_Message.h"
 #include "entries/Entry.h"
 #include "entries/EntryList.h"
+#include "entries/EntryRow.h"
 #include "entries/EntryUndo.h"
 #include "mainwindow/frm_Editor.h"
 #include "platform/runtime/ListImages.h"
@@ -29,10 +30,7 @@ void frm_Main::Menu_Edit_New() {
     if (EditBuffer.Result == IDYES) {
         try {
             // The editor has looked at the path already: the disk is not asked again.
-            EntryListState state{lvView->ListItems(), *img_Icon32, *img_Icon16, LastItemNo,
-                                 lvView};
-            AppendEntryTo(state, EditBuffer.Title, EditBuffer.Kind, EditBuffer.Path,
-                          &EditBuffer.Facts);
+            AppendEntry(EditBuffer.Title, EditBuffer.Kind, EditBuffer.Path, &EditBuffer.Facts);
             UndoStack->push(new AddEntriesCommand(lvView->ListItems(), {LastItemKey()}));
             showAdded(LastItemKey());
             DataChanged = true;
@@ -50,9 +48,9 @@ void frm_Main::Menu_Edit_Edit() {
     if (!item)
         return;
     EditBuffer.Title = item->Text();
-    EditBuffer.Path = item->SubItems(2);
+    EditBuffer.Path = RowPath(*item);
     EditBuffer.OldIcon = item->Icon();
-    const qint16 oldKind = item->Tag();
+    const qint16 oldKind = RowKind(*item);
     const QString key = item->Key();
     MainRect = GetWindowRect(this);
     frm_Editor::ShowModal(this);
@@ -63,7 +61,7 @@ void frm_Main::Menu_Edit_Edit() {
         const qint16 kind = EditBuffer.Kind;
         int n = 0;
         if (kind == KindFile) {
-            const bool samePath = item->SubItems(2).toUpper() == EditBuffer.Path.toUpper();
+            const bool samePath = RowPath(*item).toUpper() == EditBuffer.Path.toUpper();
             // A broken link, folder or entry file shows a preset: a file it has become
             // gets its own icon even under the same path.
             try {
@@ -80,7 +78,7 @@ void frm_Main::Menu_Edit_Edit() {
         UndoStack->push(new EditEntryCommand(lvView->ListItems(), lvView->ListItems().Copy(*item)));
         item->SetText(EditBuffer.Title);
         SetEntryLook(*item, kind, n, *img_Icon32, *img_Icon16);
-        item->SetSubItems(2, EditBuffer.Path);
+        SetRowPath(*item, EditBuffer.Path);
         DataChanged = true;
         status = QStringLiteral("変更されました。");
     }

@@ -85,7 +85,7 @@ void frm_Main::loadData(const StartLoad* start) {
         if (!file.found)
             DataPath.clear();
     }
-    EntryListState state{lvView->ListItems(), *img_Icon32, *img_Icon16, LastItemNo, lvView};
+    EntryListState state = entryList();
     LoadEntryList(state, DataPath, std::move(file.read));
     reading.ShownPath = DataPath;
     ListLoaded(file.present);
@@ -123,8 +123,12 @@ bool frm_Main::WriteData() {
 
 void frm_Main::AppendEntry(const QString& title, qint16 kind, const QString& path,
                            const PathFacts* facts) {
-    EntryListState state{lvView->ListItems(), *img_Icon32, *img_Icon16, LastItemNo, lvView};
+    EntryListState state = entryList();
     AppendEntryTo(state, title, kind, path, facts);
+}
+
+EntryListState frm_Main::entryList() {
+    return {lvView->ListItems(), *img_Icon32, *img_Icon16, LastItemNo, lvView};
 }
 
 void frm_Main::lvView_OLEDragDrop(const DataObject& Data) {

@@ -8,6 +8,7 @@
 #include "entries/Entry.h"
 #include "entries/EntryChecks.h"
 #include "entries/EntryFilter.h"
+#include "entries/EntryRow.h"
 #include "mainwindow/ListReading.h"
 #include "mainwindow/RecentShelves.h"
 #include "mainwindow/frm_Editor.h"
@@ -140,8 +141,8 @@ void frm_Main::createExtraCommands() {
     // Broken links have no file to hand over; whether the file is there is asked on a
     // worker (it may sit on a mount that does not answer), and Esc gives the drag up.
     lvView->SetDragFile([this](const ListItem& item) {
-        const QString path = item.SubItems(2);
-        if (item.Tag() == KindBroken)
+        const QString path = RowPath(item);
+        if (RowKind(item) == KindBroken)
             return QString();
         bool present = false;
         if (!ListReading::Of(*this).Await<bool>(
@@ -300,7 +301,7 @@ void frm_Main::Menu_Edit_Location() {
     QStringList folders;
     QHash<QString, QStringList> pathsIn;
     for (const ListItem* item : selected) {
-        const QString path = item->SubItems(2);
+        const QString path = RowPath(*item);
         const QString folder = ParentPath(path);
         if (!pathsIn.contains(folder))
             folders << folder;
@@ -332,8 +333,7 @@ void frm_Main::Menu_Edit_Location() {
         }
         return answer;
     };
-    if (!ListReading::Of(*this).Await<QList<Found>>(selected.constFirst()->SubItems(2), lookAt,
-                                                    found))
+    if (!ListReading::Of(*this).Await<QList<Found>>(RowPath(*selected.constFirst()), lookAt, found))
         return; // the user stopped waiting
     QStringList missing;
     for (qsizetype i = 0; i < folders.size() && i < found.size(); ++i) {

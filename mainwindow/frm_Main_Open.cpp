@@ -5,6 +5,7 @@
 
 #include "common/VBM_Message.h"
 #include "entries/Entry.h"
+#include "entries/EntryRow.h"
 #include "mainwindow/ListReading.h"
 #include "platform/runtime/FileSystem.h"
 #include "platform/runtime/ListView.h"
@@ -20,8 +21,8 @@ void frm_Main::lvView_DblClick() {
     if (!item)
         return;
     // Copied: loading another entry file destroys the item.
-    const qint16 kind = item->Tag();
-    const QString path = item->SubItems(2);
+    const qint16 kind = RowKind(*item);
+    const QString path = RowPath(*item);
     switch (kind) {
     case KindBroken:
         MsgWarning(path + QStringLiteral("\r\nこのファイルは存在していません。"));
@@ -85,7 +86,7 @@ void frm_Main::Menu_Edit_CopyPath() {
         return;
     QStringList paths;
     for (const ListItem* item : selected)
-        paths << item->SubItems(2);
+        paths << RowPath(*item);
     services().ClipboardClear();
     services().ClipboardSetText(paths.join(QLatin1Char('\n')));
 }

@@ -7,6 +7,7 @@
 #include "common/VBM_Message.h"
 #include "entries/Entry.h"
 #include "entries/EntryChecks.h"
+#include "entries/EntryRow.h"
 #include "entries/EntryUndo.h"
 #include "entries/Relink.h"
 #include "mainwindow/frm_Editor.h"
@@ -28,8 +29,8 @@ void frm_Main::LookForMovedFiles() {
     ListItems& items = lvView->ListItems();
     std::vector<Relink> broken;
     for (int i = 1; i <= items.Count(); ++i)
-        if (const ListItem* item = items.Item(i); item->Tag() == KindBroken && !item->Pending())
-            broken.push_back({item->Key(), item->SubItems(2), QString()});
+        if (const ListItem* item = items.Item(i); RowKind(*item) == KindBroken && !item->Pending())
+            broken.push_back({item->Key(), RowPath(*item), QString()});
     if (broken.empty())
         return;
     if (!relinkCall_)
@@ -42,7 +43,7 @@ void frm_Main::LookForMovedFiles() {
             const ListItems& items = lvView->ListItems();
             for (const Relink& r : found)
                 if (const ListItem* item = items.Find(r.key);
-                    item && item->Tag() == KindBroken && item->SubItems(2) == r.path)
+                    item && RowKind(*item) == KindBroken && RowPath(*item) == r.path)
                     still.append({r.key, r.found});
             if (!still.isEmpty() && shelf == DataPath)
                 offerRelink(shelf, still);
@@ -73,7 +74,7 @@ void frm_Main::RelinkEntries(const QList<QPair<QString, QString>>& keyAndPath) {
         if (!item)
             continue;
         new EditEntryCommand(items, items.Copy(*item), step);
-        item->SetSubItems(2, path);
+        SetRowPath(*item, path);
         // Its look comes from the new path, looked up as a loaded entry's is.
         item->SetPending(true);
         EntryChecks::Of(items).Recheck(*item);
