@@ -2,8 +2,7 @@
 // What the main window waits for that may stall (its entry file on a mount that does not
 // answer, a save, a look at a dropped or dragged path): the work goes through the
 // window's door (platform/runtime/Door.h), which runs it on a worker while the window goes on
-// drawing and answering; it takes no commands meanwhile (keys pressed are taken once the
-// work has answered and the window has gone on with it), and Esc or closing the window
+// drawing and answering; it takes no commands meanwhile, and Esc or closing the window
 // gives up. After a moment the status bar shows that it waits and for what.
 
 #include "platform/runtime/Door.h"

@@ -76,45 +76,13 @@ bool Door::await(const QString& path, const QString& text, const std::function<v
     disconnect(quit);
     end();
     holding_ = false;
-    if (gaveUp_)
-        kept_.clear();
-    else if (!kept_.empty())
-        // After the command has gone on with the answer (the list filled): the event
-        // loop hands them over once it runs again.
-        QTimer::singleShot(0, this, &Door::deliverKept);
     return !gaveUp_;
-}
-
-void Door::keep(const QKeyEvent& key) {
-    // Made anew rather than copied: a key that does not come from the window system
-    // goes through the shortcuts first, as the key itself would have.
-    kept_.push_back(std::make_unique<QKeyEvent>(
-        key.type(), key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
-        key.nativeModifiers(), key.text(), key.isAutoRepeat(), key.count(), key.device()));
-}
-
-void Door::deliverKept() {
-    // One at a time, each to what holds the focus when its turn comes: a key that opens a
-    // dialog leaves the next ones to the dialog. A wait that begins meanwhile holds the
-    // rest until it ends.
-    if (holding_ || kept_.empty())
-        return;
-    std::unique_ptr<QKeyEvent> key = std::move(kept_.front());
-    kept_.pop_front();
-    if (!kept_.empty())
-        QTimer::singleShot(0, this, &Door::deliverKept);
-    QWidget* to = QApplication::focusWidget();
-    if (!to && window_.isVisible())
-        to = &window_;
-    if (to)
-        QApplication::sendEvent(to, key.get());
 }
 
 void Door::GiveUp() {
     if (!call_->Running())
         return;
     gaveUp_ = true;
-    kept_.clear();
     call_->Cancel();
     if (!holding_)
         end(); // an Await ends where it waits
@@ -181,16 +149,9 @@ bool Door::eventFilter(QObject* watched, QEvent* event) {
         return false;
     switch (event->type()) {
     case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape) {
-            if (event->type() == QEvent::KeyPress)
-                GiveUp();
-        } else {
-            keep(*key);
-        }
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            GiveUp();
         return true;
-    }
     case QEvent::ShortcutOverride:
         // Taken here, so that no menu key starts a command meanwhile.
         event->accept();
@@ -204,6 +165,7 @@ bool Door::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         return false;
+    case QEvent::KeyRelease:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:

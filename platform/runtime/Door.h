@@ -8,10 +8,7 @@
 // Two kinds of wait go through it:
 // - Await: the command waits for the answer before it goes on. The window takes no
 //   input meanwhile (a command would act on what is about to change) except Esc, and
-//   closing it gives up first and then closes it. Keys pressed meanwhile are kept and
-//   handed to the window, in their order, once the command has gone on with the answer
-//   (a key pressed as the window comes at start, while its list is read, is taken after
-//   the list is filled); a wait given up drops them.
+//   closing it gives up first and then closes it.
 // - Start: the window goes on being used while the work runs (the editor's look at a
 //   path); the answer comes to a function later. The window decides what Esc does
 //   (GiveUp).
@@ -19,15 +16,12 @@
 #include "platform/desktop/BlockingCall.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QWidget>
-#include <deque>
 #include <functional>
-#include <memory>
 
 class QLabel;
 
@@ -106,8 +100,6 @@ private:
     void showSign();
     void hideLine();
     bool inWindow(QObject* watched) const;
-    void keep(const QKeyEvent& key);
-    void deliverKept();
 
     QWidget& window_;
     BlockingCall* call_;
@@ -119,7 +111,6 @@ private:
     bool holding_ = false; // an Await runs: the window's input is held
     bool gaveUp_ = false;
     bool shown_ = false;
-    std::deque<std::unique_ptr<QKeyEvent>> kept_; // keys pressed during an Await, in order
 };
 
 // The door, enforced: the program's functions that touch the file system (DirLookup,
