@@ -69,8 +69,24 @@ export XDG_RUNTIME_DIR="$work/home/runtime" QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1
 # window with a menu bar) first tries to start a bus and waits for that to fail.
 bus_pid=""
 if command -v dbus-daemon >/dev/null; then
-    read -r DBUS_SESSION_BUS_ADDRESS bus_pid < <(dbus-daemon --session --fork --nopidfile \
-        --print-address=1 --print-pid=1 | paste -sd' ')
+    # Of its own configuration, with no service folder: nothing installed on the machine
+    # can be started on it.
+    cat >"$work/bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$XDG_RUNTIME_DIR</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    read -r DBUS_SESSION_BUS_ADDRESS bus_pid < <(dbus-daemon --config-file="$work/bus.conf" --fork \
+        --nopidfile --print-address=1 --print-pid=1 | paste -sd' ')
     export DBUS_SESSION_BUS_ADDRESS
     session_bus="a session bus"
 else

@@ -97,8 +97,7 @@ start_wm() {
     openbox) command=(openbox --sm-disable) ;;
     xfwm4)
         # Its settings come through a session bus: one of its own, ended with it.
-        out=$(HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-            XDG_CACHE_HOME="$home/.cache" dbus-daemon --session --fork --print-address=1 --print-pid=1) ||
+        out=$(private_bus "$home/bus.conf" "" "unix:tmpdir=${TMPDIR:-/tmp}") ||
             { log "no session bus for xfwm4"; return 1; }
         bus=$(sed -n 1p <<<"$out")
         E2E_WM_BUS_PID=$(sed -n 2p <<<"$out")
@@ -178,25 +177,9 @@ isolate_scenario() {
     # socket name gets one of the daemon's choice.
     local listen="unix:path=$XDG_RUNTIME_DIR/bus"
     ((${#XDG_RUNTIME_DIR} < 100)) || listen="unix:tmpdir=${TMPDIR:-/tmp}"
-    cat >"$base.bus.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>$listen</listen>
-  <auth>EXTERNAL</auth>
-  <servicedir>$base.services</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
     local bus
     if command -v dbus-daemon >/dev/null &&
-        bus=$(dbus-daemon --config-file="$base.bus.conf" --fork --print-address=1 --print-pid=1 \
-            --nopidfile 2>>"$E2E_OUT/$E2E_SCENARIO.out"); then
+        bus=$(private_bus "$base.bus.conf" "$base.services" "$listen" 2>>"$E2E_OUT/$E2E_SCENARIO.out"); then
         DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
         sed -n 2p <<<"$bus" >"$base.bus.pid"
     else
@@ -204,6 +187,30 @@ EOF
         DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/no-bus"
     fi
     export DBUS_SESSION_BUS_ADDRESS
+}
+
+# Writes a session bus configuration of our own to $1, whose only service folder is $2
+# (none when empty) and which listens at $3, and starts a bus on it: never the machine's
+# own configuration or service files. Prints the bus's address and its pid.
+private_bus() {
+    local conf=$1 services=$2 listen=$3 folder=""
+    [ -n "$services" ] && folder="  <servicedir>$services</servicedir>"
+    cat >"$conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>$listen</listen>
+  <auth>EXTERNAL</auth>
+$folder
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    dbus-daemon --config-file="$conf" --fork --print-address=1 --print-pid=1 --nopidfile
 }
 
 # Ends the bus isolate_scenario started for the folder prefix $1.

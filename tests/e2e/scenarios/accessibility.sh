@@ -15,22 +15,8 @@ atspi_python() {
 
 # Starts a session bus of our own and the accessibility bus on it; exports the address.
 start_atspi_bus() {
-    local conf="$dir.bus.conf" addr
-    cat >"$conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$dir.home/runtime</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
-    addr=$(dbus-daemon --config-file="$conf" --fork --print-address=1 --print-pid=1 --nopidfile) ||
+    local addr
+    addr=$(private_bus "$dir.atspi-bus.conf" "" "unix:dir=$dir.home/runtime") ||
         fail "no session bus"
     DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$addr")
     bus_pid=$(sed -n 2p <<<"$addr")

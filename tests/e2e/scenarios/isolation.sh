@@ -29,14 +29,15 @@ scenario_isolated_session() {
     installed_file_manager "$XDG_DATA_HOME"
     installed_file_manager "$system"
 
-    # The fault the isolation keeps out: a bus with the standard session configuration,
-    # given these data folders, offers to start the installed file manager.
-    standard=$(XDG_DATA_DIRS="$system:$XDG_DATA_DIRS" dbus-daemon --session --fork \
-        --print-address=1 --print-pid=1 --nopidfile) || fail "no standard session bus could be started"
+    # The fault the isolation keeps out: a bus that reads the service folder of a data
+    # folder, as a standard session bus reads every one, offers to start the installed
+    # file manager. (Its configuration is ours too: it reads nothing of the machine's.)
+    standard=$(private_bus "$dir.standard.conf" "$system/dbus-1/services" "unix:tmpdir=${TMPDIR:-/tmp}") ||
+        fail "no session bus could be started"
     names=$(DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$standard") bus_activatable_names)
     kill "$(sed -n 2p <<<"$standard")" 2>/dev/null
     grep -qx org.freedesktop.FileManager1 <<<"$names" ||
-        fail "the standard session bus did not read the installed service (the check proves nothing)"
+        fail "a bus reading that folder did not offer the installed service (the check proves nothing)"
 
     # The scenario's bus offers only the bus itself, and then what the scenario adds.
     names=$(bus_activatable_names) || fail "the scenario's bus does not answer"
