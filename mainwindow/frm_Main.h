@@ -313,6 +313,8 @@ private:
     void loadExtraCaptions();
     void updateUndoCaptions();
     void updateFilterCount();
+    // The filter field and its count, in the toolbar.
+    void createFilterField();
     // Set once the window has loaded: only files the user opens are remembered, not the
     // one opened at start.
     bool rememberLoads_ = false;
