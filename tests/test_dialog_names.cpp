@@ -185,7 +185,7 @@ TEST_F(DialogNamesTest, OpenListsTheNameAndRefusesItByClickKeyAndDoubleClickThen
     EXPECT_TRUE(openAfterRefusals);
     for (const QString& said : {byKey, byDoubleClick}) {
         EXPECT_TRUE(said.startsWith(ShownName(folder + "/\x83\x81\x83\x82.tbx") +
-                                    QStringLiteral("\r\n(") + dir.path() +
+                                    QStringLiteral("\n(") + dir.path() +
                                     QStringLiteral("/\\x83\\x81\\x83\\x82.tbx)")))
             << said.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("ファイル名が UTF-8 ではありません")))

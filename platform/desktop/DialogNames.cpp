@@ -414,7 +414,7 @@ bool EveryNameModel::canFetchMore(const QModelIndex& parent) const {
 
 QString NameRefusedText(const QByteArray& folder, const EveryNameModel::Name& name) {
     const QByteArray path = folder.endsWith('/') ? folder + name.bytes : folder + '/' + name.bytes;
-    return QStringLiteral("%1\r\n(%2)\r\n\r\n%3が UTF-8 ではありません。登録データと設定ファイルは"
+    return QStringLiteral("%1\n(%2)\n\n%3が UTF-8 ではありません。登録データと設定ファイルは"
                           "パスを文字で記録するため、この名前は記録できず、開くことも保存することも"
                           "登録することもできません。名前を変えてから選んでください。")
         .arg(ShownName(path), EscapedName(path),
@@ -443,21 +443,24 @@ void ListEveryName(QFileDialog& dialog, EveryNameModel* model) {
         if (!view->selectionModel())
             continue;
         // The dialog puts a chosen file's name in the field; it does not know the added ones.
+        // (Its OK button follows the current row too, after the selection.)
+        const auto takeAdded = [owner, model, field, enableForAdded] {
+            if (!owner || !field || !owner->isVisible())
+                return;
+            auto* list = owner->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+            if (!list || !list->selectionModel())
+                return;
+            const QModelIndexList rows = list->selectionModel()->selectedRows();
+            if (rows.size() == 1)
+                if (const EveryNameModel::Name* name = model->addedName(rows[0]))
+                    if (field->text() != name->shown)
+                        field->setText(name->shown);
+            enableForAdded();
+        };
         QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, &dialog,
-                         [owner, model, field, enableForAdded] {
-                             if (!owner || !field || !owner->isVisible())
-                                 return;
-                             auto* list =
-                                 owner->findChild<QAbstractItemView*>(QStringLiteral("listView"));
-                             if (!list || !list->selectionModel())
-                                 return;
-                             const QModelIndexList rows = list->selectionModel()->selectedRows();
-                             if (rows.size() == 1)
-                                 if (const EveryNameModel::Name* name = model->addedName(rows[0]))
-                                     if (field->text() != name->shown)
-                                         field->setText(name->shown);
-                             enableForAdded();
-                         });
+                         takeAdded);
+        QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, &dialog,
+                         takeAdded);
     }
     QObject::connect(&dialog, &QFileDialog::filterSelected, model, [model] { model->refresh(); });
 }
