@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -149,6 +150,7 @@ TEST_F(DialogNamesTest, OpenListsTheNameAndRefusesItByClickKeyAndDoubleClickThen
 
     QStringList listed;
     QString fieldAfterClick, byKey, byDoubleClick, tip;
+    QStringList listedAfterSort;
     bool okEnabled = false, openAfterRefusals = false;
     whenListed([&](QFileDialog* dlg) {
         QTRY_VERIFY_WITH_TIMEOUT(rowNamed(dlg, QStringLiteral("plain.tbx")).isValid(), 20000);
@@ -169,6 +171,11 @@ TEST_F(DialogNamesTest, OpenListsTheNameAndRefusesItByClickKeyAndDoubleClickThen
                                list->visualRect(row).center());
         });
         openAfterRefusals = dlg->isVisible();
+        // Sorted by a column with the name selected, the list keeps it.
+        dlg->findChild<QTreeView*>(QStringLiteral("treeView"))
+            ->sortByColumn(1, Qt::DescendingOrder);
+        QApplication::processEvents();
+        listedAfterSort = shown(dlg);
         // Another file is still taken as usual.
         field->setFocus();
         field->selectAll();
@@ -179,6 +186,7 @@ TEST_F(DialogNamesTest, OpenListsTheNameAndRefusesItByClickKeyAndDoubleClickThen
     EXPECT_EQ(ofn.lpstrFile, plain);
     // The name Qt leaves out is there; the filter still hides the .txt file.
     EXPECT_EQ(listed, (QStringList{cafe, QStringLiteral("plain.tbx"), memo}));
+    EXPECT_EQ(listedAfterSort, listed);
     EXPECT_EQ(tip, QStringLiteral("UTF-8 ではない名前: \\x83\\x81\\x83\\x82.tbx"));
     EXPECT_EQ(fieldAfterClick, memo);
     EXPECT_TRUE(okEnabled);
