@@ -145,11 +145,12 @@ protected:
         return r;
     }
 
-    // An item is drawn within its cell, also where the view gives it a larger grid place.
+    // An item is drawn within its cell; a large icon's also where the view gives it a
+    // taller grid place.
     QRect cellRect(QRect r) const {
         if (cell.isValid() && r.width() > cell.width())
             r.setWidth(cell.width());
-        if (cell.isValid() && r.height() > cell.height())
+        if (large && cell.isValid() && r.height() > cell.height())
             r.setHeight(cell.height());
         return r;
     }
