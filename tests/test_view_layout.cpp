@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -149,17 +150,21 @@ TEST(ViewLayout, LargeIconTitlesShowWholeLinesOnly) {
         QApplication::processEvents();
         QAbstractItemView* list = view.CurrentView();
         const QImage shot = list->viewport()->grab().toImage();
+        // (The picture in device pixels, also at a scale factor.)
+        const int dpr = int(std::lround(shot.devicePixelRatio()));
         std::vector<int> bottoms;
         for (int row = 1; row < int(titles.size()); ++row) {
             const QRect cell = list->visualRect(view.ListItems().index(row, 0));
             // The text below the 32-pixel picture.
-            const auto bands = inkBands(shot, cell.adjusted(1, 32 + 2, -1, -1) & shot.rect());
+            const QRect text = cell.adjusted(1, 32 + 2, -1, -1);
+            const auto bands =
+                inkBands(shot, QRect(text.topLeft() * dpr, text.size() * dpr) & shot.rect());
             ASSERT_FALSE(bands.empty()) << points << " pt, row " << row;
             bottoms.push_back(bands.back().first + bands.back().second);
         }
-        EXPECT_LE(bottoms[1], bottoms[0] + 1) << points << " pt: a third line shows";
-        EXPECT_LE(bottoms[2], bottoms[0] + 1) << points << " pt: a third line shows";
+        EXPECT_LE(bottoms[1], bottoms[0] + dpr) << points << " pt: a third line shows";
+        EXPECT_LE(bottoms[2], bottoms[0] + dpr) << points << " pt: a third line shows";
         // The second line whole, not cut at its foot.
-        EXPECT_GE(bottoms[2], bottoms[0] - 1) << points << " pt";
+        EXPECT_GE(bottoms[2], bottoms[0] - dpr) << points << " pt";
     }
 }
