@@ -62,7 +62,7 @@ colour_point() {
 
 # How often the desktop's opener (the recorder first on PATH) was started.
 opener_runs() {
-    cat "$opened" 2>/dev/null | grep -c '^argc='
+    if [ -f "$opened" ]; then grep -c '^argc=' "$opened"; else echo 0; fi
 }
 
 # Whether the hostile page stands in window $help as it is to stay: its own picture and
