@@ -118,6 +118,7 @@ QWidget* Door::keyTarget() const {
 }
 
 void Door::handOver() {
+    inFlight_ = nullptr; // the key handed over before has been taken by now
     // A wait that began meanwhile keeps the rest until it ends.
     if (holding_ || kept_.empty())
         return;
@@ -132,8 +133,7 @@ void Door::handOver() {
         inFlight_ = key;
         QCoreApplication::postEvent(to, key);
     }
-    if (!kept_.empty())
-        QTimer::singleShot(0, this, &Door::handOver);
+    QTimer::singleShot(0, this, &Door::handOver);
 }
 
 void Door::GiveUp() {
