@@ -543,10 +543,14 @@ void FilterKey(benchmark::State& state, const char* before, const char* after) {
     for (auto _ : state) {
         state.PauseTiming();
         list.view.SetTextFilter(FoldForFilter(QString::fromUtf8(before)));
+        while (list.view.FilterPending())
+            QApplication::processEvents();
         list.view.repaint();
         QApplication::processEvents();
         state.ResumeTiming();
         list.view.SetTextFilter(FoldForFilter(QString::fromUtf8(after)));
+        while (list.view.FilterPending()) // a long list is filtered between events
+            QApplication::processEvents();
         list.view.repaint();
         QApplication::processEvents();
     }

@@ -5,6 +5,7 @@
 #include "platform/runtime/ListImages.h"
 #include "platform/runtime/ListView.h"
 
+#include <QAbstractProxyModel>
 #include <QCollator>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -91,7 +92,10 @@ TEST_F(ListViewTest, FourViewsShowTheOneModel) {
         EXPECT_EQ(view.View(), c.view);
         QAbstractItemView* v = view.CurrentView();
         ASSERT_NE(v, nullptr);
-        EXPECT_EQ(v->model(), &view.ListItems());
+        // The rows the filter lets through, of the one model.
+        const auto* shown = qobject_cast<const QAbstractProxyModel*>(v->model());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->sourceModel(), &view.ListItems());
         EXPECT_EQ(v->iconSize().width(), c.iconSize) << c.view;
         if (c.report) {
             EXPECT_NE(qobject_cast<QTreeView*>(v), nullptr);
@@ -279,11 +283,9 @@ TEST_F(ListViewTest, TextFilterShowsWhatAFreshLookFinds) {
             EXPECT_EQ(view.RowHidden(item), !found)
                 << step << ": needle " << needle.toStdString() << ", " << item.Text().toStdString();
             // And the view shown draws it so.
-            QAbstractItemView* shown = view.CurrentView();
-            const bool drawnHidden = view.View() == lvwReport
-                                         ? static_cast<QTreeView*>(shown)->isRowHidden(i - 1, {})
-                                         : static_cast<QListView*>(shown)->isRowHidden(i - 1);
-            EXPECT_EQ(drawnHidden, !found) << step << " in view " << view.View();
+            const QModelIndex at = view.ListItems().IndexOf(&item);
+            EXPECT_EQ(!at.isValid() || !view.CurrentView()->visualRect(at).isValid(), !found)
+                << step << " in view " << view.View();
         }
     };
     const char* needles[] = {"m", "me", "mem", "memo", "memo ", "memo", "mo",   "o",

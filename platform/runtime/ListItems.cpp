@@ -2,6 +2,7 @@
 
 #include "platform/runtime/FileSystem.h"
 #include "platform/runtime/ListImages.h"
+#include "platform/runtime/ShownRows.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -597,13 +598,20 @@ void ListItems::SetHeaderTexts(const QStringList& texts) {
 }
 
 ListItem* ListItems::ItemAt(const QModelIndex& index) const {
-    if (!index.isValid() || index.model() != this || index.row() >= Count())
+    if (!index.isValid())
+        return nullptr;
+    if (shown_ && index.model() == shown_)
+        return ItemAt(shown_->mapToSource(index));
+    if (index.model() != this || index.row() >= Count())
         return nullptr;
     return items_[size_t(index.row())].get();
 }
 
 QModelIndex ListItems::IndexOf(const ListItem* item, int column) const {
-    return item ? index(item->row_, column) : QModelIndex();
+    if (!item || item->owner_ != this)
+        return {};
+    const QModelIndex own = index(item->row_, column);
+    return shown_ ? shown_->mapFromSource(own) : own;
 }
 
 int ListItems::rowCount(const QModelIndex& parent) const {

@@ -18,6 +18,7 @@ namespace platform {
 
 class ListImages;
 class ListItems;
+class ShownRows;
 
 class ListItem {
 public:
@@ -48,6 +49,7 @@ public:
 private:
     friend class ListItems;
     friend class ListView;
+    friend class ShownRows;
     ListItem(ListItems* owner, QString key, QString text)
         : owner_(owner), key_(std::move(key)), text_(std::move(text)) {}
     void changed(int firstColumn, int lastColumn);
@@ -71,7 +73,8 @@ private:
     int smallIcon_ = 0;
     int row_ = 0;
     bool pending_ = false;
-    bool hidden_ = false; // by the list view's filter, as the view shown draws it
+    bool hidden_ = false; // by the list view's filter: the views leave the item out
+    bool wanted_ = false; // hidden by the filter still being worked out
     QByteArray stored_;
 };
 
@@ -163,8 +166,12 @@ public:
 
     void SetHeaderTexts(const QStringList& texts);
 
+    // The item of an index of the list or of the rows its views show (SetShownRows).
     ListItem* ItemAt(const QModelIndex& index) const;
+    // Where the views show the item: an index of the shown rows once they are set, invalid
+    // while the item is hidden.
     QModelIndex IndexOf(const ListItem* item, int column = 0) const;
+    void SetShownRows(const ShownRows* shown) { shown_ = shown; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -192,6 +199,7 @@ private:
     void reorder(std::vector<std::unique_ptr<ListItem>> order);
 
     std::vector<std::unique_ptr<ListItem>> items_;
+    const ShownRows* shown_ = nullptr;
     QHash<QString, ListItem*> byKey_;
     ListImages* icons_ = nullptr;
     ListImages* smallIcons_ = nullptr;
