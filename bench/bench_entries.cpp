@@ -36,6 +36,7 @@
 #include <QBuffer>
 #include <QCollator>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QListView>
@@ -556,6 +557,39 @@ void FilterKey(benchmark::State& state, const char* before, const char* after) {
     }
 }
 
+// The same key on a long list: the longest the window goes without taking input, from
+// the key through the slices of the filter to the repaint of its result (the iteration's
+// time), and the whole wait until the result shows ("whole_ms").
+void FilterKeyHeld(benchmark::State& state, const char* before, const char* after) {
+    ShownList list(int(state.range(0)));
+    list.view.ListItems().SetFold(FoldForFilter);
+    double whole = 0;
+    for (auto _ : state) {
+        list.view.SetTextFilter(FoldForFilter(QString::fromUtf8(before)));
+        while (list.view.FilterPending())
+            QApplication::processEvents();
+        list.view.repaint();
+        QApplication::processEvents();
+        QElapsedTimer all, held;
+        all.start();
+        held.start();
+        list.view.SetTextFilter(FoldForFilter(QString::fromUtf8(after)));
+        qint64 longest = held.nsecsElapsed();
+        while (list.view.FilterPending()) {
+            held.restart();
+            QApplication::processEvents();
+            longest = std::max(longest, held.nsecsElapsed());
+        }
+        held.restart();
+        list.view.repaint();
+        QApplication::processEvents();
+        longest = std::max(longest, held.nsecsElapsed());
+        whole += double(all.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(double(longest) / 1e9);
+    }
+    state.counters["whole_ms"] = benchmark::Counter(whole / double(state.iterations()));
+}
+
 // The same key in a QSortFilterProxyModel on a QListView over the same items.
 void ProxyFilterKey(benchmark::State& state, const char* before, const char* after) {
     ShownList list(int(state.range(0)));
@@ -679,6 +713,13 @@ void registerAll() {
         ms(benchmark::RegisterBenchmark(("filter/" + tag).c_str(), FilterKey, before, after)
                ->Arg(Many));
         pairs().push_back({"filter " + tag, "filter/" + tag, "proxy-filter/" + tag});
+        benchmark::RegisterBenchmark(
+            ("filter-held/" + std::string(before) + "-" + after + "/1000000").c_str(),
+            FilterKeyHeld, before, after)
+            ->Arg(1000000)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(3);
     }
 }
 

@@ -315,6 +315,97 @@ TEST_F(ListViewTest, TextFilterShowsWhatAFreshLookFinds) {
     EXPECT_EQ(view.ShownCount(), view.ListItems().Count());
 }
 
+// A filter worked out in slices: the views keep what they show until every row has been
+// looked at, whatever happens meanwhile (a newer key, items added, removed and renamed, a
+// sort), then show at once exactly what a fresh look finds, the selection keeping the
+// items that stay shown.
+TEST_F(ListViewTest, FilterInSlicesEndsAsAFreshLookWhateverHappensMeanwhile) {
+    ListItems& items = view.ListItems();
+    items.SetFold([](const QString& text) { return text.toCaseFolded(); });
+    for (int i = 1; i <= 600; ++i)
+        add(QStringLiteral("K%1").arg(i), QStringLiteral("Item %1").arg(i), QString(),
+            QStringLiteral("/f%1").arg(i % 7));
+    auto expectFresh = [&](const QString& needle, const char* step) {
+        int found = 0;
+        for (int i = 1; i <= items.Count(); ++i) {
+            const ListItem& item = *items.Item(i);
+            const bool finds = item.Text().toCaseFolded().contains(needle) ||
+                               item.SubItems(2).toCaseFolded().contains(needle);
+            EXPECT_EQ(view.RowHidden(item), !finds) << step << ": " << item.Text().toStdString();
+            EXPECT_EQ(items.IndexOf(&item).isValid(), finds) << step;
+            found += finds;
+        }
+        EXPECT_EQ(view.ShownCount(), found) << step;
+        EXPECT_EQ(view.CurrentView()->model()->rowCount(), found) << step;
+    };
+    auto finish = [&] {
+        for (int turns = 0; view.FilterPending() && turns < 10000; ++turns)
+            QCoreApplication::processEvents();
+        ASSERT_FALSE(view.FilterPending());
+    };
+    view.SetFilterSlice(40);
+    ListItem* k5 = items.Find(QStringLiteral("K5"));
+    ListItem* k12 = items.Find(QStringLiteral("K12"));
+    view.SetSelectedItem(k5);
+    QItemSelectionModel* sel = view.CurrentView()->selectionModel();
+    sel->select(items.IndexOf(k12), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view.SetCurrentItem(k12);
+    QSignalSpy shownChanged(&view, &ListView::RowsShownChanged);
+
+    view.SetTextFilter(QStringLiteral("1"));
+    ASSERT_TRUE(view.FilterPending());
+    EXPECT_EQ(view.ShownCount(), 600) << "nothing changes before the whole list is looked at";
+    QCoreApplication::processEvents();
+    // A newer key takes over; the list changes under the pass.
+    view.SetTextFilter(QStringLiteral("12"));
+    QCoreApplication::processEvents();
+    items.Find(QStringLiteral("K3"))->SetText(QStringLiteral("x12"));
+    items.Find(QStringLiteral("K580"))->SetText(QStringLiteral("12 again"));
+    items.Remove(QStringLiteral("K120"));
+    add(QStringLiteral("K601"), QStringLiteral("Item 1201"));
+    items.Add(QStringLiteral("K602"), QStringLiteral("front"), 1);
+    items.Add(QStringLiteral("K603"), QStringLiteral("front 12"), 1);
+    QCoreApplication::processEvents();
+    items.Take(1);
+    ASSERT_TRUE(view.FilterPending());
+    finish();
+    expectFresh(QStringLiteral("12"), "newer key, list changed meanwhile");
+    EXPECT_EQ(shownChanged.count(), 1);
+    EXPECT_EQ(view.SelectedItems(), QList<ListItem*>{k12});
+    EXPECT_EQ(view.SelectedItem(), k12);
+    EXPECT_FALSE(view.IsSelected(*k5));
+
+    // A sort under way starts the pass again, in the new order.
+    view.SetTextFilter(QStringLiteral("11"));
+    QCoreApplication::processEvents();
+    view.SetSortKey(0);
+    view.SetSortOrder(1);
+    view.SetSorted(true);
+    view.SetSorted(false);
+    ASSERT_TRUE(view.FilterPending());
+    finish();
+    expectFresh(QStringLiteral("11"), "sorted meanwhile");
+
+    // Narrowing and widening before the one before is done, and the empty text at once.
+    view.SetTextFilter(QStringLiteral("123"));
+    QCoreApplication::processEvents();
+    view.SetTextFilter(QStringLiteral("2"));
+    finish();
+    expectFresh(QStringLiteral("2"), "wider");
+    view.SetTextFilter(QStringLiteral("1"));
+    QCoreApplication::processEvents();
+    view.SetTextFilter(QString());
+    EXPECT_FALSE(view.FilterPending());
+    expectFresh(QString(), "no filter");
+    // Changes once it is done follow the filter shown, row by row.
+    view.SetTextFilter(QStringLiteral("/f3"));
+    finish();
+    items.Find(QStringLiteral("K10"))->SetSubItems(2, QStringLiteral("/f3/moved"));
+    add(QStringLiteral("K700"), QStringLiteral("new"), QString(), QStringLiteral("/f3"));
+    items.Find(QStringLiteral("K3"))->SetSubItems(2, QStringLiteral("/elsewhere"));
+    expectFresh(QStringLiteral("/f3"), "changed after");
+}
+
 TEST_F(ListViewTest, DropHighlightFollowsItsItemAndEndsWithIt) {
     add(QStringLiteral("K1"), QStringLiteral("b"));
     ListItem* a = add(QStringLiteral("K2"), QStringLiteral("a"));

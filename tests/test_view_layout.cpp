@@ -39,8 +39,10 @@ TEST(ViewLayout, ItemsShareOneSizeAndListColumnsFitTheWidestTitle) {
     QApplication::processEvents();
     auto* list = qobject_cast<QListView*>(view.CurrentView());
     const int textWidth = list->fontMetrics().horizontalAdvance(longTitle);
-    EXPECT_GE(list->visualRect(view.ListItems().IndexOf(view.ListItems().Item(31))).width(), textWidth);
-    EXPECT_GE(list->visualRect(view.ListItems().IndexOf(view.ListItems().Item(1))).width(), textWidth);
+    EXPECT_GE(list->visualRect(view.ListItems().IndexOf(view.ListItems().Item(31))).width(),
+              textWidth);
+    EXPECT_GE(list->visualRect(view.ListItems().IndexOf(view.ListItems().Item(1))).width(),
+              textWidth);
 }
 
 namespace {
@@ -68,7 +70,8 @@ double charactersALine(int v) {
     QApplication::processEvents();
     const QAbstractItemView* list = view.CurrentView();
     const int em = list->fontMetrics().horizontalAdvance(QStringLiteral("あ"));
-    return double(list->visualRect(view.ListItems().IndexOf(view.ListItems().Item(1))).width()) / em;
+    return double(list->visualRect(view.ListItems().IndexOf(view.ListItems().Item(1))).width()) /
+           em;
 }
 } // namespace
 

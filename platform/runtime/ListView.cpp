@@ -340,7 +340,8 @@ ListView::ListView(QWidget* parent)
     connect(iconView_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!dropHighlight_.isValid())
             return;
-        if (!iconView_->selectionModel()->isSelected(dropHighlight_.sibling(dropHighlight_.row(), 0)))
+        if (!iconView_->selectionModel()->isSelected(
+                dropHighlight_.sibling(dropHighlight_.row(), 0)))
             SetDropHighlight(nullptr);
     });
 
