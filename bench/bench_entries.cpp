@@ -510,6 +510,8 @@ void SortColumn(benchmark::State& state, int column, bool cold) {
         state.ResumeTiming();
         list->view.SetSortKey(column);
         list->view.SetSorted(true);
+        while (list->view.SortPending()) // a long list is ordered on a worker
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         list->view.repaint();
         QApplication::processEvents();
     }

@@ -406,6 +406,80 @@ TEST_F(ListViewTest, FilterInSlicesEndsAsAFreshLookWhateverHappensMeanwhile) {
     expectFresh(QStringLiteral("/f3"), "changed after");
 }
 
+// A sort on a worker: the list keeps its order until the new one is found, then takes it
+// in one step. Edits meanwhile are not lost, a newer click takes the place of the one
+// under way, and the order is the collator's, stable, over the list as it then is.
+TEST_F(ListViewTest, SortOnAWorkerTakesWhatHappensMeanwhile) {
+    view.SetSortOnWorker(0);
+    ListItems& items = view.ListItems();
+    const char* titles[] = {"memo", "Memo", "メモ", "ﾒﾓ", "a", "B", "b", "資料", "10", "9"};
+    for (int i = 1; i <= 3000; ++i)
+        add(QStringLiteral("K%1").arg(i), QString::fromUtf8(titles[(i * 7) % 10]),
+            QString::fromUtf8(titles[i % 3]), QStringLiteral("/d/%1").arg((i * 31) % 500));
+    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    auto listed = [&] {
+        std::vector<const ListItem*> order;
+        for (int i = 1; i <= items.Count(); ++i)
+            order.push_back(items.Item(i));
+        return order;
+    };
+    // Waits for the sort, then checks it against `before` sorted the plain way.
+    auto expectSorted = [&](std::vector<const ListItem*> before, int column, bool descending,
+                            const char* step) {
+        for (int turns = 0; view.SortPending() && turns < 20000; ++turns)
+            QTest::qWait(1);
+        ASSERT_FALSE(view.SortPending()) << step;
+        auto text = [column](const ListItem* item) {
+            return column == 0 ? item->Text() : item->SubItems(column);
+        };
+        std::stable_sort(before.begin(), before.end(), [&](const ListItem* a, const ListItem* b) {
+            const int c = collator.compare(text(a), text(b));
+            return descending ? c > 0 : c < 0;
+        });
+        EXPECT_TRUE(listed() == before) << step;
+    };
+    ListItem* chosen = items.Find(QStringLiteral("K1234"));
+    view.SetSelectedItem(chosen);
+
+    const std::vector<const ListItem*> unsorted = listed();
+    view.SetSortKey(0);
+    view.SetSorted(true);
+    view.SetSorted(false);
+    ASSERT_TRUE(view.SortPending());
+    EXPECT_TRUE(listed() == unsorted) << "the order shows only when it is found";
+    // Edits before the order arrives: an entry added, one renamed, one removed.
+    add(QStringLiteral("K9000"), QStringLiteral("AAA"));
+    items.Find(QStringLiteral("K17"))->SetText(QStringLiteral("0 first"));
+    items.Remove(QStringLiteral("K18"));
+    expectSorted(listed(), 0, false, "edited meanwhile");
+    EXPECT_EQ(items.Count(), 3000);
+    EXPECT_EQ(view.SelectedItem(), chosen);
+    EXPECT_TRUE(view.IsSelected(*chosen));
+
+    // A second click while the first is under way: the last one counts.
+    const std::vector<const ListItem*> before = listed();
+    view.SetSortKey(2);
+    view.SetSorted(true);
+    view.SetSortKey(0);
+    view.SetSortOrder(1);
+    view.SetSorted(false);
+    expectSorted(before, 0, true, "second click");
+    view.SetSortKey(1);
+    view.SetSortOrder(0);
+    view.SetSorted(true);
+    view.SetSorted(false);
+    expectSorted(listed(), 1, false, "kind");
+    view.SetSortKey(2);
+    view.SetSorted(true);
+    view.SetSorted(false);
+    expectSorted(listed(), 2, false, "path");
+    // The keys the worker made are the items' own: a sort on this thread with them agrees.
+    const std::vector<const ListItem*> byPath = listed();
+    items.Sort(0, false, collator);
+    expectSorted(byPath, 0, false, "by the kept keys");
+}
+
 TEST_F(ListViewTest, DropHighlightFollowsItsItemAndEndsWithIt) {
     add(QStringLiteral("K1"), QStringLiteral("b"));
     ListItem* a = add(QStringLiteral("K2"), QStringLiteral("a"));

@@ -444,7 +444,9 @@ void ListView::refreshListCell() {
     iconView_->setGridSize(cell + QSize(0, 2));
 }
 
-ListView::~ListView() = default;
+ListView::~ListView() {
+    stopSort();
+}
 
 void ListView::SetIcons(ListImages* i) {
     items_->SetIcons(i);
@@ -660,7 +662,53 @@ void ListView::sortNow() {
     QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(false);
-    items_->Sort(sortKey_, sortOrder_ == 1, collator);
+    // The latest request is the one that counts: one under way gives way to it.
+    stopSort();
+    if (items_->Count() < sortWorkerFrom_) {
+        items_->Sort(sortKey_, sortOrder_ == 1, collator);
+        return;
+    }
+    sortColumn_ = sortKey_;
+    sortDescending_ = sortOrder_ == 1;
+    startSort(items_->PrepareSort(sortColumn_, sortDescending_, collator));
+}
+
+void ListView::startSort(std::shared_ptr<SortJob> job) {
+    sortJob_ = job;
+    sortThread_ = std::thread([this, job] {
+        ListItems::OrderSort(*job);
+        QMetaObject::invokeMethod(
+            this, [this, job] { sortFound(job); }, Qt::QueuedConnection);
+    });
+}
+
+void ListView::sortFound(const std::shared_ptr<SortJob>& job) {
+    if (job != sortJob_)
+        return;
+    if (sortThread_.joinable())
+        sortThread_.join();
+    if (items_->ApplySort(*job)) {
+        sortJob_.reset();
+        return;
+    }
+    // The list changed while the order was found: found again for the list as it is now,
+    // with the keys already made.
+    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(false);
+    startSort(items_->PrepareSort(sortColumn_, sortDescending_, collator));
+}
+
+void ListView::stopSort() {
+    if (sortJob_)
+        ListItems::CancelSort(*sortJob_);
+    if (sortThread_.joinable())
+        sortThread_.join();
+    sortJob_.reset();
+}
+
+void ListView::SetSortOnWorker(int count) {
+    sortWorkerFrom_ = qMax(0, count);
 }
 
 int ListView::ColumnHeadersCount() const {

@@ -9,7 +9,9 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <thread>
 
 class QAbstractItemView;
 class QDropEvent;
@@ -85,8 +87,15 @@ public:
     void SetSortOrder(int order);
     bool Sorted() const { return sorted_; }
     // Setting true sorts the items by SortKey's texts in SortOrder, compared as a
-    // Japanese reader expects (locale-aware, without regard to case).
+    // Japanese reader expects (locale-aware, without regard to case). A long list is
+    // ordered on a worker thread while the window goes on, and put in its new order in
+    // one step; a list that changes meanwhile is ordered again as it is then, and a newer
+    // sort takes the place of one under way. The order is stable.
     void SetSorted(bool sorted);
+    // Whether a sort is still under way on its worker.
+    bool SortPending() const { return bool(sortJob_); }
+    // Lists of at least `count` items are sorted on a worker (for tests; 50,000 unless set).
+    void SetSortOnWorker(int count);
 
     // Column headers of the details view, 1-based; widths in twips.
     int ColumnHeadersCount() const;
@@ -169,6 +178,10 @@ private:
     QSize listCell() const;
     void refreshListCell();
     void sortNow();
+    void startSort(std::shared_ptr<SortJob> job);
+    void sortFound(const std::shared_ptr<SortJob>& job);
+    // Cancels the sort under way and waits for its worker to stop.
+    void stopSort();
     void columnResized(int logical, int newSize);
     void pointerPressed(QAbstractItemView* view, QMouseEvent* event);
     void dropped(QDropEvent* event);
@@ -201,6 +214,11 @@ private:
     int sortKey_ = 0;
     int sortOrder_ = 0;
     bool sorted_ = false;
+    std::shared_ptr<SortJob> sortJob_;
+    std::thread sortThread_;
+    int sortWorkerFrom_ = 50000;
+    int sortColumn_ = 0;
+    bool sortDescending_ = false;
     // Follows its row through inserts, removals and sorting; invalid once the row is gone.
     QPersistentModelIndex dropHighlight_;
     QStringList headers_;
