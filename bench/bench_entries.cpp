@@ -44,6 +44,7 @@
 #include <QRadialGradient>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <QProcess>
@@ -517,6 +518,43 @@ void SortColumn(benchmark::State& state, int column, bool cold) {
     }
 }
 
+// A header click on a long list: the longest the window goes without taking input (the
+// longest gap between the ticks of a 1 ms timer) from the click to the repaint of the new
+// order (the iteration's time), and the whole wait ("whole_ms").
+void SortColumnHeld(benchmark::State& state, int column) {
+    ShownList list(int(state.range(0)));
+    QElapsedTimer sinceTick;
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTick.nsecsElapsed());
+        sinceTick.restart();
+    });
+    ticks.start();
+    int order = 0;
+    double whole = 0;
+    for (auto _ : state) {
+        order = 1 - order;
+        list.view.SetSortOrder(order);
+        QElapsedTimer all;
+        all.start();
+        sinceTick.start();
+        longest = 0;
+        list.view.SetSortKey(column);
+        list.view.SetSorted(true);
+        list.view.SetSorted(false);
+        while (list.view.SortPending())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        list.view.repaint();
+        QApplication::processEvents();
+        longest = std::max(longest, sinceTick.nsecsElapsed());
+        whole += double(all.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(double(longest) / 1e9);
+    }
+    state.counters["whole_ms"] = benchmark::Counter(whole / double(state.iterations()));
+}
+
 void StableSortColumn(benchmark::State& state, int column) {
     platform::ListItems items;
     fillList(items, int(state.range(0)));
@@ -705,6 +743,13 @@ void registerAll() {
                ->Iterations(3));
         pairs().push_back({"sort " + tag, "click-sort/" + tag, "stable-sort/" + tag});
         pairs().push_back({"first sort " + tag, "first-click-sort/" + tag, "stable-sort/" + tag});
+        benchmark::RegisterBenchmark(
+            ("sort-held/" + std::string(columns[column]) + "/1000000").c_str(), SortColumnHeld,
+            column)
+            ->Arg(1000000)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(3);
     }
     const std::pair<const char*, const char*> keys[] = {{"", "1"}, {"1", "12"}};
     for (const auto& [before, after] : keys) {

@@ -399,13 +399,29 @@ std::shared_ptr<SortJob> ListItems::PrepareSort(int column, bool descending,
     if (column == 1) {
         // The kind column holds a handful of texts: each is ranked once, texts the collator
         // takes for equal sharing a rank.
+        // The items share their kind texts: most are found by where their text is held,
+        // without hashing it.
         QHash<QString, int> seen;
         QStringList texts;
-        for (const auto& item : items_)
-            if (!seen.contains(item->sub_[0])) {
-                seen.insert(item->sub_[0], 0);
-                texts << item->sub_[0];
+        std::vector<std::pair<const QChar*, int>> held;
+        auto textIndex = [&](const QString& text) {
+            for (const auto& [data, at] : held)
+                if (data == text.constData())
+                    return at;
+            auto found = seen.constFind(text);
+            if (found == seen.constEnd()) {
+                found = seen.insert(text, int(texts.size()));
+                texts << text;
             }
+            if (held.size() < 16 && !text.isEmpty())
+                held.emplace_back(text.constData(), found.value());
+            return found.value();
+        };
+        std::vector<int> textOf;
+        textOf.reserve(items_.size());
+        for (const auto& item : items_)
+            textOf.push_back(textIndex(item->sub_[0]));
+        const QStringList unsorted = texts;
         std::stable_sort(texts.begin(), texts.end(), [&](const QString& a, const QString& b) {
             return collator.compare(a, b) < 0;
         });
@@ -416,9 +432,12 @@ std::shared_ptr<SortJob> ListItems::PrepareSort(int column, bool descending,
             seen.insert(texts[i], rank);
         }
         job->rankCount = rank + 1;
+        std::vector<int> rankOf(size_t(unsorted.size()));
+        for (qsizetype i = 0; i < unsorted.size(); ++i)
+            rankOf[size_t(i)] = seen.value(unsorted[i]);
         job->ranks.reserve(items_.size());
-        for (const auto& item : items_)
-            job->ranks.push_back(seen.value(item->sub_[0]));
+        for (int text : textOf)
+            job->ranks.push_back(rankOf[size_t(text)]);
         return job;
     }
     const int which = column == 0 ? 0 : 1;

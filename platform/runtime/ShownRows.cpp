@@ -241,4 +241,8 @@ QVariant ShownRows::headerData(int section, Qt::Orientation orientation, int rol
     return items_->headerData(section, orientation, role);
 }
 
+Qt::ItemFlags ShownRows::flags(const QModelIndex& index) const {
+    return items_->flags(index.isValid() ? items_->index(0, index.column()) : QModelIndex());
+}
+
 } // namespace platform

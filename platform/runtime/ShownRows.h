@@ -37,6 +37,8 @@ public:
     QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
     QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // The list's own, without finding the item: the views ask it of every row they lay out.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
     // The 0-based shown row of list row `row`: where it is or would be.
