@@ -402,6 +402,7 @@ ListView::ListView(QWidget* parent)
     connect(items_, &QAbstractItemModel::layoutChanged, this, restartPass);
     connect(items_, &QAbstractItemModel::modelReset, this, restartPass);
 
+    connect(shown_, &ShownRows::RowsFlipped, this, &ListView::RowsShownChanged);
     sideScrollBar();
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(shown_, signal, this, &ListView::sideScrollBar);

@@ -183,6 +183,8 @@ void ShownRows::changed(const QModelIndex& from, const QModelIndex& to, const QL
                 }
             }
         }
+        if (!flipped.empty())
+            emit RowsFlipped();
     }
     const int first = lowerBound(from.row()), last = lowerBound(to.row() + 1) - 1;
     if (first <= last && last < rowCount())

@@ -40,6 +40,10 @@ public:
     // The list's own, without finding the item: the views ask it of every row they lay out.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+signals:
+    // Changed items were shown or hidden by the rule.
+    void RowsFlipped();
+
 private:
     // The 0-based shown row of list row `row`: where it is or would be.
     int lowerBound(int row) const;
