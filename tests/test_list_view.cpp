@@ -478,6 +478,19 @@ TEST_F(ListViewTest, SortOnAWorkerTakesWhatHappensMeanwhile) {
     const std::vector<const ListItem*> byPath = listed();
     items.Sort(0, false, collator);
     expectSorted(byPath, 0, false, "by the kept keys");
+
+    // A list filled anew while the one before is sorted shows in its own order.
+    view.SetSortKey(0);
+    view.SetSorted(true);
+    view.SetSorted(false);
+    items.BeginBulk();
+    items.Clear();
+    for (const char* title : {"c", "a", "b"})
+        add(QString::fromUtf8(title), QString::fromUtf8(title));
+    items.EndBulk();
+    for (int turns = 0; view.SortPending() && turns < 20000; ++turns)
+        QTest::qWait(1);
+    EXPECT_EQ(this->titles(), (QStringList{"c", "a", "b"}));
 }
 
 TEST_F(ListViewTest, DropHighlightFollowsItsItemAndEndsWithIt) {

@@ -282,6 +282,7 @@ std::unique_ptr<ListItem> ListItems::Replace(std::unique_ptr<ListItem> item) {
 
 void ListItems::Clear() {
     ++version_;
+    ++lists_;
     if (!bulk_)
         beginResetModel();
     items_.clear();
@@ -292,6 +293,7 @@ void ListItems::Clear() {
 
 void ListItems::BeginBulk() {
     ++version_;
+    ++lists_;
     if (bulk_++ == 0)
         beginResetModel();
 }
@@ -350,6 +352,7 @@ struct SortJob {
     bool numericMode = false;
     bool ignorePunctuation = false;
     quint64 version = 0;
+    quint64 lists = 0;
     std::vector<ListItem*> items;
     // The title or the path: each item's block, whether its key was there, and the texts
     // of those without one, with the keys made of them.
@@ -393,6 +396,7 @@ std::shared_ptr<SortJob> ListItems::PrepareSort(int column, bool descending,
     job->numericMode = collator.numericMode();
     job->ignorePunctuation = collator.ignorePunctuation();
     job->version = version_;
+    job->lists = lists_;
     job->items.reserve(items_.size());
     for (const auto& item : items_)
         job->items.push_back(item.get());
@@ -557,6 +561,10 @@ bool ListItems::ApplySort(SortJob& job) {
         order.push_back(job.items[size_t(at)]);
     reorderTo(order);
     return true;
+}
+
+bool ListItems::SameList(const SortJob& job) const {
+    return job.lists == lists_;
 }
 
 void ListItems::Sort(int column, bool descending, const QCollator& collator) {

@@ -152,6 +152,9 @@ public:
     // OrderSort stops soon after this, from any thread.
     static void CancelSort(SortJob& job);
     bool ApplySort(SortJob& job);
+    // Whether the list is still the one the job was made for: not cleared or filled anew
+    // (BeginBulk) since.
+    bool SameList(const SortJob& job) const;
 
     // The form in which the text filter compares texts (the same fold for the whole list;
     // setting another one forgets what the former made), and an item's title (0) or path
@@ -227,6 +230,8 @@ private:
     std::optional<QCollator> keyCollator_;
     // Counts the changes of the items' order, number and texts.
     quint64 version_ = 0;
+    // Counts the times the list was cleared or filled anew.
+    quint64 lists_ = 0;
     // Greyed pictures of pending items, by image index (negative for the large list).
     mutable QHash<int, QIcon> greyed_;
 };

@@ -688,7 +688,8 @@ void ListView::sortFound(const std::shared_ptr<SortJob>& job) {
         return;
     if (sortThread_.joinable())
         sortThread_.join();
-    if (items_->ApplySort(*job)) {
+    // A new list (cleared or filled anew meanwhile) is shown in its own order.
+    if (items_->ApplySort(*job) || !items_->SameList(*job)) {
         sortJob_.reset();
         return;
     }

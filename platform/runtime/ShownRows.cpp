@@ -66,7 +66,8 @@ void ShownRows::rebuild() {
 }
 
 void ShownRows::layoutAboutToChange() {
-    emit layoutAboutToBeChanged();
+    // Rows come, go and move, the columns stay: the selection follows rows, not cells.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // Held through the list's own persistent indexes, which follow their items however
     // the list reorders them.
     heldIndexes_ = persistentIndexList();
@@ -88,7 +89,7 @@ void ShownRows::layoutChangedDone() {
     changePersistentIndexList(heldIndexes_, after);
     heldIndexes_.clear();
     heldSource_.clear();
-    emit layoutChanged();
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int ShownRows::lowerBound(int row) const {
