@@ -659,10 +659,18 @@ void ListView::SetSorted(bool sorted) {
         sortNow();
 }
 
-void ListView::sortNow() {
+namespace {
+// Texts compared as a Japanese reader expects: locale-aware, without regard to case.
+QCollator listCollator() {
     QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(false);
+    return collator;
+}
+} // namespace
+
+void ListView::sortNow() {
+    const QCollator collator = listCollator();
     // The latest request is the one that counts: one under way gives way to it.
     stopSort();
     if (items_->Count() < sortWorkerFrom_) {
@@ -695,10 +703,7 @@ void ListView::sortFound(const std::shared_ptr<SortJob>& job) {
     }
     // The list changed while the order was found: found again for the list as it is now,
     // with the keys already made.
-    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(false);
-    startSort(items_->PrepareSort(sortColumn_, sortDescending_, collator));
+    startSort(items_->PrepareSort(sortColumn_, sortDescending_, listCollator()));
 }
 
 void ListView::stopSort() {
