@@ -299,6 +299,7 @@ std::unique_ptr<ListItem> ListItems::Make(const QString& key, const QString& tex
 void ListItems::Append(std::vector<std::unique_ptr<ListItem>> items) {
     if (items.empty())
         return;
+    ++version_;
     QSet<QString> keys;
     keys.reserve(qsizetype(items.size()));
     for (const auto& item : items) {
