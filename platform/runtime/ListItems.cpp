@@ -14,6 +14,9 @@
 
 namespace platform {
 
+// A list holds one item per entry: what makes it larger shows on every long list.
+static_assert(sizeof(void*) != 8 || sizeof(ListItem) <= 136);
+
 QString ListItem::SubItems(int index) const {
     return index == 1 || index == 2 ? sub_[index - 1] : QString();
 }
@@ -39,6 +42,21 @@ void ListItem::SetSubItems(int index, const QString& text) {
     }
     sub_[index - 1] = text;
     changed(index, index);
+}
+
+const QByteArray& ListItem::StoredBytes() const {
+    static const QByteArray none;
+    return stored_ ? stored_->bytes : none;
+}
+
+void ListItem::SetStoredBytes(QByteArray bytes) {
+    if (bytes.isEmpty()) {
+        stored_.reset();
+        return;
+    }
+    auto* stored = new Stored;
+    stored->bytes = std::move(bytes);
+    stored_.reset(stored);
 }
 
 void ListItem::SetTag(qint16 tag) {
@@ -393,7 +411,7 @@ struct SortJob {
     std::vector<ListItem*> items;
     // The title or the path: each item's block, whether its key was there, and the texts
     // of those without one, with the keys made of them.
-    std::vector<std::shared_ptr<ListItem::SortKeys>> blocks;
+    std::vector<QExplicitlySharedDataPointer<ListItem::SortKeys>> blocks;
     std::vector<char> present;
     std::vector<size_t> missing;
     std::vector<QString> texts;
@@ -487,7 +505,10 @@ std::shared_ptr<SortJob> ListItems::PrepareSort(int column, bool descending,
     for (size_t i = 0; i < items_.size(); ++i) {
         ListItem& item = *items_[i];
         if (!item.sortKeys_)
-            item.sortKeys_ = std::make_shared<ListItem::SortKeys>();
+            item.sortKeys_ = QExplicitlySharedDataPointer(new ListItem::SortKeys);
+        // Only the keys of the column last sorted by are kept: the other column's, as
+        // large as these, go before these are made.
+        item.sortKeys_->of[1 - which].reset();
         const bool has = item.sortKeys_->of[which].has_value();
         job->blocks.push_back(item.sortKeys_);
         job->present.push_back(has);
@@ -620,7 +641,7 @@ void ListItems::SetFold(std::function<QString(const QString&)> fold) {
 
 const QString& ListItems::Folded(const ListItem& item, int which) const {
     if (!item.sortKeys_)
-        item.sortKeys_ = std::make_shared<ListItem::SortKeys>();
+        item.sortKeys_ = QExplicitlySharedDataPointer(new ListItem::SortKeys);
     std::optional<QString>& folded = item.sortKeys_->folded[which];
     if (!folded) {
         const QString& text = which == 0 ? item.text_ : item.sub_[1];
