@@ -117,6 +117,68 @@ ListItem* ListItems::Add(const QString& key, const QString& text, int index) {
     return Insert(std::unique_ptr<ListItem>(new ListItem(this, key, text)), index);
 }
 
+size_t ListItems::KeyTable::slotOf(const QString& key) const {
+    const size_t mask = slots_.size() - 1;
+    size_t at = qHash(key, QHashSeed::globalSeed()) & mask;
+    while (slots_[at] && slots_[at]->key_ != key)
+        at = (at + 1) & mask;
+    return at;
+}
+
+ListItem* ListItems::KeyTable::value(const QString& key, ListItem* none) const {
+    if (count_ == 0)
+        return none;
+    ListItem* item = slots_[slotOf(key)];
+    return item ? item : none;
+}
+
+void ListItems::KeyTable::grow() {
+    std::vector<ListItem*> old = std::move(slots_);
+    slots_.assign(std::max<size_t>(16, old.size() * 2), nullptr);
+    for (ListItem* item : old)
+        if (item)
+            slots_[slotOf(item->key_)] = item;
+}
+
+void ListItems::KeyTable::insert(const QString& key, ListItem* item) {
+    Q_ASSERT(item && item->key_ == key);
+    if ((count_ + 1) * 2 > slots_.size())
+        grow();
+    ListItem*& slot = slots_[slotOf(key)];
+    if (!slot)
+        ++count_;
+    slot = item;
+}
+
+void ListItems::KeyTable::remove(const QString& key) {
+    if (count_ == 0)
+        return;
+    const size_t mask = slots_.size() - 1;
+    size_t hole = slotOf(key);
+    if (!slots_[hole])
+        return;
+    slots_[hole] = nullptr;
+    --count_;
+    // The items after the hole, up to the next empty slot, move back into it where their
+    // own place allows: every item stays reachable from its place without an empty slot
+    // between.
+    for (size_t at = (hole + 1) & mask; slots_[at]; at = (at + 1) & mask) {
+        const size_t home = qHash(slots_[at]->key_, QHashSeed::globalSeed()) & mask;
+        // Whether `home` lies cyclically in (hole, at]: then the item stays.
+        const bool stays = hole <= at ? (hole < home && home <= at) : (hole < home || home <= at);
+        if (!stays) {
+            slots_[hole] = slots_[at];
+            slots_[at] = nullptr;
+            hole = at;
+        }
+    }
+}
+
+void ListItems::KeyTable::clear() {
+    slots_ = {};
+    count_ = 0;
+}
+
 ListItem* ListItems::Item(int index) const {
     return index >= 1 && index <= Count() ? items_[size_t(index - 1)].get() : nullptr;
 }

@@ -232,7 +232,25 @@ private:
 
     std::vector<std::unique_ptr<ListItem>> items_;
     const ShownRows* shown_ = nullptr;
-    QHash<QString, ListItem*> byKey_;
+    // The items by key: a table of pointers alone, the key read from the item (what a
+    // hash of keys and pointers would keep twice). Insert replaces the item of the same
+    // key, like a QHash's.
+    class KeyTable {
+    public:
+        ListItem* value(const QString& key, ListItem* none = nullptr) const;
+        bool contains(const QString& key) const { return value(key) != nullptr; }
+        void insert(const QString& key, ListItem* item);
+        void remove(const QString& key);
+        void clear();
+
+    private:
+        // The slot holding `key`, or the empty slot where it would go.
+        size_t slotOf(const QString& key) const;
+        void grow();
+        std::vector<ListItem*> slots_; // a power of two in size, at most half of it used
+        size_t count_ = 0;
+    };
+    KeyTable byKey_;
     ListImages* icons_ = nullptr;
     ListImages* smallIcons_ = nullptr;
     QMetaObject::Connection iconsConn_, smallIconsConn_;
