@@ -59,7 +59,7 @@ enum : qint16 {
     Count = 15,
     Number = 3000
 };
-}
+} // namespace ViewMenu
 namespace HelpMenu {
 enum : qint16 { Topic = 1, About = 3, Count = 3, Number = 4000 };
 }
@@ -164,21 +164,10 @@ public:
 
     // The entry list and entry files.
     void LoadData();
-    // The writer: stores every item to DataPath. Returns false (after telling the user)
-    // when the file was not written; the old file is then left as it was.
-    bool WriteData();
-    // Appends one entry of kind 1, 2 or 9 by the list's rules. Throws on failure and
-    // then leaves the list and both image lists as they were.
-    // `facts`, when given, are the path's, found beforehand on a worker.
-    void AppendEntry(const QString& title, qint16 kind, const QString& path,
-                     const platform::PathFacts* facts = nullptr);
     void MakeData();
     void OpenData();
     void SaveData();
     void RenData();
-    // The refresh command: saves, then rereads the entry file. The list is kept when the
-    // save did not happen or the file is gone.
-    void RefreshData();
 
     // Command routing.
     void Menu_Action1000(qint16 Index);
@@ -212,14 +201,38 @@ public:
     // Status-bar chatter.
     void Timer1_Timer();
     void StatusBar1_PanelClick(int PanelIndex);
-    // The remark drawn from a (1 to 100) and b (1 to 15): the remainder of a by b.
-    static qint16 ChatterIndex(qint16 a, qint16 b);
-    // The remark for k (0 to 14).
-    static QString ChatterText(qint16 k);
 
     // Dialogs.
     void Menu_View_Option();
     void Menu_Help_About();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    // The tests reach what they need of the rest through one door of their own
+    // (tests/support/WindowAccess.h), which names each thing it opens.
+    friend class WindowAccess;
+
+    // The writer: stores every item to DataPath. Returns false (after telling the user)
+    // when the file was not written; the old file is then left as it was.
+    bool WriteData();
+    // Appends one entry of kind 1, 2 or 9 by the list's rules. Throws on failure and
+    // then leaves the list and both image lists as they were.
+    // `facts`, when given, are the path's, found beforehand on a worker.
+    void AppendEntry(const QString& title, qint16 kind, const QString& path,
+                     const platform::PathFacts* facts = nullptr);
+    // The refresh command: saves, then rereads the entry file. The list is kept when the
+    // save did not happen or the file is gone.
+    void RefreshData();
+
+    // The remark drawn from a (1 to 100) and b (1 to 15): the remainder of a by b.
+    static qint16 ChatterIndex(qint16 a, qint16 b);
+    // The remark for k (0 to 14).
+    static QString ChatterText(qint16 k);
 
     // The window's one file dialog object; it lives as long as the window.
     cls_Dialog& Dialog() { return dialog_; }
@@ -273,13 +286,6 @@ public:
     void ListLoaded(bool present);
     void ListSaved();
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    bool event(QEvent* event) override;
-
-private:
     // LoadData, at start when `start` is given.
     void loadData(const StartLoad* start);
     // The entry list as the entries' functions take it: the list view's items, the two

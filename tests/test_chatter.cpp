@@ -17,20 +17,20 @@ TEST(Chatter, RemarkFollowsTheRemainderOfTheTwoDraws) {
     } cases[] = {{1, 1, 0},    {100, 1, 0},  {37, 12, 1}, {100, 15, 10},
                  {14, 15, 14}, {29, 15, 14}, {99, 10, 9}};
     for (const auto& c : cases)
-        EXPECT_EQ(frm_Main::ChatterIndex(c.a, c.b), c.k) << c.a << " % " << c.b;
+        EXPECT_EQ(WindowAccess::ChatterIndex(c.a, c.b), c.k) << c.a << " % " << c.b;
 
     // Ten remarks, each its own, then sleep for every index past them.
     const QString asleep = QStringLiteral("Zzzz...");
     QSet<QString> remarks;
     for (qint16 k = 0; k < 10; ++k) {
-        const QString text = frm_Main::ChatterText(k);
+        const QString text = WindowAccess::ChatterText(k);
         EXPECT_FALSE(text.isEmpty()) << k;
         EXPECT_NE(text, asleep) << k;
         remarks.insert(text);
     }
     EXPECT_EQ(remarks.size(), 10);
     for (qint16 k : {-1, 10, 14})
-        EXPECT_EQ(frm_Main::ChatterText(k), asleep) << k;
+        EXPECT_EQ(WindowAccess::ChatterText(k), asleep) << k;
 }
 
 class ChatterWindow : public WindowFixture {};

@@ -30,9 +30,8 @@ protected:
         WindowFixture::SetUp();
         first = tmp.write(QStringLiteral("first.txt"), "1");
         second = tmp.write(QStringLiteral("second.txt"), "2");
-        main->AppendEntry(QStringLiteral("一番"), 2, first);
-        main->AppendEntry(QStringLiteral("二番"), 2, second);
-        main->DataChanged = false;
+        access().AddEntry(QStringLiteral("一番"), 2, first);
+        access().AddEntry(QStringLiteral("二番"), 2, second);
         main->show();
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
@@ -73,11 +72,12 @@ TEST_F(KeyboardTest, MenuKeyAndShiftF10OpenThePopupAtTheSelectedItem) {
         Qt::Key key;
         Qt::KeyboardModifiers mods;
     };
-    for (const Case& c : {Case{Qt::Key_Menu, Qt::NoModifier}, Case{Qt::Key_F10, Qt::ShiftModifier}}) {
+    for (const Case& c :
+         {Case{Qt::Key_Menu, Qt::NoModifier}, Case{Qt::Key_F10, Qt::ShiftModifier}}) {
         svc.clear();
         select(2);
         svc.popupAnswers = {ListPopup::Delete};
-        svc.messageAnswers = {IDNO};  // 削除しますか？
+        svc.messageAnswers = {IDNO}; // 削除しますか？
         QTest::keyClick(list(), c.key, c.mods);
         const auto popups = svc.callsOf(QStringLiteral("PopupMenu"));
         ASSERT_EQ(popups.size(), 1u) << c.key;
@@ -99,7 +99,8 @@ TEST_F(KeyboardTest, PopupFromTheKeyboardWithoutASelectionOffersOnlyTheListComma
     QTest::keyClick(list(), Qt::Key_Menu);
     const auto popups = svc.callsOf(QStringLiteral("PopupMenu"));
     ASSERT_EQ(popups.size(), 1u);
-    EXPECT_TRUE(list()->viewport()->rect().contains(list()->viewport()->mapFromGlobal(popups[0].at)));
+    EXPECT_TRUE(
+        list()->viewport()->rect().contains(list()->viewport()->mapFromGlobal(popups[0].at)));
     for (int i : {ListPopup::Open, ListPopup::Edit, ListPopup::Delete, ListPopup::CopyPath})
         EXPECT_FALSE(main->mnu_600x->Item(i)->isEnabled()) << i;
     EXPECT_TRUE(main->mnu_600x->Item(ListPopup::New)->isEnabled());
@@ -116,8 +117,8 @@ TEST_F(KeyboardTest, PopupFromTheKeyboardWithoutASelectionOffersOnlyTheListComma
 TEST_F(KeyboardTest, CtrlNOAndSRunTheFileCommands) {
     struct Case {
         Qt::Key key;
-        const char* what;   // the service the command called
-        const char* title;  // its dialog's title, or the status text
+        const char* what;  // the service the command called
+        const char* title; // its dialog's title, or the status text
     };
     const Case cases[] = {
         {Qt::Key_N, "GetSaveFileName", "新しいファイルを作成"},

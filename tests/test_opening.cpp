@@ -27,7 +27,7 @@ protected:
     }
 
     ListItem* add(const QString& title, qint16 kind, const QString& path) {
-        main->AppendEntry(title, kind, path);
+        access().AddEntry(title, kind, path);
         ListItem* item = main->lvView->ListItems().Item(main->lvView->ListItems().Count());
         main->lvView->SetSelectedItem(item);
         return item;
@@ -131,7 +131,8 @@ TEST_F(OpeningTest, EntryFileReplacesTheList) {
         load("", 1);
         DataPath = c.savedPath;
         add(QStringLiteral("mine"), KindDataFile, other);
-        main->DataChanged = c.changed;
+        if (c.changed)
+            changeAndChangeBack();
         svc.messageAnswers = c.answers;
         svc.fileAnswers = {QString()}; // a save dialog, if any, is cancelled
 

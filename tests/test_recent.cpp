@@ -70,8 +70,8 @@ TEST_F(RecentTest, OpenedAndSavedFilesComeFirstUpToEight) {
     svc.fileAnswers = {b};
     main->RenData();
     EXPECT_EQ(RecentShelves(), (QStringList{b, a}));
-    EXPECT_EQ(recentItems(), (QStringList{"-", "&1 " + tmp.file(QStringLiteral("b && c.tbx")),
-                                          "&2 " + a}));
+    EXPECT_EQ(recentItems(),
+              (QStringList{"-", "&1 " + tmp.file(QStringLiteral("b && c.tbx")), "&2 " + a}));
 
     QStringList opened{b, a};
     for (int i = 1; i <= 8; ++i) {
@@ -131,18 +131,20 @@ TEST_F(RecentTest, ChoosingOneAsksAboutChangesAndDropsAFileThatIsGone) {
     ASSERT_EQ(main->lvView->ListItems().Count(), 2);
     svc.clear();
     svc.messageAnswers = {IDNO};
-    main->Menu_File_Recent(2);
+    access().RecentCommand(2).trigger();
     ASSERT_EQ(svc.messages().size(), 1u);
-    EXPECT_EQ(svc.messages()[0].text, QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？"));
+    EXPECT_EQ(svc.messages()[0].text,
+              QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？"));
     EXPECT_EQ(DataPath, a);
     EXPECT_EQ(main->lvView->ListItems().Count(), 1);
     EXPECT_EQ(RecentShelves(), (QStringList{a, b}));
 
     // Gone since: reported like a failed open, taken off, the list kept.
     QFile::remove(b);
-    main->DataChanged = false;
+    main->SaveData(); // the list loaded from a, unchanged again
+    ASSERT_FALSE(main->DataChanged);
     svc.clear();
-    main->Menu_File_Recent(2);
+    access().RecentCommand(2).trigger();
     ASSERT_EQ(svc.messages().size(), 1u);
     EXPECT_EQ(svc.messages()[0].text, QStringLiteral("ファイルが見つかりませんでした。"));
     EXPECT_EQ(svc.messages()[0].style, MB_ICONWARNING);

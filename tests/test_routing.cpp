@@ -48,9 +48,8 @@ protected:
         WindowFixture::SetUp();
         main->Form_Resize(); // takes the minimum size now, not in the middle of a command
         file = tmp.write(QStringLiteral("memo.txt"), "memo");
-        main->AppendEntry(QStringLiteral("メモ"), 2, file);
-        main->AppendEntry(QStringLiteral("二番"), 2, file);
-        main->DataChanged = false;
+        access().AddEntry(QStringLiteral("メモ"), 2, file);
+        access().AddEntry(QStringLiteral("二番"), 2, file);
         main->installEventFilter(&watch);
     }
 
@@ -283,7 +282,8 @@ TEST_P(ButtonRouting, ReachesItsCommand) {
     QAction* button = main->Toolbar1->Buttons(c.position).Action();
     const QString got = effect([&] { button->trigger(); });
     EXPECT_EQ(got, QString::fromUtf8(c.effect));
-    EXPECT_EQ(main->Toolbar1->Buttons(c.position).Value(), c.position >= ToolbarButton::ViewIcon ? 1 : 0);
+    EXPECT_EQ(main->Toolbar1->Buttons(c.position).Value(),
+              c.position >= ToolbarButton::ViewIcon ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryButton, ButtonRouting, ::testing::ValuesIn(buttonCases),
@@ -399,7 +399,7 @@ TEST_F(RoutingTest, PressOnARowsPathSelectsTheRowInTheDetailsView) {
 
 TEST_F(RoutingTest, RefreshWritesTheListBeforeReadingItBack) {
     DataPath = tmp.file(QStringLiteral("list.tbx"));
-    main->DataChanged = true;
+    changeAndChangeBack();
     main->Menu_Action3000(ViewMenu::Refresh);
     EXPECT_FALSE(main->DataChanged);
     EXPECT_EQ(main->lvView->ListItems().Count(), 2);
@@ -413,7 +413,7 @@ TEST_F(RoutingTest, RefreshWritesTheListBeforeReadingItBack) {
 }
 
 TEST_F(RoutingTest, RefreshWithoutAFileAndTheSaveCancelledKeepsTheList) {
-    main->DataChanged = true;
+    changeAndChangeBack();
     svc.fileAnswers = {QString()};
     main->Menu_Action3000(ViewMenu::Refresh);
     EXPECT_EQ(main->lvView->ListItems().Count(), 2);
