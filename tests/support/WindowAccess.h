@@ -30,7 +30,6 @@ public:
     QAction& UndoCommand() const { return *w_.mnu_EditUndo; }
     QAction& RedoCommand() const { return *w_.mnu_EditRedo; }
     QAction& LocationCommand() const { return *w_.mnu_EditLocation; }
-    QAction& FilterCommand() const { return *w_.mnu_EditFilter; }
     // Recent shelf `n` (1-based) at the end of the File menu, as the menu shows it when
     // it opens.
     QAction& RecentCommand(int n) const {
