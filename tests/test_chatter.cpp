@@ -47,7 +47,7 @@ TEST_P(ChatterTick, ReseedsBeforeEachDrawAndShowsItsRemark) {
     const Tick& t = GetParam();
     svc.randoms = {t.r1, t.r2};
     main->Timer1_Timer();
-    EXPECT_EQ(main->StatusBar1->PanelText(1), QString::fromUtf8(t.text));
+    EXPECT_EQ(status(), QString::fromUtf8(t.text));
     QStringList order;
     for (const ServiceCall& c : svc.calls)
         order << c.what;
@@ -67,16 +67,16 @@ TEST_F(ChatterWindow, FirstPanelClickAnswersWithTheOptionOffAndTheTimerRunsOn) {
     ASSERT_FALSE(HiddenOption);
     main->StatusBar1->SetPanelText(1, QStringLiteral("前から"));
     emit main->StatusBar1->PanelClick(2);
-    EXPECT_EQ(main->StatusBar1->PanelText(1), QStringLiteral("前から"));
+    EXPECT_EQ(status(), QStringLiteral("前から"));
     emit main->StatusBar1->PanelClick(1);
-    EXPECT_EQ(main->StatusBar1->PanelText(1), QStringLiteral("しばらく黙ってます。。。。"));
+    EXPECT_EQ(status(), QStringLiteral("しばらく黙ってます。。。。"));
 
     main->Timer1->start();
     emit main->StatusBar1->PanelClick(1);
     EXPECT_TRUE(main->Timer1->isActive());
     svc.randoms = {0.365, 0.75};
     main->Timer1_Timer();
-    EXPECT_EQ(main->StatusBar1->PanelText(1), QStringLiteral("マメに保存してね。"));
+    EXPECT_EQ(status(), QStringLiteral("マメに保存してね。"));
 }
 
 } // namespace

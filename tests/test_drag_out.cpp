@@ -26,7 +26,7 @@ TEST_F(DragOut, AnEntryCarriesItsFileAndABrokenLinkNothing) {
     access().AddEntry(QStringLiteral("資料"), KindFolder, docs);
     access().AddEntry(QStringLiteral("消えた"), KindFile, gone);
     access().AddEntry(QStringLiteral("リンク切れ"), KindFile, memo);
-    main->lvView->ListItems().Item(4)->SetTag(KindBroken);
+    items().Item(4)->SetTag(KindBroken);
     QFile::remove(gone); // gone since it was added
 
     const struct {
@@ -35,7 +35,7 @@ TEST_F(DragOut, AnEntryCarriesItsFileAndABrokenLinkNothing) {
     } cases[] = {{1, memo}, {2, docs}, {3, QString()}, {4, QString()}};
     for (const auto& c : cases) {
         std::unique_ptr<QMimeData> data(
-            main->lvView->DragData(*main->lvView->ListItems().Item(c.item)));
+            main->lvView->DragData(*items().Item(c.item)));
         if (c.file.isEmpty()) {
             EXPECT_EQ(data, nullptr) << c.item;
             continue;

@@ -126,7 +126,7 @@ TEST_F(DropTest, NamesTheEntryFileCannotStoreFailTheDropAndSayWhichAndWhy) {
     };
     for (const Case& c : cases) {
         svc.clear();
-        main->lvView->ListItems().Clear();
+        items().Clear();
         main->lvView_OLEDragDrop(DataObject({fine, c.path, fine}));
         EXPECT_EQ(items().Count(), 1) << c.path.toStdString();
         ASSERT_EQ(svc.messages().size(), 1u);

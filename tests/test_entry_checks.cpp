@@ -387,12 +387,12 @@ TEST_F(MainWindowChecks, TheStatusBarNamesAFolderThatDoesNotAnswerAndClosingDoes
 
     main = std::make_unique<frm_Main>();
     main->LoadData();
-    ASSERT_EQ(main->lvView->ListItems().Count(), 2);
+    ASSERT_EQ(items().Count(), 2);
     StatusBar* bar = main->StatusBar1;
     ASSERT_TRUE(waitFor(
-        &EntryChecks::Of(main->lvView->ListItems()), &EntryChecks::Stalled,
+        &EntryChecks::Of(items()), &EntryChecks::Stalled,
         [&] { return bar->PanelText(1).contains(slow); }, EntryChecks::StallMs * 3));
-    EXPECT_TRUE(main->lvView->ListItems().Item(1)->Pending());
+    EXPECT_TRUE(items().Item(1)->Pending());
 
     // The window goes while its look-up still hangs; the answer, when it comes, has
     // nowhere to go.

@@ -144,7 +144,7 @@ TEST_P(FileCommandsTest, Runs) {
     }
     EXPECT_EQ(DataPath, at(c.endPath));
     EXPECT_EQ(main->DataChanged, c.endChanged);
-    EXPECT_EQ(main->StatusBar1->PanelText(1).toStdString(), std::string(c.status));
+    EXPECT_EQ(status().toStdString(), std::string(c.status));
     if (*c.written) {
         EXPECT_TRUE(tmp.read(QString::fromUtf8(c.written)).startsWith("\x83\x81\x83\x82,2,"));
     }
@@ -153,7 +153,7 @@ TEST_P(FileCommandsTest, Runs) {
         c.command != Command::Make) {
         EXPECT_EQ(tmp.read(QString::fromUtf8(c.existing)), QByteArray("old"));
     }
-    EXPECT_EQ(main->lvView->ListItems().Count(), c.entries);
+    EXPECT_EQ(items().Count(), c.entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileCommandsTest, ::testing::ValuesIn(cases),
@@ -169,7 +169,7 @@ TEST_F(FileCommandEdgesTest, NewEmptiesTheChosenFileAtOnce) {
     main->MakeData();
     EXPECT_TRUE(QFile::exists(tmp.file(QStringLiteral("old.tbx"))));
     EXPECT_EQ(QFile(tmp.file(QStringLiteral("old.tbx"))).size(), 0);
-    EXPECT_EQ(main->lvView->ListItems().Count(), 0);
+    EXPECT_EQ(items().Count(), 0);
     EXPECT_EQ(DataPath, tmp.file(QStringLiteral("old.tbx")));
     EXPECT_EQ(main->LastItemNo, 0);
 }
@@ -181,7 +181,7 @@ TEST_F(FileCommandEdgesTest, OpenReplacesTheListAndKeepsTheChangeMark) {
     svc.fileAnswers = {tmp.file(QStringLiteral("other.tbx"))};
     main->OpenData();
     EXPECT_EQ(DataPath, tmp.file(QStringLiteral("other.tbx")));
-    EXPECT_EQ(main->lvView->ListItems().Count(), 2);
+    EXPECT_EQ(items().Count(), 2);
     EXPECT_TRUE(main->DataChanged);
     // The changes were given up by answering No to the question closing asks too.
     ASSERT_EQ(svc.messages().size(), 1u);
@@ -219,7 +219,7 @@ TEST_F(FileCommandEdgesTest, FilesThatCannotBeWrittenAreReportedAndNothingIsLost
     EXPECT_EQ(svc.messages()[0].style, MB_ICONERROR);
     EXPECT_TRUE(main->DataChanged);
     EXPECT_TRUE(DataPath.isEmpty());
-    EXPECT_EQ(main->StatusBar1->PanelText(1), QString());
+    EXPECT_EQ(status(), QString());
 
     // Save as: the list stays with its file and no success is announced.
     svc.clear();
@@ -232,7 +232,7 @@ TEST_F(FileCommandEdgesTest, FilesThatCannotBeWrittenAreReportedAndNothingIsLost
     EXPECT_EQ(svc.messages().size(), 1u);
     EXPECT_EQ(DataPath, tmp.file(QStringLiteral("list.tbx")));
     EXPECT_FALSE(main->DataChanged);
-    EXPECT_NE(main->StatusBar1->PanelText(1), QStringLiteral("変更されました。"));
+    EXPECT_NE(status(), QStringLiteral("変更されました。"));
 
     // New: told, naming the file; the list and its file stay as they were.
     svc.clear();
@@ -242,7 +242,7 @@ TEST_F(FileCommandEdgesTest, FilesThatCannotBeWrittenAreReportedAndNothingIsLost
     EXPECT_EQ(svc.messages()[0].style, MB_ICONERROR);
     EXPECT_TRUE(svc.messages()[0].text.contains(nowhere));
     EXPECT_EQ(DataPath, tmp.file(QStringLiteral("list.tbx")));
-    EXPECT_EQ(main->lvView->ListItems().Count(), 1);
+    EXPECT_EQ(items().Count(), 1);
 }
 
 } // namespace

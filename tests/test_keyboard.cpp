@@ -39,11 +39,11 @@ protected:
     }
 
     QAbstractItemView* list() const { return main->lvView->CurrentView(); }
-    ListItem* item(int i) const { return main->lvView->ListItems().Item(i); }
+    ListItem* item(int i) const { return items().Item(i); }
     void select(int i) { main->lvView->SetSelectedItem(i ? item(i) : nullptr); }
     // Where item `i` shows on the screen.
     QRect onScreen(int i) const {
-        const QRect r = list()->visualRect(main->lvView->ListItems().IndexOf(item(i), 0));
+        const QRect r = list()->visualRect(items().IndexOf(item(i), 0));
         return QRect(list()->viewport()->mapToGlobal(r.topLeft()), r.size());
     }
 
@@ -135,7 +135,7 @@ TEST_F(KeyboardTest, CtrlNOAndSRunTheFileCommands) {
             EXPECT_EQ(dialogs[0].text, QString::fromUtf8(c.title));
         } else {
             EXPECT_TRUE(svc.calls.empty());
-            EXPECT_EQ(main->StatusBar1->PanelText(1), QString::fromUtf8(c.title));
+            EXPECT_EQ(status(), QString::fromUtf8(c.title));
         }
     }
     // Shown beside their items as the platform writes shortcuts.

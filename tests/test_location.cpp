@@ -31,7 +31,7 @@ protected:
     void addSelected(const QString& path) {
         const QString file = tmp.write(QStringLiteral("stand-in.txt"), "x");
         access().AddEntry(QStringLiteral("項目"), KindFile, file);
-        ListItem* item = main->lvView->ListItems().Item(main->lvView->ListItems().Count());
+        ListItem* item = items().Item(items().Count());
         item->SetSubItems(2, path);
         if (path != file)
             item->SetTag(KindBroken);
@@ -115,7 +115,7 @@ TEST_F(LocationTest, APathThatDoesNotAnswerIsWaitedForAndEscGivesUp) {
 TEST_F(LocationTest, ItsKeyShowsTheEntryAndClashesWithNoOtherKey) {
     const QString file = tmp.write(QStringLiteral("memo.txt"), "x");
     access().AddEntry(QStringLiteral("メモ"), KindFile, file);
-    main->lvView->SetSelectedItem(main->lvView->ListItems().Item(1));
+    select(1);
     main->show();
     QApplication::setActiveWindow(main.get());
     QCoreApplication::processEvents();

@@ -57,7 +57,7 @@ protected:
         access().AddEntry(QStringLiteral("added"), 2, memo);
         changeAndChangeBack();
     }
-    int count() const { return main->lvView->ListItems().Count(); }
+    int count() const { return items().Count(); }
 
     QString memo;
     QByteArray listBytes;

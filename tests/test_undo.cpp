@@ -67,7 +67,7 @@ public:
     }
     void TearDown() override {
         // No look-up may outlive the list it answers.
-        EXPECT_TRUE(WaitForEntryChecks(main->lvView->ListItems()));
+        EXPECT_TRUE(WaitForEntryChecks(items()));
         WindowFixture::TearDown();
     }
 

@@ -96,8 +96,8 @@ TEST_F(WindowInput, WhatLooksSelectedAfterAPressDragIsWhatDeleteTakes) {
     svc.messageAnswers = {IDYES};
     main->Menu_Edit_Delete();
     QStringList left;
-    for (int i = 1; i <= main->lvView->ListItems().Count(); ++i)
-        left << main->lvView->ListItems().Item(i)->Text();
+    for (int i = 1; i <= items().Count(); ++i)
+        left << items().Item(i)->Text();
     EXPECT_EQ(left.size(), 4 - shown.size());
     for (const QString& title : std::as_const(shown))
         EXPECT_FALSE(left.contains(title)) << title.toStdString();
