@@ -34,8 +34,7 @@ TEST_F(DragOut, AnEntryCarriesItsFileAndABrokenLinkNothing) {
         QString file; // empty: cannot be dragged
     } cases[] = {{1, memo}, {2, docs}, {3, QString()}, {4, QString()}};
     for (const auto& c : cases) {
-        std::unique_ptr<QMimeData> data(
-            main->lvView->DragData(*items().Item(c.item)));
+        std::unique_ptr<QMimeData> data(main->lvView->DragData(*items().Item(c.item)));
         if (c.file.isEmpty()) {
             EXPECT_EQ(data, nullptr) << c.item;
             continue;

@@ -127,8 +127,7 @@ protected:
         main->show();
         QCoreApplication::processEvents();
         QAbstractItemView* v = main->lvView->CurrentView();
-        const QRect r = v->visualRect(
-            items().IndexOf(items().Item(index), column));
+        const QRect r = v->visualRect(items().IndexOf(items().Item(index), column));
         return v->viewport()->mapTo(main->lvView, r.center());
     }
     void rightPress(QPoint inList) {
