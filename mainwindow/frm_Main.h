@@ -240,6 +240,10 @@ private:
     // The entry list (frm_Main_Entries.cpp).
     // LoadData, at start when `start` is given.
     void loadData(const StartLoad* start);
+    // The list of the entry file read (emptied for none), filled a slice at a time;
+    // `remember`: ListLoaded remembers the file among the recent shelves.
+    struct ListFile;
+    void showList(ListFile file, bool remember);
     // The entry list as the entries' functions take it: the list view's items, the two
     // image lists and the last item number.
     EntryListState entryList();

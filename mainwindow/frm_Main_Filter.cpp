@@ -3,6 +3,8 @@
 
 #include "mainwindow/frm_Main.h"
 
+#include "mainwindow/ListReading.h"
+
 #include "entries/EntryFilter.h"
 #include "platform/runtime/Keyboard.h"
 #include "platform/runtime/ListView.h"
@@ -75,6 +77,7 @@ void frm_Main::Menu_Edit_Filter() {
 }
 
 void frm_Main::FilterList(const QString& text) {
+    ListReading::Of(*this).Complete(); // the whole list, not the part filled yet
     if (txt_Filter->text() != text) {
         txt_Filter->setText(text); // comes back here through textChanged
         return;

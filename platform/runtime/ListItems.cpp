@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QSet>
 
 #include <algorithm>
 #include <thread>
@@ -272,6 +273,41 @@ void ListItems::Clear() {
     byKey_.clear();
     if (!bulk_)
         endResetModel();
+}
+
+std::unique_ptr<ListItem> ListItems::Make(const QString& key, const QString& text) const {
+    return std::unique_ptr<ListItem>(new ListItem(nullptr, key, text));
+}
+
+void ListItems::Append(std::vector<std::unique_ptr<ListItem>> items) {
+    if (items.empty())
+        return;
+    QSet<QString> keys;
+    keys.reserve(qsizetype(items.size()));
+    for (const auto& item : items) {
+        if (!item)
+            throw RuntimeError("Invalid item");
+        if (item->key_.isEmpty())
+            continue;
+        if (byKey_.contains(item->key_) || keys.contains(item->key_))
+            throw RuntimeError("Key is not unique in collection");
+        keys.insert(item->key_);
+    }
+    const int first = Count();
+    if (!bulk_)
+        beginInsertRows({}, first, first + int(items.size()) - 1);
+    int row = first;
+    for (auto& item : items) {
+        ListItem* raw = item.get();
+        raw->owner_ = this;
+        raw->hidden_ = false;
+        raw->row_ = row++;
+        if (!raw->key_.isEmpty())
+            byKey_.insert(raw->key_, raw);
+        items_.push_back(std::move(item));
+    }
+    if (!bulk_)
+        endInsertRows();
 }
 
 void ListItems::BeginBulk() {

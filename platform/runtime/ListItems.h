@@ -117,6 +117,12 @@ public:
     // Throws RuntimeError when no item has that key.
     std::unique_ptr<ListItem> Replace(std::unique_ptr<ListItem> item);
     void Clear();
+    // An item not in the list yet, for Append: its changes are told to no view.
+    std::unique_ptr<ListItem> Make(const QString& key, const QString& text) const;
+    // Appends `items` (made by Make) at the end, told to the views as one insertion: a
+    // long list filled a slice at a time. Throws RuntimeError, adding none, when a key is
+    // taken.
+    void Append(std::vector<std::unique_ptr<ListItem>> items);
     // Between BeginBulk and EndBulk the views are told of the changes once, at the end,
     // instead of item by item: for filling the whole list at once.
     void BeginBulk();

@@ -26,6 +26,10 @@ public:
         w_.AppendEntry(title, kind, path);
     }
 
+    // The writer the save commands end in, with no question or dialog before it (whose
+    // waits would let the window go on meanwhile): writes the list to DataPath.
+    bool Write() const { return w_.WriteData(); }
+
     // The Edit menu's items after its array's.
     QAction& UndoCommand() const { return *w_.mnu_EditUndo; }
     QAction& RedoCommand() const { return *w_.mnu_EditRedo; }
