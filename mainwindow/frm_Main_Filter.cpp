@@ -67,6 +67,8 @@ void frm_Main::createFilterField() {
         connect(items, signal, this, &frm_Main::updateFilterCount);
     connect(items, &QAbstractItemModel::modelReset, this, &frm_Main::updateFilterCount);
     connect(items, &QAbstractItemModel::dataChanged, this, &frm_Main::updateFilterCount);
+    // A filter of a long list is worked out between keys: the count follows what shows.
+    connect(lvView, &ListView::RowsShownChanged, this, &frm_Main::updateFilterCount);
 }
 
 void frm_Main::Menu_Edit_Filter() {
