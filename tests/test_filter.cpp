@@ -139,8 +139,8 @@ TEST_F(FilterTest, TypingFiltersEveryViewAndEscShowsAllAgain) {
 
 TEST_F(FilterTest, TheCountFollowsAFilterWorkedOutBetweenKeys) {
     main->lvView->SetFilterSlice(1);
-    main->FilterList(QStringLiteral("メ"));
-    main->FilterList(QStringLiteral("メモ"));
+    access().FilterField().setText(QStringLiteral("メ"));
+    access().FilterField().setText(QStringLiteral("メモ"));
     EXPECT_TRUE(main->lvView->FilterPending());
     for (int turns = 0; main->lvView->FilterPending() && turns < 100; ++turns)
         QCoreApplication::processEvents();
