@@ -13,6 +13,9 @@
 //             and the peak memory of loading them; no baseline.
 //   memory    the peak memory (VmHWM) of a process that loads 20,000 small PNG pictures
 //             until every icon is in, against one that loads 20,000 .txt files.
+//   entries   the peak memory of a process that holds 100,000 generated entries in a shown
+//             details view, loaded and again after sorting by the title and by the path,
+//             against a plain QTreeView on a table model holding the same three texts a row.
 //   save      writing the list, against writing the same bytes with a plain QFile.
 //   views     switching among the four views with 100,000 entries, against a plain
 //             QListView with uniform item sizes switching between its two modes.
@@ -45,12 +48,14 @@
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <benchmark/benchmark.h>
 
 #include <QProcess>
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -355,17 +360,26 @@ void WriteData(benchmark::State& state) {
             state.SkipWithError("writing failed");
 }
 
-// A list of n entries without touching the disk: titles of mixed scripts and lengths.
+// The title and the path of the i-th of n generated entries: titles of mixed scripts and
+// lengths.
+QString generatedTitle(int i, int n) {
+    return (i % 3 == 0   ? QStringLiteral("書類 %1")
+            : i % 3 == 1 ? QStringLiteral("Report %1 final")
+                         : QStringLiteral("ぷろじぇくと-%1"))
+        .arg((i * 7919) % n);
+}
+QString generatedPath(int i) {
+    return QStringLiteral("/home/user/%1/file%2.txt").arg(i % 97).arg(i);
+}
+
+// A list of n entries without touching the disk.
 void fillList(platform::ListItems& items, int n) {
     items.BeginBulk();
     for (int i = 0; i < n; ++i) {
-        const QString title = (i % 3 == 0   ? QStringLiteral("書類 %1")
-                               : i % 3 == 1 ? QStringLiteral("Report %1 final")
-                                            : QStringLiteral("ぷろじぇくと-%1"))
-                                  .arg((i * 7919) % n);
-        platform::ListItem* item = items.Add(QStringLiteral("KEY@%1").arg(i + 1), title);
+        platform::ListItem* item =
+            items.Add(QStringLiteral("KEY@%1").arg(i + 1), generatedTitle(i, n));
         item->SetSubItems(1, QStringLiteral("ファイル"));
-        SetRowPath(*item, QStringLiteral("/home/user/%1/file%2.txt").arg(i % 97).arg(i));
+        SetRowPath(*item, generatedPath(i));
         item->SetIcon(2);
         item->SetSmallIcon(2);
     }
@@ -398,6 +412,91 @@ void ViewSwitch(benchmark::State& state) {
         list.view.SetView(v);
         QApplication::processEvents();
     }
+}
+
+// The plain model the entries' memory is measured against: the same three texts a row
+// (the kind text shared, as the list shares it), nothing else.
+class PlainTable : public QAbstractTableModel {
+public:
+    explicit PlainTable(int n) {
+        rows_.reserve(size_t(n));
+        for (int i = 0; i < n; ++i)
+            rows_.push_back({generatedTitle(i, n), QStringLiteral("ファイル"), generatedPath(i)});
+    }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(rows_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : 3;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        return rows_[size_t(index.row())][size_t(index.column())];
+    }
+
+private:
+    std::vector<std::array<QString, 3>> rows_;
+};
+
+constexpr char EntriesPeakOption[] = "--peak-memory-of-entries=";
+
+// In a process of its own: holds `n` generated entries in a shown details view ("list"),
+// sorted by the title and then by the path ("sorted"), or the same texts in a plain
+// QTreeView ("plain"), and prints the peak memory in kB.
+int reportEntriesPeak(const QString& what) {
+    const QStringList parts = what.split(u':');
+    const int n = parts.value(0).toInt();
+    const QString mode = parts.value(1);
+    if (n <= 0)
+        return 1;
+    if (mode == u"plain") {
+        PlainTable model(n);
+        QTreeView tree;
+        tree.setRootIsDecorated(false);
+        tree.setUniformRowHeights(true);
+        tree.setModel(&model);
+        tree.resize(800, 600);
+        tree.show();
+        QApplication::processEvents();
+        tree.repaint();
+        std::printf("%ld\n", peakKb());
+        return 0;
+    }
+    if (mode != u"list" && mode != u"sorted")
+        return 1;
+    ShownList list(n);
+    list.view.SetView(3);
+    QApplication::processEvents();
+    list.view.repaint();
+    if (mode == u"sorted") {
+        for (int column : {0, 2}) {
+            list.view.SetSortKey(column);
+            list.view.SetSorted(true);
+            while (list.view.SortPending())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            list.view.repaint();
+            QApplication::processEvents();
+        }
+    }
+    std::printf("%ld\n", peakKb());
+    return 0;
+}
+
+void EntriesPeak(benchmark::State& state, const char* mode) {
+    double mb = 0;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QLatin1String(EntriesPeakOption) + QString::number(state.range(0)) + u':' +
+                     QLatin1String(mode)});
+        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+            state.SkipWithError("the measuring process failed");
+            return;
+        }
+        mb = child.readAllStandardOutput().trimmed().toDouble() / 1024.0;
+    }
+    state.counters["peak_MB"] = mb;
 }
 
 void PlainListViewSwitch(benchmark::State& state) {
@@ -713,6 +812,15 @@ void registerAll() {
                ->Iterations(1));
     }
     pairs().push_back({"peak memory png/20000", "memory/png/20000", "memory/txt/20000", true});
+    for (const char* mode : {"plain", "list", "sorted"})
+        ms(benchmark::RegisterBenchmark((std::string("memory/entries-") + mode + "/100000").c_str(),
+                                        EntriesPeak, mode)
+               ->Arg(100000)
+               ->Iterations(1));
+    pairs().push_back(
+        {"peak memory 100000", "memory/entries-list/100000", "memory/entries-plain/100000", true});
+    pairs().push_back({"peak memory sorted 100000", "memory/entries-sorted/100000",
+                       "memory/entries-plain/100000", true});
     for (int n : {1000, 30000}) {
         const std::string tag = std::to_string(n);
         ms(benchmark::RegisterBenchmark(("plain-write/" + tag).c_str(), PlainWrite)->Arg(n));
@@ -829,6 +937,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc == 2 && std::strncmp(argv[1], PeakOption, sizeof PeakOption - 1) == 0)
         return reportPeak(QString::fromLocal8Bit(argv[1] + sizeof PeakOption - 1));
+    if (argc == 2 && std::strncmp(argv[1], EntriesPeakOption, sizeof EntriesPeakOption - 1) == 0)
+        return reportEntriesPeak(QString::fromLocal8Bit(argv[1] + sizeof EntriesPeakOption - 1));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

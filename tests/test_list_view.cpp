@@ -11,12 +11,16 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QMimeData>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
 
 using namespace platform;
 
@@ -262,6 +266,72 @@ TEST(ListItemsSort, CopiesKeepTheKeysOfTheirOwnTexts) {
     for (int i = 1; i <= items.Count(); ++i)
         titles << items.Item(i)->Text();
     EXPECT_EQ(titles, (QStringList{"a", "b", "c"}));
+}
+
+// Items are found by key however the list grew and shrank: adds, removals by key and by
+// index, items taken out and put back, through the growth of the key table and the
+// closing of the gaps removals leave in it; a removed key is found no more and can be
+// added again.
+TEST(ListItemsKeys, FindsEveryItemThroughAddsRemovalsAndTakes) {
+    ListItems items;
+    std::map<QString, QString> expected; // key -> title
+    QRandomGenerator random(20261220);
+    std::vector<std::pair<QString, std::unique_ptr<ListItem>>> taken;
+    auto check = [&](int step) {
+        ASSERT_EQ(items.Count(), int(expected.size())) << "step " << step;
+        for (const auto& [key, title] : expected) {
+            const ListItem* item = items.Find(key);
+            ASSERT_NE(item, nullptr) << key.toStdString() << ", step " << step;
+            ASSERT_EQ(item->Text(), title) << key.toStdString() << ", step " << step;
+            ASSERT_EQ(items.Item(item->Index()), item);
+        }
+    };
+    for (int step = 0; step < 6000; ++step) {
+        const int op = int(random.bounded(10));
+        const QString key = QStringLiteral("K%1").arg(random.bounded(1500));
+        if (op < 5) {
+            if (expected.count(key)) {
+                EXPECT_THROW(items.Add(key, key), RuntimeError);
+            } else if (std::none_of(taken.begin(), taken.end(),
+                                    [&](const auto& t) { return t.first == key; })) {
+                items.Add(key, QStringLiteral("t") + key);
+                expected[key] = QStringLiteral("t") + key;
+            }
+        } else if (op < 7) {
+            if (expected.count(key)) {
+                items.Remove(key);
+                expected.erase(key);
+            } else {
+                EXPECT_THROW(items.Remove(key), RuntimeError);
+            }
+            EXPECT_EQ(items.Find(key), nullptr);
+        } else if (op < 8 && items.Count() > 0) {
+            const int index = 1 + int(random.bounded(items.Count()));
+            const QString gone = items.Item(index)->Key();
+            items.Remove(index);
+            expected.erase(gone);
+            EXPECT_EQ(items.Find(gone), nullptr);
+        } else if (op < 9 && items.Count() > 0) {
+            const int index = 1 + int(random.bounded(items.Count()));
+            std::unique_ptr<ListItem> item = items.Take(index);
+            const QString k = item->Key();
+            expected.erase(k);
+            EXPECT_EQ(items.Find(k), nullptr);
+            taken.emplace_back(k, std::move(item));
+        } else if (!taken.empty()) {
+            auto [k, item] = std::move(taken.back());
+            taken.pop_back();
+            expected[k] = item->Text();
+            items.Insert(std::move(item), 1 + int(random.bounded(items.Count() + 1)));
+        }
+        if (step % 500 == 0)
+            check(step);
+    }
+    check(-1);
+    items.Clear();
+    EXPECT_EQ(items.Find(QStringLiteral("K1")), nullptr);
+    items.Add(QStringLiteral("K1"), QStringLiteral("again"));
+    EXPECT_EQ(items.Find(QStringLiteral("K1"))->Text(), QStringLiteral("again"));
 }
 
 // The text filter, however the needle grows, shrinks or changes and whatever changes in

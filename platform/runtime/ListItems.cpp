@@ -14,6 +14,9 @@
 
 namespace platform {
 
+// A list holds one item per entry: what makes it larger shows on every long list.
+static_assert(sizeof(void*) != 8 || sizeof(ListItem) <= 136);
+
 QString ListItem::SubItems(int index) const {
     return index == 1 || index == 2 ? sub_[index - 1] : QString();
 }
@@ -39,6 +42,21 @@ void ListItem::SetSubItems(int index, const QString& text) {
     }
     sub_[index - 1] = text;
     changed(index, index);
+}
+
+const QByteArray& ListItem::StoredBytes() const {
+    static const QByteArray none;
+    return stored_ ? stored_->bytes : none;
+}
+
+void ListItem::SetStoredBytes(QByteArray bytes) {
+    if (bytes.isEmpty()) {
+        stored_.reset();
+        return;
+    }
+    auto* stored = new Stored;
+    stored->bytes = std::move(bytes);
+    stored_.reset(stored);
 }
 
 void ListItem::SetTag(qint16 tag) {
@@ -97,6 +115,68 @@ ListItems::~ListItems() = default;
 
 ListItem* ListItems::Add(const QString& key, const QString& text, int index) {
     return Insert(std::unique_ptr<ListItem>(new ListItem(this, key, text)), index);
+}
+
+size_t ListItems::KeyTable::slotOf(const QString& key) const {
+    const size_t mask = slots_.size() - 1;
+    size_t at = qHash(key, QHashSeed::globalSeed()) & mask;
+    while (slots_[at] && slots_[at]->key_ != key)
+        at = (at + 1) & mask;
+    return at;
+}
+
+ListItem* ListItems::KeyTable::value(const QString& key, ListItem* none) const {
+    if (count_ == 0)
+        return none;
+    ListItem* item = slots_[slotOf(key)];
+    return item ? item : none;
+}
+
+void ListItems::KeyTable::grow() {
+    std::vector<ListItem*> old = std::move(slots_);
+    slots_.assign(std::max<size_t>(16, old.size() * 2), nullptr);
+    for (ListItem* item : old)
+        if (item)
+            slots_[slotOf(item->key_)] = item;
+}
+
+void ListItems::KeyTable::insert(const QString& key, ListItem* item) {
+    Q_ASSERT(item && item->key_ == key);
+    if ((count_ + 1) * 2 > slots_.size())
+        grow();
+    ListItem*& slot = slots_[slotOf(key)];
+    if (!slot)
+        ++count_;
+    slot = item;
+}
+
+void ListItems::KeyTable::remove(const QString& key) {
+    if (count_ == 0)
+        return;
+    const size_t mask = slots_.size() - 1;
+    size_t hole = slotOf(key);
+    if (!slots_[hole])
+        return;
+    slots_[hole] = nullptr;
+    --count_;
+    // The items after the hole, up to the next empty slot, move back into it where their
+    // own place allows: every item stays reachable from its place without an empty slot
+    // between.
+    for (size_t at = (hole + 1) & mask; slots_[at]; at = (at + 1) & mask) {
+        const size_t home = qHash(slots_[at]->key_, QHashSeed::globalSeed()) & mask;
+        // Whether `home` lies cyclically in (hole, at]: then the item stays.
+        const bool stays = hole <= at ? (hole < home && home <= at) : (hole < home || home <= at);
+        if (!stays) {
+            slots_[hole] = slots_[at];
+            slots_[at] = nullptr;
+            hole = at;
+        }
+    }
+}
+
+void ListItems::KeyTable::clear() {
+    slots_ = {};
+    count_ = 0;
 }
 
 ListItem* ListItems::Item(int index) const {
@@ -393,7 +473,7 @@ struct SortJob {
     std::vector<ListItem*> items;
     // The title or the path: each item's block, whether its key was there, and the texts
     // of those without one, with the keys made of them.
-    std::vector<std::shared_ptr<ListItem::SortKeys>> blocks;
+    std::vector<QExplicitlySharedDataPointer<ListItem::SortKeys>> blocks;
     std::vector<char> present;
     std::vector<size_t> missing;
     std::vector<QString> texts;
@@ -487,7 +567,10 @@ std::shared_ptr<SortJob> ListItems::PrepareSort(int column, bool descending,
     for (size_t i = 0; i < items_.size(); ++i) {
         ListItem& item = *items_[i];
         if (!item.sortKeys_)
-            item.sortKeys_ = std::make_shared<ListItem::SortKeys>();
+            item.sortKeys_ = QExplicitlySharedDataPointer(new ListItem::SortKeys);
+        // Only the keys of the column last sorted by are kept: the other column's, as
+        // large as these, go before these are made.
+        item.sortKeys_->of[1 - which].reset();
         const bool has = item.sortKeys_->of[which].has_value();
         job->blocks.push_back(item.sortKeys_);
         job->present.push_back(has);
@@ -620,7 +703,7 @@ void ListItems::SetFold(std::function<QString(const QString&)> fold) {
 
 const QString& ListItems::Folded(const ListItem& item, int which) const {
     if (!item.sortKeys_)
-        item.sortKeys_ = std::make_shared<ListItem::SortKeys>();
+        item.sortKeys_ = QExplicitlySharedDataPointer(new ListItem::SortKeys);
     std::optional<QString>& folded = item.sortKeys_->folded[which];
     if (!folded) {
         const QString& text = which == 0 ? item.text_ : item.sub_[1];

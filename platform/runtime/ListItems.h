@@ -8,6 +8,7 @@
 #include <QCollator>
 #include <QHash>
 #include <QIcon>
+#include <QSharedData>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -44,8 +45,8 @@ public:
     void SetPending(bool pending);
     // What the entry file's reader keeps for the item until it is written again; the
     // list neither shows nor reads it.
-    const QByteArray& StoredBytes() const { return stored_; }
-    void SetStoredBytes(QByteArray bytes) { stored_ = std::move(bytes); }
+    const QByteArray& StoredBytes() const;
+    void SetStoredBytes(QByteArray bytes);
 
 private:
     friend class ListItems;
@@ -60,24 +61,31 @@ private:
     // keys, each made when the list is first sorted by it, and their folded forms, made
     // when a text filter first looks at the item. Dropped when either text changes;
     // copies share them until then.
-    struct SortKeys {
+    struct SortKeys : QSharedData {
         std::optional<QCollatorSortKey> of[2];
         std::optional<QString> folded[2];
     };
+    // The stored bytes, held apart: few items have any.
+    struct Stored : QSharedData {
+        QByteArray bytes;
+    };
 
+    // Laid out to keep the item small (136 bytes on 64-bit): a list holds one per entry,
+    // each an allocation of its own.
     ListItems* owner_;
-    mutable std::shared_ptr<SortKeys> sortKeys_;
+    mutable QExplicitlySharedDataPointer<SortKeys> sortKeys_;
+    QSharedDataPointer<Stored> stored_;
     QString key_;
     QString text_;
     QString sub_[2];
-    qint16 tag_ = 0;
     int icon_ = 0;
     int smallIcon_ = 0;
     int row_ = 0;
-    bool pending_ = false;
-    bool hidden_ = false; // by the list view's filter: the views leave the item out
-    bool wanted_ = false; // hidden by the filter still being worked out
-    QByteArray stored_;
+    qint16 tag_ = 0;
+    // Touched on the interface thread only (a sort's worker reads none of them).
+    bool pending_ : 1 = false;
+    bool hidden_ : 1 = false; // by the list view's filter: the views leave the item out
+    bool wanted_ : 1 = false; // hidden by the filter still being worked out
 };
 
 class ListItems : public QAbstractTableModel {
@@ -145,11 +153,13 @@ public:
               const std::function<int(const QString&, const QString&)>& compare);
     // The same order as Sort with `collator.compare`, reached through collation keys:
     // each item's key of the title or the path is made once (on several threads for a
-    // long list) and kept until its text changes; the kind texts, few, are ranked once.
-    // Keys made with one collator are dropped when another one is given.
+    // long list) and kept until its text changes or the list is sorted by the other of
+    // the two (the keys of one column only are kept); the kind texts, few, are ranked
+    // once. Keys made with one collator are dropped when another one is given.
     void Sort(int column, bool descending, const QCollator& collator);
     // That sort in three steps, for a long list whose order is found on a worker thread:
-    // PrepareSort takes what the items hold, here; OrderSort finds the order, on any
+    // PrepareSort takes what the items hold, here (no other job may be under way then: it
+    // drops the keys of the column not sorted by); OrderSort finds the order, on any
     // thread, touching neither the list nor its items; ApplySort puts it in place, here,
     // and returns false (keeping the keys made) when the list changed since PrepareSort,
     // or the job was cancelled: then a new job is to be made.
@@ -222,7 +232,25 @@ private:
 
     std::vector<std::unique_ptr<ListItem>> items_;
     const ShownRows* shown_ = nullptr;
-    QHash<QString, ListItem*> byKey_;
+    // The items by key: a table of pointers alone, the key read from the item (what a
+    // hash of keys and pointers would keep twice). Insert replaces the item of the same
+    // key, like a QHash's.
+    class KeyTable {
+    public:
+        ListItem* value(const QString& key, ListItem* none = nullptr) const;
+        bool contains(const QString& key) const { return value(key) != nullptr; }
+        void insert(const QString& key, ListItem* item);
+        void remove(const QString& key);
+        void clear();
+
+    private:
+        // The slot holding `key`, or the empty slot where it would go.
+        size_t slotOf(const QString& key) const;
+        void grow();
+        std::vector<ListItem*> slots_; // a power of two in size, at most half of it used
+        size_t count_ = 0;
+    };
+    KeyTable byKey_;
     ListImages* icons_ = nullptr;
     ListImages* smallIcons_ = nullptr;
     QMetaObject::Connection iconsConn_, smallIconsConn_;
