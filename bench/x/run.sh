@@ -24,6 +24,7 @@ huge_repeat=${HUGE_REPEAT:-3}
 big=100000
 huge=1000000
 mixed=30000
+commas() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; } # 100000 -> 100,000
 export LC_ALL=C.UTF-8
 
 for tool in cmake ninja Xvfb xdpyinfo iconv awk python3; do
@@ -218,11 +219,13 @@ over() { # $1 file a, $2 name a, $3 file e, $4 name e, $5 file f, $6 name f
         awk 'NF == 3 && $3 > 0 {print ($1 - $2) / $3}' | median %.2f
 }
 lost() { # "lost n of m" of the first-key file $1
+    [ -f "$1" ] || return 0
     awk '$1 == "firstkey" {n++; if ($2 == "lost") l++} END {printf "lost %d of %d", l, n}' "$1"
 }
 
 s=$work/big-sort.out sb=$work/big-sort-base.out
 f=$work/big-filter.out fb=$work/big-filter-base.out
+big=$(commas "$big") huge=$(commas "$huge") mixed=$(commas "$mixed")
 echo
 echo "| Case | Tanabx | Baseline | Ratio | Target |"
 echo "|---|---|---|---|---|"
