@@ -205,7 +205,10 @@ namespace {
 // outside (bench/x/run.sh): nothing on the screen tells it when the last rows answered
 // are scrolled out of sight.
 void benchMark(const char* name) {
-    static const bool wanted = std::getenv("TANABX_BENCH_MARKS") != nullptr;
+    static const bool wanted = [] {
+        const char* value = std::getenv("TANABX_BENCH_MARKS");
+        return value && value[0] == '1';
+    }();
     if (!wanted)
         return;
     timespec t{};
