@@ -13,6 +13,7 @@
 #   REPEAT=7 bash bench/x/run.sh           (rounds of the 100,000 and 30,000 cases, default 7)
 #   HUGE_REPEAT=3 bash bench/x/run.sh      (rounds of the 1,000,000 cases, default 3; 0 leaves them out)
 #
+# The probe's lines of every run stay in build-folder/bench/x/last-run/.
 # The program says when every look-up has answered on its standard error when
 # TANABX_BENCH_MARKS=1 (the one figure pixels cannot give: most rows are out of sight).
 set -euo pipefail
@@ -42,10 +43,20 @@ save_floor="$build/bench/x/tanabx_save_floor"
 stat_floor="$build/bench/startup/tanabx_stat_floor"
 run_timer="$build/bench/startup/tanabx_startup_probe"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/tanabx-x.XXXXXX")
+# A folder whose path holds no digit: the filter keys are digits, and a digit in every
+# path would match every entry.
+for ((i = 0; ; i++)); do
+    work=$(mktemp -d "${TMPDIR:-/tmp}/tanabx-x.XXXXXX")
+    [[ $work != *[0-9]* ]] && break
+    rmdir "$work"
+    ((i < 100)) || { echo "no folder without a digit in ${TMPDIR:-/tmp}" >&2; exit 1; }
+done
 xvfb_pid=""
 bus_pid=""
+results="$build/bench/x/last-run"
 cleanup() {
+    # What each run printed stays for a look: the probe's lines, one file per case.
+    rm -rf "$results" && mkdir -p "$results" && cp "$work"/*.out "$work"/probe.log "$results"/ 2>/dev/null
     [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
@@ -119,11 +130,13 @@ fi
 
 # Where things are, in window coordinates. The program: the details view's header at
 # y 59 (タイトル, ファイルの種類, パス), its first row at y 70-86, the list from y 50 to 578
-# (below it the status bar, whose clock is no repaint). The baselines: a QTreeView whose
+# (below it the status bar, whose clock is no repaint); a filter key changes the count
+# beside the filter field. The baselines: a QTreeView whose
 # header is at y 9, a QListView below its filter field from y 45.
 P_AREA=0,50,800,528
 P_ROW=4,70,780,16
 P_TITLE=60,59 P_KIND=165,59 P_PATH=300,59
+P_COUNT=312,24,120,20 # the filter's count "m/n 件", right of the field once it holds text
 B_AREA=0,20,800,580
 B_ROW=4,20,780,14
 B_TITLE=100,9 B_KIND=320,9 B_PATH=500,9
@@ -149,7 +162,7 @@ sort_case() { # $1 size name, $2 list
         -p -c $B_KIND:kind -p -c $B_PATH:path -M mem.after -- "$baseline" tree "$work/$1.utf8"
 }
 filter_case() { # $1 size name
-    probe "$work/$1-filter.out" -A $P_AREA -C $P_ROW $(ready) -K ctrl+f -w 300 -p -k 1:key1 \
+    probe "$work/$1-filter.out" -A $P_AREA -C $P_COUNT $(ready) -K ctrl+f -w 300 -p -k 1:key1 \
         -p -k 2:key12 -- "$work/$1/Tanabx"
     probe "$work/$1-filter-base.out" -A $F_AREA -C $F_ROW -m -q 1000:ready -p -k 1:key1 \
         -p -k 2:key12 -- "$baseline" filter "$work/$1.utf8"
