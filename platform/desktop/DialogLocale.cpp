@@ -1,8 +1,9 @@
 #include "platform/desktop/DialogLocale.h"
 
+#include "platform/desktop/DialogNames.h"
+
 #include <QFileDialog>
 #include <QFileSystemModel>
-#include <QIdentityProxyModel>
 #include <QLocale>
 
 namespace platform {
@@ -11,14 +12,14 @@ namespace {
 // The file system model's columns: name, size, type, date modified.
 enum Column { SizeColumn = 1, TypeColumn = 2, DateColumn = 3 };
 
-class LocaleFileModel final : public QIdentityProxyModel {
+class LocaleFileModel final : public EveryNameModel {
 public:
-    using QIdentityProxyModel::QIdentityProxyModel;
+    using EveryNameModel::EveryNameModel;
 
     QVariant data(const QModelIndex& index, int role) const override {
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-        if (role != Qt::DisplayRole || !files || !index.isValid())
-            return QIdentityProxyModel::data(index, role);
+        if (role != Qt::DisplayRole || !files || !index.isValid() || addedName(index))
+            return EveryNameModel::data(index, role);
         const QModelIndex source = mapToSource(index);
         const QLocale locale;
         switch (index.column()) {
@@ -30,7 +31,7 @@ public:
         case DateColumn:
             return locale.toString(files->lastModified(source), QLocale::ShortFormat);
         default:
-            return QIdentityProxyModel::data(index, role);
+            return EveryNameModel::data(index, role);
         }
     }
 };
@@ -38,7 +39,7 @@ public:
 } // namespace
 
 void UseProgramLocale(QFileDialog& dialog) {
-    dialog.setProxyModel(new LocaleFileModel(&dialog));
+    ListEveryName(dialog, new LocaleFileModel(&dialog));
 }
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/runtime/Services.h"
 
 #include "platform/desktop/DialogLocale.h"
+#include "platform/desktop/DialogNames.h"
 #include "platform/desktop/DialogPlaces.h"
 #include "platform/desktop/FileManager.h"
 #include "platform/runtime/DesktopOpen.h"
@@ -50,9 +51,13 @@ public:
     using QFileDialog::QFileDialog;
 
     void accept() override {
+        // A name that is not UTF-8 is listed, but the program cannot keep it: the dialog
+        // says so and stays open.
+        if (RefuseChosenName(*this))
+            return;
         const QLineEdit* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         const QString typed = field ? field->text().trimmed() : QString();
-        if (!isWildcard(typed) || typed.contains(QLatin1Char('/'))) {
+        if (fileMode() == Directory || !isWildcard(typed) || typed.contains(QLatin1Char('/'))) {
             QFileDialog::accept();
             return;
         }
@@ -68,6 +73,8 @@ public:
         } else {
             selectNameFilter(*same);
         }
+        if (EveryNameModel* names = EveryNameModelOf(*this))
+            names->refresh();
     }
 
 private:
@@ -152,7 +159,7 @@ public:
     }
 
     QString BrowseForFolder(const BrowseInfo& bi) override {
-        QFileDialog dlg(bi.hwndOwner);
+        FileDialog dlg(bi.hwndOwner);
         dlg.setOption(QFileDialog::DontUseNativeDialog);
         UseProgramLocale(dlg);
         dlg.setFileMode(QFileDialog::Directory);

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QHelpEvent>
 #include <QScrollBar>
@@ -36,7 +37,35 @@ namespace platform {
 
 namespace {
 constexpr double DefaultColumnWidth = 1500;
+
+// The height of a large-icon cell `width` pixels wide whose title room, under the 32-pixel
+// picture, holds exactly two lines. The style draws a further line that shows by half or
+// more, so a room of two lines and a few pixels more would show the top of a third one.
+// The lines are measured as the text is laid out (a Japanese face stands in for the
+// application font's missing characters, with a height of its own).
+int largeCellHeight(const QListView& view, int width) {
+    QTextLayout layout(QStringLiteral("あAg"), view.font());
+    layout.beginLayout();
+    const QTextLine first = layout.createLine();
+    layout.endLayout();
+    const int line = int(std::ceil(first.height()));
+    QStyleOptionViewItem opt;
+    opt.initFrom(view.viewport());
+    opt.font = view.font();
+    opt.fontMetrics = QFontMetrics(view.font());
+    opt.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration |
+                   QStyleOptionViewItem::WrapText;
+    opt.decorationPosition = QStyleOptionViewItem::Top;
+    opt.decorationSize = QSize(32, 32);
+    opt.displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
+    // A title of many lines takes all the room there is.
+    opt.text = QString(64, QChar(0x3042));
+    const int probe = 32 + 4 * line;
+    opt.rect = QRect(0, 0, width, probe);
+    const QRect room = view.style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, &view);
+    return probe - room.height() + 2 * line;
 }
+} // namespace
 
 QString DataObject::Files(int j) const {
     if (j < 1 || j > FilesCount())
@@ -83,9 +112,46 @@ public:
     }
 
 protected:
+    // The style draws every line whose top lies within the title's room, the last one cut
+    // at the room's foot: a room a little taller than two lines shows a sliver of a third.
+    // The room is cut to the height of the title's first two lines, as the style lays them
+    // out, so that only whole lines show and the second ends in an ellipsis when more follow.
+    QRect wholeLines(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        opt.features |= QStyleOptionViewItem::WrapText;
+        const QWidget* widget = opt.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        QTextOption wrap;
+        wrap.setWrapMode(QTextOption::WordWrap);
+        QTextLayout layout(opt.text, opt.font);
+        layout.setTextOption(wrap);
+        layout.beginLayout();
+        qreal twoLines = 0;
+        for (int i = 0; i < 2; ++i) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(room.width() - 2 * margin);
+            twoLines += line.height();
+        }
+        layout.endLayout();
+        QRect r = option.rect;
+        const int extra = room.height() - int(std::ceil(twoLines));
+        if (extra > 0)
+            r.setHeight(r.height() - extra);
+        return r;
+    }
+
+    // An item is drawn within its cell; a large icon's also where the view gives it a
+    // taller grid place.
     QRect cellRect(QRect r) const {
         if (cell.isValid() && r.width() > cell.width())
             r.setWidth(cell.width());
+        if (large && cell.isValid() && r.height() > cell.height())
+            r.setHeight(cell.height());
         return r;
     }
 
@@ -108,6 +174,8 @@ protected:
         // A text is cut to its own cell (with an ellipsis), never drawn over its neighbours.
         QStyleOptionViewItem opt(option);
         opt.rect = cellRect(option.rect);
+        if (large)
+            opt.rect = wholeLines(opt, index);
         if (!target) {
             QStyledItemDelegate::paint(painter, opt, index);
             return;
@@ -470,9 +538,10 @@ void ListView::applyView() {
             iconView_->setViewMode(QListView::IconMode);
             iconView_->setFlow(QListView::LeftToRight);
             iconView_->setIconSize(QSize(32, 32));
-            iconView_->setGridSize(QSize(iconWidth, 32 + 2 * line + 12));
-            // Room for the picture and two lines of the title: a longer one is cut short.
-            delegate_->cell = QSize(iconWidth - 2, 32 + 2 * line + 4);
+            // Room for the picture and two whole lines of the title: a longer one is cut
+            // short with an ellipsis, and no sliver of a third line shows below.
+            delegate_->cell = QSize(iconWidth - 2, largeCellHeight(*iconView_, iconWidth - 2));
+            iconView_->setGridSize(QSize(iconWidth, delegate_->cell.height() + 8));
             iconView_->setWordWrap(true);
             iconView_->setTextElideMode(Qt::ElideRight);
             iconView_->setSpacing(0);

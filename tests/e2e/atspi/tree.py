@@ -2,7 +2,8 @@
 """What a screen reader reads of the program, asked over AT-SPI.
 
 usage: tree.py PID CHECK [ARGS...]
-CHECK is one of: dump, main, table-sort, icons TITLE..., editor, options, help.
+CHECK is one of: dump, main, table-sort, icons TITLE..., editor, options, help,
+said WORDS... (a message box over the windows says each of them).
 Prints what it found; exits 1 with the reasons when a check fails, 2 when the program
 cannot be found on the accessibility bus.
 """
@@ -207,6 +208,21 @@ def check_box(app, words):
            f"buttons {buttons}")
 
 
+def check_said(app, words):
+    """A message box over the dialogs shows a label holding each of WORDS."""
+    labels = []
+    for _ in range(100):
+        labels = [n.name for w in children(app) if w is not None
+                  and role(w) in ("alert", "dialog") and w.getState().contains(pyatspi.STATE_SHOWING)
+                  for n in find(w, "label")]
+        if all(any(word in label for label in labels) for word in words):
+            break
+        time.sleep(0.1)
+    print("labels", labels)
+    for word in words:
+        expect(any(word in label for label in labels), f"no label holds {word!r}: {labels}")
+
+
 def dump(app):
     for n, d in walk(app):
         print("  " * d + f"{role(n)} {n.name!r} {n.description!r} [{n.childCount}]")
@@ -231,6 +247,8 @@ def main():
         check_box(app, args[0])
     elif check == "help":
         check_help(app)
+    elif check == "said":
+        check_said(app, args)
     for f in failures:
         print("FAIL:", f, file=sys.stderr)
     sys.exit(1 if failures else 0)
