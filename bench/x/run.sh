@@ -151,20 +151,20 @@ probe() { # $1 output file, the rest: the probe's arguments
         tail -n 5 "$work/probe.log" >&2
     fi
 }
-ready() { # how the program's window is waited for: drawn, every look-up answered
-    echo -m -S answered -q 1000:ready
+ready() { # how the program's window is waited for: every look-up answered, drawn, idle
+    echo -m -S answered -I 1000:ready
 }
 
 sort_case() { # $1 size name, $2 list
     probe "$work/$1-sort.out" -A $P_AREA -C $P_ROW $(ready) -M mem -p -c $P_TITLE:title \
         -p -c $P_KIND:kind -p -c $P_PATH:path -M mem.after -- "$work/$1/Tanabx"
-    probe "$work/$1-sort-base.out" -A $B_AREA -C $B_ROW -m -q 1000:ready -M mem -p -c $B_TITLE:title \
+    probe "$work/$1-sort-base.out" -A $B_AREA -C $B_ROW -m -I 1000:ready -M mem -p -c $B_TITLE:title \
         -p -c $B_KIND:kind -p -c $B_PATH:path -M mem.after -- "$baseline" tree "$work/$1.utf8"
 }
 filter_case() { # $1 size name
     probe "$work/$1-filter.out" -A $P_AREA -C $P_COUNT $(ready) -K ctrl+f -w 300 -p -k 1:key1 \
         -p -k 2:key12 -- "$work/$1/Tanabx"
-    probe "$work/$1-filter-base.out" -A $F_AREA -C $F_ROW -m -q 1000:ready -p -k 1:key1 \
+    probe "$work/$1-filter-base.out" -A $F_AREA -C $F_ROW -m -I 1000:ready -p -k 1:key1 \
         -p -k 2:key12 -- "$baseline" filter "$work/$1.utf8"
 }
 save_case() {
@@ -181,7 +181,7 @@ first_key_case() { # $1 case name, $2 program folder
 }
 start_case() {
     probe "$work/start-mixed.out" -A $P_AREA -R $P_ROW $(ready) -- "$work/mixed/Tanabx"
-    probe "$work/start-empty.out" -A $P_AREA -m -q 1000:ready -- "$work/empty/Tanabx"
+    probe "$work/start-empty.out" -A $P_AREA -m -I 1000:ready -- "$work/empty/Tanabx"
     "$run_timer" -e "$stat_floor" "$work/mixed.tbx" | awk '{print "floor", $2}' >>"$work/start-floor.out"
 }
 
@@ -189,7 +189,7 @@ echo "== warming up" >&2
 for f in warm; do : >"$work/$f.out"; done
 cp "$work/big.tbx" "$work/big/list.tbx"
 probe "$work/warm.out" -A $P_AREA $(ready) -- "$work/big/Tanabx"
-probe "$work/warm.out" -m -q 1000:ready -- "$baseline" tree "$work/big.utf8"
+probe "$work/warm.out" -m -I 1000:ready -- "$baseline" tree "$work/big.utf8"
 probe "$work/warm.out" -A $P_AREA $(ready) -- "$work/mixed/Tanabx"
 "$run_timer" -e "$stat_floor" "$work/mixed.tbx" >/dev/null
 

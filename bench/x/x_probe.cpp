@@ -17,6 +17,9 @@
 //                        pixel row's background (taken from its top-left pixel)
 //   -q MS[:NAME]         wait until no damage came for MS; prints "NAME <ms from start of
 //                        the last damage>" (default name "quiet")
+//   -I MS[:NAME]         as -q, then ping the window: unless it answers within 50 ms with
+//                        nothing drawn meanwhile (it is still busy), wait again; the
+//                        window is then drawn and idle
 //   -c X,Y:NAME          click at X,Y of the window; prints "NAME <ms from the click to the
 //                        last damage before a quiet of the quiet time (-Q)>"
 //   -k KEY:NAME          press KEY (e.g. ctrl+s, Delete, 1), timed like a click; also
@@ -501,8 +504,18 @@ int main(int argc, char* argv[]) {
             if (std::sscanf(s.arg.c_str(), "%d,%d,%d,%d", &rows_x, &rows_y, &rows_w, &rows_h) != 4)
                 fail("bad region");
             break;
-        case 'q': {
-            wait_quiet(std::atof(what.c_str()));
+        case 'q':
+        case 'I': {
+            for (;;) {
+                wait_quiet(std::atof(what.c_str()));
+                if (s.kind == 'q')
+                    break;
+                const double asked = now_ms();
+                send_ping();
+                loop([] { return ping_sent < 0; });
+                if (now_ms() - asked < 50 && last_damage < asked)
+                    break;
+            }
             std::printf("%s %.1f\n", name.empty() ? "quiet" : name.c_str(), last_damage - start);
             if (rows_w > 0) {
                 if (rows_at < 0 && rows_drawn())
