@@ -36,6 +36,7 @@
 #include <QBuffer>
 #include <QCollator>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QListView>
@@ -43,6 +44,7 @@
 #include <QRadialGradient>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <QProcess>
@@ -515,9 +517,48 @@ void SortColumn(benchmark::State& state, int column, bool cold) {
         state.ResumeTiming();
         list->view.SetSortKey(column);
         list->view.SetSorted(true);
+        while (list->view.SortPending()) // a long list is ordered on a worker
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         list->view.repaint();
         QApplication::processEvents();
     }
+}
+
+// A header click on a long list: the longest the window goes without taking input (the
+// longest gap between the ticks of a 1 ms timer) from the click to the repaint of the new
+// order (the iteration's time), and the whole wait ("whole_ms").
+void SortColumnHeld(benchmark::State& state, int column) {
+    ShownList list(int(state.range(0)));
+    QElapsedTimer sinceTick;
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTick.nsecsElapsed());
+        sinceTick.restart();
+    });
+    ticks.start();
+    int order = 0;
+    double whole = 0;
+    for (auto _ : state) {
+        order = 1 - order;
+        list.view.SetSortOrder(order);
+        QElapsedTimer all;
+        all.start();
+        sinceTick.start();
+        longest = 0;
+        list.view.SetSortKey(column);
+        list.view.SetSorted(true);
+        list.view.SetSorted(false);
+        while (list.view.SortPending())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        list.view.repaint();
+        QApplication::processEvents();
+        longest = std::max(longest, sinceTick.nsecsElapsed());
+        whole += double(all.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(double(longest) / 1e9);
+    }
+    state.counters["whole_ms"] = benchmark::Counter(whole / double(state.iterations()));
 }
 
 // One key typed into the filter (from `before` to `after`) until the list is drawn again.
@@ -527,13 +568,50 @@ void FilterKey(benchmark::State& state, const char* before, const char* after) {
     for (auto _ : state) {
         state.PauseTiming();
         list.view.SetTextFilter(FoldForFilter(QString::fromUtf8(before)));
+        while (list.view.FilterPending())
+            QApplication::processEvents();
         list.view.repaint();
         QApplication::processEvents();
         state.ResumeTiming();
         list.view.SetTextFilter(FoldForFilter(QString::fromUtf8(after)));
+        while (list.view.FilterPending()) // a long list is filtered between events
+            QApplication::processEvents();
         list.view.repaint();
         QApplication::processEvents();
     }
+}
+
+// The same key on a long list: the longest the window goes without taking input, from
+// the key through the slices of the filter to the repaint of its result (the iteration's
+// time), and the whole wait until the result shows ("whole_ms").
+void FilterKeyHeld(benchmark::State& state, const char* before, const char* after) {
+    ShownList list(int(state.range(0)));
+    list.view.ListItems().SetFold(FoldForFilter);
+    double whole = 0;
+    for (auto _ : state) {
+        list.view.SetTextFilter(FoldForFilter(QString::fromUtf8(before)));
+        while (list.view.FilterPending())
+            QApplication::processEvents();
+        list.view.repaint();
+        QApplication::processEvents();
+        QElapsedTimer all, held;
+        all.start();
+        held.start();
+        list.view.SetTextFilter(FoldForFilter(QString::fromUtf8(after)));
+        qint64 longest = held.nsecsElapsed();
+        while (list.view.FilterPending()) {
+            held.restart();
+            QApplication::processEvents();
+            longest = std::max(longest, held.nsecsElapsed());
+        }
+        held.restart();
+        list.view.repaint();
+        QApplication::processEvents();
+        longest = std::max(longest, held.nsecsElapsed());
+        whole += double(all.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(double(longest) / 1e9);
+    }
+    state.counters["whole_ms"] = benchmark::Counter(whole / double(state.iterations()));
 }
 
 // The same key in a QSortFilterProxyModel on a QListView over the same items.
@@ -649,6 +727,13 @@ void registerAll() {
                ->Iterations(3));
         pairs().push_back({"sort " + tag, "click-sort/" + tag, "stable-sort/" + tag});
         pairs().push_back({"first sort " + tag, "first-click-sort/" + tag, "stable-sort/" + tag});
+        benchmark::RegisterBenchmark(
+            ("sort-held/" + std::string(columns[column]) + "/1000000").c_str(), SortColumnHeld,
+            column)
+            ->Arg(1000000)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(3);
     }
     const std::pair<const char*, const char*> keys[] = {{"", "1"}, {"1", "12"}};
     for (const auto& [before, after] : keys) {
@@ -659,6 +744,13 @@ void registerAll() {
         ms(benchmark::RegisterBenchmark(("filter/" + tag).c_str(), FilterKey, before, after)
                ->Arg(Many));
         pairs().push_back({"filter " + tag, "filter/" + tag, "proxy-filter/" + tag});
+        benchmark::RegisterBenchmark(
+            ("filter-held/" + std::string(before) + "-" + after + "/1000000").c_str(),
+            FilterKeyHeld, before, after)
+            ->Arg(1000000)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(3);
     }
 }
 

@@ -19,17 +19,6 @@ using namespace platform;
 
 namespace {
 
-class BulkGuard {
-public:
-    explicit BulkGuard(ListItems& items) : items_(items) { items_.BeginBulk(); }
-    ~BulkGuard() { items_.EndBulk(); }
-    BulkGuard(const BulkGuard&) = delete;
-    BulkGuard& operator=(const BulkGuard&) = delete;
-
-private:
-    ListItems& items_;
-};
-
 // The busy pointer for the guarded span; `restore` is shown again when it ends.
 class BusyPointer {
 public:
@@ -85,53 +74,70 @@ void LoadEntryList(EntryListState& s, const QString& dataPath) {
 
 void LoadEntryList(EntryListState& s, const QString& dataPath, EntryFileRead read) {
     BusyPointer busy;
+    EntryListFill fill(s, dataPath, std::move(read));
+    fill.More(std::numeric_limits<int>::max());
+    SetMousePointer(vbDefault);
+    fill.Finish();
+}
+
+EntryListFill::EntryListFill(EntryListState& s, const QString& dataPath, EntryFileRead read)
+    : state_(s), dataPath_(dataPath), read_(std::move(read)) {
     EntryChecks::Of(s.Items).Forget();
     s.Items.Clear();
     bindImages(s, nullptr, nullptr);
     s.Icon16.TruncateTo(PresetCount);
     s.Icon32.TruncateTo(PresetCount);
     bindImages(s, &s.Icon32, &s.Icon16);
-    if (dataPath.isEmpty()) {
-        s.LastItemNo = 0;
-        return;
-    }
+    s.LastItemNo = 0;
+    if (dataPath.isEmpty())
+        read_.entries.clear();
+    else
+        RememberEntryFileRead(dataPath, read_);
+}
 
-    RememberEntryFileRead(dataPath, read);
-    std::vector<Entry>& entries = read.entries;
-    const QString& error = read.error;
-    const bool complete = read.complete;
-    // The look-ups start before the items are made, so that the workers have answers
-    // ready once the list is filled; the answers come through the event loop, after it.
-    std::vector<EntryChecks::Job> jobs;
-    jobs.reserve(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-        jobs.push_back({itemKey(qint32(i + 1)), entries[i].path, entries[i].kind});
-    std::vector<QString> keys;
-    keys.reserve(jobs.size());
-    for (const EntryChecks::Job& job : jobs)
-        keys.push_back(job.key);
-    EntryChecks::Of(s.Items).Start(s.Icon32, s.Icon16, std::move(jobs));
-    qint32 n = 0;
-    {
-        BulkGuard bulk(s.Items);
-        for (Entry& entry : entries) {
-            ListItem* item = s.Items.Add(keys[size_t(n)], entry.title);
-            ++n;
-            SetEntryLook(*item, entry.kind, pendingImage(entry.kind), s.Icon32, s.Icon16);
+bool EntryListFill::More(int rows) {
+    const qsizetype count = qsizetype(read_.entries.size());
+    const qsizetype end = qMin(count, next_ + qsizetype(qMax(rows, 1)));
+    if (next_ < end) {
+        std::vector<std::unique_ptr<ListItem>> made;
+        made.reserve(size_t(end - next_));
+        for (qsizetype i = next_; i < end; ++i) {
+            const Entry& entry = read_.entries[size_t(i)];
+            std::unique_ptr<ListItem> item = state_.Items.Make(itemKey(qint32(i + 1)), entry.title);
+            SetEntryLook(*item, entry.kind, pendingImage(entry.kind), state_.Icon32, state_.Icon16);
             SetRowPath(*item, entry.path);
             item->SetStoredBytes(PackEntryBytes(entry));
             item->SetPending(true);
+            made.push_back(std::move(item));
         }
+        state_.Items.Append(std::move(made));
+        next_ = end;
+        state_.LastItemNo = qint32(end);
     }
-    s.LastItemNo = n;
-    SetMousePointer(vbDefault);
-    if (!read.notice.isEmpty())
-        MsgWarning(read.notice);
-    if (!complete) {
+    return next_ < count;
+}
+
+void EntryListFill::Finish() {
+    if (finished_)
+        return;
+    finished_ = true;
+    More(std::numeric_limits<int>::max());
+    if (dataPath_.isEmpty())
+        return;
+    // The look-ups start once every item is in: an answer finds its item by key.
+    std::vector<EntryChecks::Job> jobs;
+    jobs.reserve(read_.entries.size());
+    for (size_t i = 0; i < read_.entries.size(); ++i)
+        jobs.push_back({itemKey(qint32(i + 1)), read_.entries[i].path, read_.entries[i].kind});
+    std::vector<Entry>().swap(read_.entries);
+    EntryChecks::Of(state_.Items).Start(state_.Icon32, state_.Icon16, std::move(jobs));
+    if (!read_.notice.isEmpty())
+        MsgWarning(read_.notice);
+    if (!read_.complete) {
         MsgError(QStringLiteral("エントリファイル %1 を最後まで読み込めませんでした"
                                 "（読み込めたエントリは %2 件です）。\n%3\n\n"
                                 "このファイルに保存するときは、上書きする前に確認します。")
-                     .arg(dataPath, QString::number(n), error));
+                     .arg(dataPath_, QString::number(state_.LastItemNo), read_.error));
         return;
     }
     StatusMessage(QStringLiteral("ロードされました。"));

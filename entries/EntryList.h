@@ -39,6 +39,28 @@ void LoadEntryList(EntryListState& state, const QString& dataPath);
 // The same with the file read beforehand (TakeEntryFile, on a worker).
 void LoadEntryList(EntryListState& state, const QString& dataPath, EntryFileRead read);
 
+// LoadEntryList in steps, for a long list filled a slice at a time between input events:
+// made with the file read, it empties the list (the look of an empty list at once); More
+// appends up to `rows` further items, told to the views as one insertion, and says
+// whether any are left; Finish, once none are, starts the paths' look-ups and says what
+// the read left to say (a notice, a file not read to its end). Until then the list holds
+// the first items only.
+class EntryListFill {
+public:
+    EntryListFill(EntryListState& state, const QString& dataPath, EntryFileRead read);
+    bool More(int rows);
+    void Finish();
+    // The items not in the list yet.
+    qsizetype Left() const { return finished_ ? 0 : qsizetype(read_.entries.size()) - next_; }
+
+private:
+    EntryListState state_;
+    QString dataPath_;
+    EntryFileRead read_;
+    qsizetype next_ = 0;
+    bool finished_ = false;
+};
+
 // The entries of the list in list order: title, kind and path (EntryRow.h).
 std::vector<Entry> EntriesOf(const platform::ListItems& items);
 

@@ -4,6 +4,11 @@
 #include "platform/runtime/FileSystem.h"
 #include "platform/runtime/StatusBar.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTimer>
+
 using namespace platform;
 
 namespace {
@@ -73,5 +78,87 @@ bool ListReading::Busy() const {
 }
 
 void ListReading::Cancel() {
+    const bool read = reading_;
     door().GiveUp();
+    if (read)
+        giveUpRead();
+}
+
+void ListReading::giveUpRead() {
+    if (!reading_)
+        return;
+    reading_ = false;
+    watchEscape(false);
+    if (givenUp_)
+        givenUp_();
+}
+
+void ListReading::watchEscape(bool on) {
+    if (on)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool ListReading::eventFilter(QObject* watched, QEvent* event) {
+    // While the start's read runs the window is used as ever, and Esc in it gives the read
+    // up (in a dialog Esc is the dialog's).
+    if (reading_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == &window_ && !QApplication::activeModalWidget()) {
+            Cancel();
+            return true;
+        }
+    }
+    return false;
+}
+
+void ListReading::Fill(std::unique_ptr<EntryListFill> fill, std::function<void()> done) {
+    // A fill under way is dropped: `fill` has emptied the list it was filling.
+    if (slices_)
+        slices_->stop();
+    fill_ = std::move(fill);
+    filled_ = std::move(done);
+    if (!slices_) {
+        slices_ = new QTimer(this);
+        slices_->setInterval(0);
+        connect(slices_, &QTimer::timeout, this, &ListReading::fillSlice);
+    }
+    // The first slice at once: a short list is whole when this returns.
+    if (fill_->More(SliceRows))
+        slices_->start();
+    else
+        endFill();
+}
+
+void ListReading::fillSlice() {
+    if (!fill_)
+        return;
+    // Whole slices until the time is up: input waits no longer than a slice.
+    QElapsedTimer took;
+    took.start();
+    bool more = true;
+    do
+        more = fill_->More(SliceRows);
+    while (more && took.elapsed() < SliceMs);
+    if (!more)
+        endFill();
+}
+
+void ListReading::endFill() {
+    slices_->stop();
+    std::unique_ptr<EntryListFill> fill = std::move(fill_);
+    std::function<void()> done = std::move(filled_);
+    fill->Finish();
+    if (done)
+        done();
+}
+
+void ListReading::Complete() {
+    if (reading_ && !door().Hold())
+        giveUpRead();
+    if (fill_)
+        endFill();
 }

@@ -59,7 +59,7 @@ enum : qint16 {
     Count = 15,
     Number = 3000
 };
-}
+} // namespace ViewMenu
 namespace HelpMenu {
 enum : qint16 { Topic = 1, About = 3, Count = 3, Number = 4000 };
 }
@@ -282,6 +282,10 @@ protected:
 private:
     // LoadData, at start when `start` is given.
     void loadData(const StartLoad* start);
+    // The list of the entry file read (emptied for none), filled a slice at a time;
+    // `remember`: ListLoaded remembers the file among the recent shelves.
+    struct ListFile;
+    void showList(ListFile file, bool remember);
     // The entry list as the entries' functions take it: the list view's items, the two
     // image lists and the last item number.
     EntryListState entryList();

@@ -3,6 +3,8 @@
 
 #include "mainwindow/frm_Main.h"
 
+#include "mainwindow/ListReading.h"
+
 #include "entries/EntryUndo.h"
 #include "platform/runtime/ListView.h"
 
@@ -11,6 +13,7 @@
 using namespace platform;
 
 void frm_Main::MoveEntriesTo(const QList<int>& indexes, int before) {
+    ListReading::Of(*this).Complete(); // the whole list, not the part filled yet
     // A drop where the entries already stand changes nothing and is no step.
     if (QUndoCommand* step = MoveEntries(lvView->ListItems(), indexes, before)) {
         UndoStack->push(step);

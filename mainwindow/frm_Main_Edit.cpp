@@ -3,6 +3,8 @@
 
 #include "mainwindow/frm_Main.h"
 
+#include "mainwindow/ListReading.h"
+
 #include "common/VBM_Message.h"
 #include "entries/Entry.h"
 #include "entries/EntryList.h"
@@ -21,6 +23,7 @@
 using namespace platform;
 
 void frm_Main::Menu_Edit_New() {
+    // The editor comes at once; the entry waits for the whole list (AppendEntry).
     EditBuffer.Title.clear();
     EditBuffer.Path.clear();
     MainRect = GetWindowRect(this);
@@ -44,6 +47,7 @@ void frm_Main::Menu_Edit_New() {
 }
 
 void frm_Main::Menu_Edit_Edit() {
+    ListReading::Of(*this).Complete(); // the whole list, not the part filled yet
     ListItem* item = lvView->SelectedItem();
     if (!item)
         return;
@@ -86,6 +90,7 @@ void frm_Main::Menu_Edit_Edit() {
 }
 
 void frm_Main::Menu_Edit_Delete() {
+    ListReading::Of(*this).Complete(); // the whole list, not the part filled yet
     // Every selected entry, asked about once.
     const QList<ListItem*> selected = lvView->SelectedItems();
     if (selected.isEmpty())

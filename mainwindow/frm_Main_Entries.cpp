@@ -25,16 +25,12 @@
 
 using namespace platform;
 
-namespace {
-
 // What a worker found of the entry file to show.
-struct ListFile {
+struct frm_Main::ListFile {
     bool found = true; // false: at start, a file that is not there
     EntryFileRead read;
     bool present = false; // the path names a file or folder once read
 };
-
-} // namespace
 
 void frm_Main::LoadData() {
     loadData(nullptr);
@@ -45,53 +41,78 @@ void frm_Main::loadData(const StartLoad* start) {
     if (StatusBar1 && !checks.property("toStatusBar").toBool()) {
         // The status bar names the folder whose look-up hangs, whatever the hidden option.
         checks.setProperty("toStatusBar", true);
-        connect(&checks, &EntryChecks::Stalled, StatusBar1, [bar = StatusBar1](const QString& folder) {
-            static QString shown;
-            if (!folder.isEmpty()) {
-                shown = QStringLiteral("フォルダ %1 が応答しません。").arg(folder);
-                bar->SetPanelText(1, shown);
-            } else if (!shown.isEmpty() && bar->PanelText(1) == shown) {
-                bar->SetPanelText(1, QString());
-            }
-        });
+        connect(&checks, &EntryChecks::Stalled, StatusBar1,
+                [bar = StatusBar1](const QString& folder) {
+                    static QString shown;
+                    if (!folder.isEmpty()) {
+                        shown = QStringLiteral("フォルダ %1 が応答しません。").arg(folder);
+                        bar->SetPanelText(1, shown);
+                    } else if (!shown.isEmpty() && bar->PanelText(1) == shown) {
+                        bar->SetPanelText(1, QString());
+                    }
+                });
     }
     // The file may sit on a mount that stalls: it is read on a worker, and the user may
     // stop waiting for it.
     ListReading& reading = ListReading::Of(*this);
-    ListFile file;
     if (!DataPath.isEmpty()) {
         const QString path = DataPath;
         // At start a file that is not there opens nothing, without a word.
         std::function<bool(const QString&)> found = start ? start->FileFound : nullptr;
+        std::function<ListFile()> read = [path, found] {
+            ListFile answer;
+            answer.found = !found || found(path);
+            if (answer.found) {
+                answer.read = TakeEntryFile(path);
+                answer.present = HasAttributes(path);
+            }
+            return answer;
+        };
         reading.Starting = start != nullptr;
-        const bool answered = reading.Await<ListFile>(
-            path,
-            [path, found] {
-                ListFile answer;
-                answer.found = !found || found(path);
-                if (answer.found) {
-                    answer.read = TakeEntryFile(path);
-                    answer.present = HasAttributes(path);
-                }
-                return answer;
-            },
-            file);
+        if (start) {
+            // The window is used at once, its list empty until the file has been read;
+            // a command that acts on the list waits for it (ListReading::Complete).
+            const bool remember = rememberLoads_;
+            reading.StartRead<ListFile>(
+                path, std::move(read),
+                [this, remember](ListFile file) { showList(std::move(file), remember); },
+                [this] { DataPath = ListReading::Of(*this).ShownPath; });
+            reading.Starting = false;
+            return;
+        }
+        ListFile file;
+        const bool answered = reading.Await<ListFile>(path, std::move(read), file);
         reading.Starting = false;
         if (!answered) {
             // The list shown stays, and with it the file it belongs to.
             DataPath = reading.ShownPath;
             return;
         }
-        if (!file.found)
-            DataPath.clear();
+        showList(std::move(file), rememberLoads_);
+        return;
     }
+    showList(ListFile{}, rememberLoads_);
+}
+
+void frm_Main::showList(ListFile file, bool remember) {
+    if (!file.found)
+        DataPath.clear();
+    ListReading& reading = ListReading::Of(*this);
     EntryListState state = entryList();
-    LoadEntryList(state, DataPath, std::move(file.read));
     reading.ShownPath = DataPath;
-    ListLoaded(file.present);
+    // A long list goes in a slice at a time, between input events.
+    const bool present = file.present;
+    reading.Fill(std::make_unique<EntryListFill>(state, DataPath, std::move(file.read)),
+                 [this, present, remember] {
+                     const bool now = rememberLoads_;
+                     rememberLoads_ = remember;
+                     ListLoaded(present);
+                     rememberLoads_ = now;
+                 });
 }
 
 bool frm_Main::WriteData() {
+    ListReading::Of(*this).Complete(); // the whole list, not the part filled yet
     QByteArray bytes;
     if (!FormatEntryList(lvView->ListItems(), DataPath, bytes))
         return false;
@@ -123,6 +144,7 @@ bool frm_Main::WriteData() {
 
 void frm_Main::AppendEntry(const QString& title, qint16 kind, const QString& path,
                            const PathFacts* facts) {
+    ListReading::Of(*this).Complete(); // the whole list, not the part filled yet
     EntryListState state = entryList();
     AppendEntryTo(state, title, kind, path, facts);
 }

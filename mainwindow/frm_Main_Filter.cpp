@@ -3,6 +3,8 @@
 
 #include "mainwindow/frm_Main.h"
 
+#include "mainwindow/ListReading.h"
+
 #include "entries/EntryFilter.h"
 #include "platform/runtime/Keyboard.h"
 #include "platform/runtime/ListView.h"
@@ -65,6 +67,8 @@ void frm_Main::createFilterField() {
         connect(items, signal, this, &frm_Main::updateFilterCount);
     connect(items, &QAbstractItemModel::modelReset, this, &frm_Main::updateFilterCount);
     connect(items, &QAbstractItemModel::dataChanged, this, &frm_Main::updateFilterCount);
+    // A filter of a long list is worked out between keys: the count follows what shows.
+    connect(lvView, &ListView::RowsShownChanged, this, &frm_Main::updateFilterCount);
 }
 
 void frm_Main::Menu_Edit_Filter() {
@@ -75,6 +79,7 @@ void frm_Main::Menu_Edit_Filter() {
 }
 
 void frm_Main::FilterList(const QString& text) {
+    ListReading::Of(*this).Complete(); // the whole list, not the part filled yet
     if (txt_Filter->text() != text) {
         txt_Filter->setText(text); // comes back here through textChanged
         return;

@@ -2,6 +2,8 @@
 
 #include "mainwindow/frm_Main.h"
 
+#include "mainwindow/ListReading.h"
+
 #include "platform/runtime/ListView.h"
 
 using namespace platform;
@@ -13,6 +15,7 @@ void frm_Main::Menu_View_lvView(qint16 Index) {
 }
 
 void frm_Main::lvView_ColumnClick(int ColumnIndex) {
+    ListReading::Of(*this).Complete(); // the whole list, not the part filled yet
     lvView->SetSortKey(ColumnIndex - 1);
     // The same column again turns an ascending sort round; anything else sorts ascending.
     if (lvView->SortKey() == LastSortKey && lvView->SortOrder() == 0)

@@ -4,6 +4,8 @@
 
 #include "mainwindow/frm_Main.h"
 
+#include "mainwindow/ListReading.h"
+
 #include "common/VBM_Message.h"
 #include "entries/Entry.h"
 #include "entries/EntryChecks.h"
@@ -66,6 +68,7 @@ void frm_Main::offerRelink(const QString& shelf, const QList<QPair<QString, QStr
 }
 
 void frm_Main::RelinkEntries(const QList<QPair<QString, QString>>& keyAndPath) {
+    ListReading::Of(*this).Complete(); // the whole list, not the part filled yet
     ListItems& items = lvView->ListItems();
     auto* step = new QUndoCommand(UndoRelinkText);
     int n = 0;

@@ -57,8 +57,9 @@ void frm_Main::windowActivation(bool active) {
 }
 
 void frm_Main::CheckOnReturn() {
-    // A dialog or a read in progress: the next return looks.
-    if (QApplication::activeModalWidget() || ListReading::Of(*this).Busy())
+    // A dialog, or a read or a fill in progress: the next return looks.
+    if (QApplication::activeModalWidget() || ListReading::Of(*this).Busy() ||
+        ListReading::Of(*this).Loading())
         return;
     EntryChecks::Of(lvView->ListItems()).CheckAgain();
     const QString path = DataPath;

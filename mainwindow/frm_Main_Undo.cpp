@@ -2,6 +2,8 @@
 
 #include "mainwindow/frm_Main.h"
 
+#include "mainwindow/ListReading.h"
+
 #include "startup/Globals.h"
 
 #include <QUndoStack>
@@ -9,6 +11,7 @@
 using namespace platform;
 
 void frm_Main::Menu_Edit_Undo() {
+    ListReading::Of(*this).Complete(); // the whole list, not the part filled yet
     if (!UndoStack->canUndo())
         return;
     UndoStack->undo();
@@ -18,6 +21,7 @@ void frm_Main::Menu_Edit_Undo() {
 }
 
 void frm_Main::Menu_Edit_Redo() {
+    ListReading::Of(*this).Complete(); // the whole list, not the part filled yet
     if (!UndoStack->canRedo())
         return;
     UndoStack->redo();

@@ -180,9 +180,9 @@ protected:
         QItemSelectionModel* sel = main->lvView->CurrentView()->selectionModel();
         sel->clearSelection();
         for (int i : indexes)
-            sel->select(items().index(i - 1, 0),
+            sel->select(items().IndexOf(items().Item(i)),
                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        sel->setCurrentIndex(items().index(current - 1, 0), QItemSelectionModel::NoUpdate);
+        sel->setCurrentIndex(items().IndexOf(items().Item(current)), QItemSelectionModel::NoUpdate);
     }
     QStringList paths;
 };

@@ -12,13 +12,17 @@
 #include "support/Latch.h"
 #include "support/WindowFixture.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
 
 using namespace platform;
 
@@ -196,3 +200,57 @@ TEST(InterfaceThreadChild, DISABLED_LooksUpInATimer) {
 }
 
 } // namespace
+
+// Keys pressed while a command waits are held from it; once it has gone on with the
+// answer they are posted, in their order, to what has the focus, shortcuts included. Esc
+// gives up and drops what came before it.
+TEST_F(DoorTest, KeysPressedDuringAWaitAreTakenAfterTheAnswerUnlessGivenUp) {
+    for (const bool giveUp : {false, true}) {
+        SCOPED_TRACE(giveUp ? "given up" : "answered");
+        QWidget window;
+        auto* edit = new QLineEdit(&window);
+        int inserts = 0;
+        auto* insert = new QAction(&window);
+        insert->setShortcut(Qt::Key_Insert);
+        window.addAction(insert);
+        QObject::connect(insert, &QAction::triggered, &window, [&] { ++inserts; });
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        edit->setFocus();
+
+        std::atomic<bool> answer{false};
+        int result = 0;
+        QString duringWait;
+        QTimer::singleShot(0, &window, [&] {
+            QTest::keyClicks(edit, QStringLiteral("ab"));
+            QTest::keyClick(edit, Qt::Key_Insert);
+            QTest::keyClicks(edit, QStringLiteral("c"));
+            duringWait = edit->text() + QString::number(inserts);
+            if (giveUp)
+                QTest::keyClick(edit, Qt::Key_Escape);
+            answer = true;
+        });
+        QString afterAnswer;
+        const bool answered = Door::Of(window).Await<int>(
+            QStringLiteral("/held"), QStringLiteral("wait"),
+            [&answer] {
+                while (!answer)
+                    QThread::msleep(5);
+                return 7;
+            },
+            result);
+        // The command goes on with the answer before any key held reaches the window.
+        afterAnswer = edit->text();
+        EXPECT_EQ(duringWait, QStringLiteral("0"));
+        EXPECT_EQ(afterAnswer, QString());
+        EXPECT_EQ(answered, !giveUp);
+        if (!giveUp) {
+            EXPECT_TRUE(spinUntil([&] { return edit->text() == QStringLiteral("abc"); }));
+        }
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(edit->text(), giveUp ? QString() : QStringLiteral("abc"));
+        EXPECT_EQ(inserts, giveUp ? 0 : 1);
+    }
+}

@@ -137,6 +137,17 @@ TEST_F(FilterTest, TypingFiltersEveryViewAndEscShowsAllAgain) {
     EXPECT_EQ(shownTitles().size(), 3);
 }
 
+TEST_F(FilterTest, TheCountFollowsAFilterWorkedOutBetweenKeys) {
+    main->lvView->SetFilterSlice(1);
+    main->FilterList(QStringLiteral("メ"));
+    main->FilterList(QStringLiteral("メモ"));
+    EXPECT_TRUE(main->lvView->FilterPending());
+    for (int turns = 0; main->lvView->FilterPending() && turns < 100; ++turns)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(shownTitles(), (QStringList{"メモ", "ﾒﾓ帳"}));
+    EXPECT_EQ(count(), QStringLiteral("全 3 件中 2 件を表示"));
+}
+
 TEST_F(FilterTest, HiddenEntriesStaySavedNumberedAndUnselectable) {
     main->lvView->SetSelectedItem(main->lvView->ListItems().Item(2)); // 資料
     main->FilterList(QStringLiteral("メモ"));

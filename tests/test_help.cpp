@@ -165,6 +165,11 @@ TEST(HelpFile, LoadsNothingButItsOwnPagesAndOpensOnlyWebAndMailLinks) {
     tmp.mkdir(QStringLiteral("help"));
     ASSERT_TRUE(picture.save(tmp.file(QStringLiteral("help/own.png"))));
     const QString secret = tmp.write(QStringLiteral("secret.txt"), "SECRET-LOCAL-TEXT");
+    // A picture outside the help file, of a colour nothing else on the page has.
+    QImage outside(8, 8, QImage::Format_RGB32);
+    outside.fill(QColor(0, 240, 0));
+    const QString outsidePath = tmp.file(QStringLiteral("outside.png"));
+    ASSERT_TRUE(outside.save(outsidePath));
     tmp.write(QStringLiteral("help/contents.txt"), "Home\thome.html\n");
     const QStringList links = {QStringLiteral("file:///dev/zero"),
                                QUrl::fromLocalFile(secret).toString(),
@@ -173,11 +178,12 @@ TEST(HelpFile, LoadsNothingButItsOwnPagesAndOpensOnlyWebAndMailLinks) {
                                QStringLiteral("x-foo:bar"),
                                QStringLiteral("https://example.org/"),
                                QStringLiteral("mailto:someone@example.org")};
-    QString html =
-        QStringLiteral("<html><head><title>Hostile</title>"
-                       "<link rel=\"stylesheet\" href=\"file:///dev/zero\"></head><body>"
-                       "<p>start</p><img src=\"own.png\"><img src=\"file:///dev/zero\">"
-                       "<img src=\"/dev/zero\"><img src=\"../../../../../../dev/zero\">");
+    QString html = QStringLiteral("<html><head><title>Hostile</title>"
+                                  "<link rel=\"stylesheet\" href=\"file:///dev/zero\"></head><body>"
+                                  "<p>start</p><img src=\"own.png\"><img src=\"file:///dev/zero\">"
+                                  "<img src=\"/dev/zero\"><img src=\"../../../../../../dev/zero\">"
+                                  "<img src=\"%1\"><img src=\"%2\">")
+                       .arg(outsidePath, QUrl::fromLocalFile(outsidePath).toString());
     for (int i = 0; i < links.size(); ++i)
         html += QStringLiteral("<p><a href=\"%1\">link%2</a></p>").arg(links[i]).arg(i);
     html += QStringLiteral("</body></html>");
@@ -208,11 +214,23 @@ TEST(HelpFile, LoadsNothingButItsOwnPagesAndOpensOnlyWebAndMailLinks) {
         QTextDocument* doc = browser->document();
         EXPECT_TRUE(
             doc->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("own.png"))).isValid());
-        for (const char* name : {"file:///dev/zero", "/dev/zero", "../../../../../../dev/zero"})
-            EXPECT_FALSE(
-                doc->resource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(name)))
-                    .isValid())
-                << name;
+        // A picture from outside is not read: at most a sign stands in its place.
+        for (const QString& name : {QStringLiteral("file:///dev/zero"), QStringLiteral("/dev/zero"),
+                                    QStringLiteral("../../../../../../dev/zero"), outsidePath}) {
+            const QVariant got = doc->resource(QTextDocument::ImageResource, QUrl(name));
+            EXPECT_TRUE(!got.isValid() || (got.typeId() == QMetaType::QImage &&
+                                           got.value<QImage>().size() != outside.size()))
+                << name.toStdString();
+        }
+        // Nor drawn: the text layout loads a picture by its name itself when the document
+        // gives it none.
+        const QImage drawn =
+            browser->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        bool green = false;
+        for (int y = 0; y < drawn.height() && !green; ++y)
+            for (int x = 0; x < drawn.width() && !green; ++x)
+                green = drawn.pixelColor(x, y) == QColor(0, 240, 0);
+        EXPECT_FALSE(green) << "the picture outside the help file is drawn";
 
         // Each link clicked as a user would.
         for (int i = 0; i < links.size(); ++i) {

@@ -5,6 +5,7 @@
 #include "platform/runtime/ListImages.h"
 #include "platform/runtime/ListView.h"
 
+#include <QAbstractProxyModel>
 #include <QCollator>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -91,7 +92,10 @@ TEST_F(ListViewTest, FourViewsShowTheOneModel) {
         EXPECT_EQ(view.View(), c.view);
         QAbstractItemView* v = view.CurrentView();
         ASSERT_NE(v, nullptr);
-        EXPECT_EQ(v->model(), &view.ListItems());
+        // The rows the filter lets through, of the one model.
+        const auto* shown = qobject_cast<const QAbstractProxyModel*>(v->model());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->sourceModel(), &view.ListItems());
         EXPECT_EQ(v->iconSize().width(), c.iconSize) << c.view;
         if (c.report) {
             EXPECT_NE(qobject_cast<QTreeView*>(v), nullptr);
@@ -279,11 +283,9 @@ TEST_F(ListViewTest, TextFilterShowsWhatAFreshLookFinds) {
             EXPECT_EQ(view.RowHidden(item), !found)
                 << step << ": needle " << needle.toStdString() << ", " << item.Text().toStdString();
             // And the view shown draws it so.
-            QAbstractItemView* shown = view.CurrentView();
-            const bool drawnHidden = view.View() == lvwReport
-                                         ? static_cast<QTreeView*>(shown)->isRowHidden(i - 1, {})
-                                         : static_cast<QListView*>(shown)->isRowHidden(i - 1);
-            EXPECT_EQ(drawnHidden, !found) << step << " in view " << view.View();
+            const QModelIndex at = view.ListItems().IndexOf(&item);
+            EXPECT_EQ(!at.isValid() || !view.CurrentView()->visualRect(at).isValid(), !found)
+                << step << " in view " << view.View();
         }
     };
     const char* needles[] = {"m", "me", "mem", "memo", "memo ", "memo", "mo",   "o",
@@ -311,6 +313,184 @@ TEST_F(ListViewTest, TextFilterShowsWhatAFreshLookFinds) {
     EXPECT_EQ(view.ShownCount(), 6); // memo pad, MEMORY, DEMO, notes, Emo, lemon
     view.SetTextFilter(QString());
     EXPECT_EQ(view.ShownCount(), view.ListItems().Count());
+}
+
+// A filter worked out in slices: the views keep what they show until every row has been
+// looked at, whatever happens meanwhile (a newer key, items added, removed and renamed, a
+// sort), then show at once exactly what a fresh look finds, the selection keeping the
+// items that stay shown.
+TEST_F(ListViewTest, FilterInSlicesEndsAsAFreshLookWhateverHappensMeanwhile) {
+    ListItems& items = view.ListItems();
+    items.SetFold([](const QString& text) { return text.toCaseFolded(); });
+    for (int i = 1; i <= 600; ++i)
+        add(QStringLiteral("K%1").arg(i), QStringLiteral("Item %1").arg(i), QString(),
+            QStringLiteral("/f%1").arg(i % 7));
+    auto expectFresh = [&](const QString& needle, const char* step) {
+        int found = 0;
+        for (int i = 1; i <= items.Count(); ++i) {
+            const ListItem& item = *items.Item(i);
+            const bool finds = item.Text().toCaseFolded().contains(needle) ||
+                               item.SubItems(2).toCaseFolded().contains(needle);
+            EXPECT_EQ(view.RowHidden(item), !finds) << step << ": " << item.Text().toStdString();
+            EXPECT_EQ(items.IndexOf(&item).isValid(), finds) << step;
+            found += finds;
+        }
+        EXPECT_EQ(view.ShownCount(), found) << step;
+        EXPECT_EQ(view.CurrentView()->model()->rowCount(), found) << step;
+    };
+    auto finish = [&] {
+        for (int turns = 0; view.FilterPending() && turns < 10000; ++turns)
+            QCoreApplication::processEvents();
+        ASSERT_FALSE(view.FilterPending());
+    };
+    view.SetFilterSlice(40);
+    ListItem* k5 = items.Find(QStringLiteral("K5"));
+    ListItem* k12 = items.Find(QStringLiteral("K12"));
+    view.SetSelectedItem(k5);
+    QItemSelectionModel* sel = view.CurrentView()->selectionModel();
+    sel->select(items.IndexOf(k12), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view.SetCurrentItem(k12);
+    QSignalSpy shownChanged(&view, &ListView::RowsShownChanged);
+
+    view.SetTextFilter(QStringLiteral("1"));
+    ASSERT_TRUE(view.FilterPending());
+    EXPECT_EQ(view.ShownCount(), 600) << "nothing changes before the whole list is looked at";
+    QCoreApplication::processEvents();
+    // A newer key takes over; the list changes under the pass.
+    view.SetTextFilter(QStringLiteral("12"));
+    QCoreApplication::processEvents();
+    items.Find(QStringLiteral("K3"))->SetText(QStringLiteral("x12"));
+    items.Find(QStringLiteral("K580"))->SetText(QStringLiteral("12 again"));
+    items.Remove(QStringLiteral("K120"));
+    add(QStringLiteral("K601"), QStringLiteral("Item 1201"));
+    items.Add(QStringLiteral("K602"), QStringLiteral("front"), 1);
+    items.Add(QStringLiteral("K603"), QStringLiteral("front 12"), 1);
+    QCoreApplication::processEvents();
+    items.Take(1);
+    ASSERT_TRUE(view.FilterPending());
+    finish();
+    expectFresh(QStringLiteral("12"), "newer key, list changed meanwhile");
+    EXPECT_EQ(shownChanged.count(), 1);
+    EXPECT_EQ(view.SelectedItems(), QList<ListItem*>{k12});
+    EXPECT_EQ(view.SelectedItem(), k12);
+    EXPECT_FALSE(view.IsSelected(*k5));
+
+    // A sort under way starts the pass again, in the new order.
+    view.SetTextFilter(QStringLiteral("11"));
+    QCoreApplication::processEvents();
+    view.SetSortKey(0);
+    view.SetSortOrder(1);
+    view.SetSorted(true);
+    view.SetSorted(false);
+    ASSERT_TRUE(view.FilterPending());
+    finish();
+    expectFresh(QStringLiteral("11"), "sorted meanwhile");
+
+    // Narrowing and widening before the one before is done, and the empty text at once.
+    view.SetTextFilter(QStringLiteral("123"));
+    QCoreApplication::processEvents();
+    view.SetTextFilter(QStringLiteral("2"));
+    finish();
+    expectFresh(QStringLiteral("2"), "wider");
+    view.SetTextFilter(QStringLiteral("1"));
+    QCoreApplication::processEvents();
+    view.SetTextFilter(QString());
+    EXPECT_FALSE(view.FilterPending());
+    expectFresh(QString(), "no filter");
+    // Changes once it is done follow the filter shown, row by row.
+    view.SetTextFilter(QStringLiteral("/f3"));
+    finish();
+    items.Find(QStringLiteral("K10"))->SetSubItems(2, QStringLiteral("/f3/moved"));
+    add(QStringLiteral("K700"), QStringLiteral("new"), QString(), QStringLiteral("/f3"));
+    items.Find(QStringLiteral("K3"))->SetSubItems(2, QStringLiteral("/elsewhere"));
+    expectFresh(QStringLiteral("/f3"), "changed after");
+}
+
+// A sort on a worker: the list keeps its order until the new one is found, then takes it
+// in one step. Edits meanwhile are not lost, a newer click takes the place of the one
+// under way, and the order is the collator's, stable, over the list as it then is.
+TEST_F(ListViewTest, SortOnAWorkerTakesWhatHappensMeanwhile) {
+    view.SetSortOnWorker(0);
+    ListItems& items = view.ListItems();
+    const char* titles[] = {"memo", "Memo", "メモ", "ﾒﾓ", "a", "B", "b", "資料", "10", "9"};
+    for (int i = 1; i <= 3000; ++i)
+        add(QStringLiteral("K%1").arg(i), QString::fromUtf8(titles[(i * 7) % 10]),
+            QString::fromUtf8(titles[i % 3]), QStringLiteral("/d/%1").arg((i * 31) % 500));
+    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    auto listed = [&] {
+        std::vector<const ListItem*> order;
+        for (int i = 1; i <= items.Count(); ++i)
+            order.push_back(items.Item(i));
+        return order;
+    };
+    // Waits for the sort, then checks it against `before` sorted the plain way.
+    auto expectSorted = [&](std::vector<const ListItem*> before, int column, bool descending,
+                            const char* step) {
+        for (int turns = 0; view.SortPending() && turns < 20000; ++turns)
+            QTest::qWait(1);
+        ASSERT_FALSE(view.SortPending()) << step;
+        auto text = [column](const ListItem* item) {
+            return column == 0 ? item->Text() : item->SubItems(column);
+        };
+        std::stable_sort(before.begin(), before.end(), [&](const ListItem* a, const ListItem* b) {
+            const int c = collator.compare(text(a), text(b));
+            return descending ? c > 0 : c < 0;
+        });
+        EXPECT_TRUE(listed() == before) << step;
+    };
+    ListItem* chosen = items.Find(QStringLiteral("K1234"));
+    view.SetSelectedItem(chosen);
+
+    const std::vector<const ListItem*> unsorted = listed();
+    view.SetSortKey(0);
+    view.SetSorted(true);
+    view.SetSorted(false);
+    ASSERT_TRUE(view.SortPending());
+    EXPECT_TRUE(listed() == unsorted) << "the order shows only when it is found";
+    // Edits before the order arrives: an entry added, one renamed, one removed.
+    add(QStringLiteral("K9000"), QStringLiteral("AAA"));
+    items.Find(QStringLiteral("K17"))->SetText(QStringLiteral("0 first"));
+    items.Remove(QStringLiteral("K18"));
+    expectSorted(listed(), 0, false, "edited meanwhile");
+    EXPECT_EQ(items.Count(), 3000);
+    EXPECT_EQ(view.SelectedItem(), chosen);
+    EXPECT_TRUE(view.IsSelected(*chosen));
+
+    // A second click while the first is under way: the last one counts.
+    const std::vector<const ListItem*> before = listed();
+    view.SetSortKey(2);
+    view.SetSorted(true);
+    view.SetSortKey(0);
+    view.SetSortOrder(1);
+    view.SetSorted(false);
+    expectSorted(before, 0, true, "second click");
+    view.SetSortKey(1);
+    view.SetSortOrder(0);
+    view.SetSorted(true);
+    view.SetSorted(false);
+    expectSorted(listed(), 1, false, "kind");
+    view.SetSortKey(2);
+    view.SetSorted(true);
+    view.SetSorted(false);
+    expectSorted(listed(), 2, false, "path");
+    // The keys the worker made are the items' own: a sort on this thread with them agrees.
+    const std::vector<const ListItem*> byPath = listed();
+    items.Sort(0, false, collator);
+    expectSorted(byPath, 0, false, "by the kept keys");
+
+    // A list filled anew while the one before is sorted shows in its own order.
+    view.SetSortKey(0);
+    view.SetSorted(true);
+    view.SetSorted(false);
+    items.BeginBulk();
+    items.Clear();
+    for (const char* title : {"c", "a", "b"})
+        add(QString::fromUtf8(title), QString::fromUtf8(title));
+    items.EndBulk();
+    for (int turns = 0; view.SortPending() && turns < 20000; ++turns)
+        QTest::qWait(1);
+    EXPECT_EQ(this->titles(), (QStringList{"c", "a", "b"}));
 }
 
 TEST_F(ListViewTest, DropHighlightFollowsItsItemAndEndsWithIt) {

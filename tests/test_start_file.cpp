@@ -1,6 +1,6 @@
-// The entry file opened at start is looked for and read on a worker: one on a mount that
-// does not answer keeps no window from coming, and one that has gone opens nothing, as
-// it always did.
+// The entry file opened at start is looked for and read on a worker while the window is
+// used: one on a mount that does not answer keeps no window from coming, and one that has
+// gone opens nothing, as it always did.
 
 #include "entries/EntryFile.h"
 #include "mainwindow/ListReading.h"
@@ -47,6 +47,8 @@ protected:
         tmp.write(QStringLiteral("Tanabx.ini"),
                   "[Option]\r\nFilePath=" + ToAnsi(path) + "\r\nAutoOpen=1\r\n");
     }
+    // The start's read and the filling of its list are over.
+    static bool started() { return MainWindow() && !ListReading::Of(*MainWindow()).Loading(); }
     static QStringList titles() {
         QStringList out;
         const ListItems& items = MainWindow()->lvView->ListItems();
@@ -71,20 +73,17 @@ TEST_F(StartFileTest, TheWindowComesAndAnswersWhileTheStartFileDoesNotAnswer) {
         SCOPED_TRACE(giveUp ? "Esc" : "answered");
         autoOpen(list);
         latch.hold(list);
-        // Looked at while the start waits: Main returns only once the wait has ended.
-        bool shownWhileWaiting = false;
-        QTimer::singleShot(0, [&] {
-            ASSERT_TRUE(spinUntil([&] { return latch.waiting(list); }));
-            shownWhileWaiting = MainWindow() && MainWindow()->isVisible();
-            if (giveUp)
-                QTest::keyClick(MainWindow()->lvView, Qt::Key_Escape);
-            else
-                latch.release(list);
-        });
+        // Main returns at once: the window is there, its list empty, while the file waits.
         Main();
-        EXPECT_TRUE(shownWhileWaiting);
         ASSERT_TRUE(MainWindow());
         EXPECT_TRUE(MainWindow()->isVisible());
+        ASSERT_TRUE(spinUntil([&] { return latch.waiting(list); }));
+        EXPECT_TRUE(titles().isEmpty());
+        if (giveUp)
+            QTest::keyClick(MainWindow()->lvView, Qt::Key_Escape);
+        else
+            latch.release(list);
+        ASSERT_TRUE(spinUntil(started));
         EXPECT_EQ(titles(), giveUp ? QStringList() : QStringList{QStringLiteral("mine")});
         EXPECT_EQ(DataPath, giveUp ? QString() : list);
         EXPECT_FALSE(MainWindow()->DataChanged);
@@ -114,7 +113,7 @@ TEST_F(StartFileTest, AStartFileThatIsNotThereOpensNothingWithoutAWord) {
         const QByteArray settings = tmp.read(QStringLiteral("Tanabx.ini"));
         svc.clear();
         Main(c.named);
-        ASSERT_TRUE(MainWindow());
+        ASSERT_TRUE(spinUntil(started));
         EXPECT_EQ(DataPath, c.opened);
         EXPECT_TRUE(titles().isEmpty());
         EXPECT_TRUE(svc.messages().empty());

@@ -33,12 +33,12 @@ TEST(ViewLayout, ItemsShareOneSizeAndListColumnsFitTheWidestTitle) {
         QApplication::processEvents();
         auto* list = qobject_cast<QListView*>(view.CurrentView());
         ASSERT_TRUE(list) << v;
-        const QModelIndex first = view.ListItems().index(0, 0);
-        const QModelIndex last = view.ListItems().index(29, 0);
+        const QModelIndex first = view.ListItems().IndexOf(view.ListItems().Item(1));
+        const QModelIndex last = view.ListItems().IndexOf(view.ListItems().Item(30));
         EXPECT_EQ(list->visualRect(first).size(), list->visualRect(last).size()) << v;
         // Neighbours never overlap.
         EXPECT_FALSE(list->visualRect(first).intersects(
-            list->visualRect(view.ListItems().index(1, 0))))
+            list->visualRect(view.ListItems().IndexOf(view.ListItems().Item(2)))))
             << v;
     }
 
@@ -48,8 +48,10 @@ TEST(ViewLayout, ItemsShareOneSizeAndListColumnsFitTheWidestTitle) {
     QApplication::processEvents();
     auto* list = qobject_cast<QListView*>(view.CurrentView());
     const int textWidth = list->fontMetrics().horizontalAdvance(longTitle);
-    EXPECT_GE(list->visualRect(view.ListItems().index(30, 0)).width(), textWidth);
-    EXPECT_GE(list->visualRect(view.ListItems().index(0, 0)).width(), textWidth);
+    EXPECT_GE(list->visualRect(view.ListItems().IndexOf(view.ListItems().Item(31))).width(),
+              textWidth);
+    EXPECT_GE(list->visualRect(view.ListItems().IndexOf(view.ListItems().Item(1))).width(),
+              textWidth);
 }
 
 namespace {
@@ -77,7 +79,8 @@ double charactersALine(int v) {
     QApplication::processEvents();
     const QAbstractItemView* list = view.CurrentView();
     const int em = list->fontMetrics().horizontalAdvance(QStringLiteral("あ"));
-    return double(list->visualRect(view.ListItems().index(0, 0)).width()) / em;
+    return double(list->visualRect(view.ListItems().IndexOf(view.ListItems().Item(1))).width()) /
+           em;
 }
 } // namespace
 
@@ -154,7 +157,8 @@ TEST(ViewLayout, LargeIconTitlesShowWholeLinesOnly) {
         const int dpr = int(std::lround(shot.devicePixelRatio()));
         std::vector<int> bottoms;
         for (int row = 1; row < int(titles.size()); ++row) {
-            const QRect cell = list->visualRect(view.ListItems().index(row, 0));
+            const QRect cell =
+                list->visualRect(view.ListItems().IndexOf(view.ListItems().Item(row + 1)));
             // The text below the 32-pixel picture.
             const QRect text = cell.adjusted(1, 32 + 2, -1, -1);
             const auto bands =

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 
 namespace platform {
@@ -48,7 +49,7 @@ void Door::end() {
     const bool wasShown = shown_;
     shown_ = false;
     if (wasShown) {
-        if (holding_)
+        if (heldPointer_)
             SetMousePointer(vbDefault);
         else
             window_.unsetCursor();
@@ -76,13 +77,70 @@ bool Door::await(const QString& path, const QString& text, const std::function<v
     disconnect(quit);
     end();
     holding_ = false;
+    release();
     return !gaveUp_;
+}
+
+bool Door::Hold() {
+    if (holding_ || !call_->Running())
+        return true;
+    holding_ = true;
+    QEventLoop loop;
+    const auto quit = connect(call_, &BlockingCall::Done, &loop, &QEventLoop::quit);
+    qApp->installEventFilter(this);
+    loop.exec();
+    qApp->removeEventFilter(this);
+    disconnect(quit);
+    holding_ = false;
+    if (gaveUp_)
+        end(); // an answer ends the wait itself, before its function runs
+    release();
+    return !gaveUp_;
+}
+
+void Door::release() {
+    if (gaveUp_)
+        kept_.clear();
+    else if (!kept_.empty())
+        QTimer::singleShot(0, this, &Door::handOver);
+}
+
+QWidget* Door::keyTarget() const {
+    // A dialog the keys opened takes the rest; otherwise what has the focus, and without
+    // any (no window manager gives it back) what had it in the window.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal->focusWidget() ? modal->focusWidget() : modal;
+    if (QWidget* focus = QApplication::focusWidget())
+        return focus;
+    if (!window_.isVisible())
+        return nullptr;
+    return window_.focusWidget() ? window_.focusWidget() : &window_;
+}
+
+void Door::handOver() {
+    inFlight_ = nullptr; // the key handed over before has been taken by now
+    // A wait that began meanwhile keeps the rest until it ends.
+    if (holding_ || kept_.empty())
+        return;
+    const KeptKey k = kept_.front();
+    kept_.pop_front();
+    // Posted, not sent: each key is handled by the event loop as the key itself would
+    // be (shortcuts first), and the next one is looked at only after it, by then perhaps
+    // in a dialog it opened. A receiver deleted before its turn takes nothing.
+    if (QWidget* to = keyTarget()) {
+        auto* key = new QKeyEvent(k.type, k.key, k.modifiers, k.scanCode, k.virtualKey,
+                                  k.nativeModifiers, k.text, k.autoRepeat);
+        inFlight_ = key;
+        QCoreApplication::postEvent(to, key);
+    }
+    QTimer::singleShot(0, this, &Door::handOver);
 }
 
 void Door::GiveUp() {
     if (!call_->Running())
         return;
     gaveUp_ = true;
+    kept_.clear();
     call_->Cancel();
     if (!holding_)
         end(); // an Await ends where it waits
@@ -99,6 +157,7 @@ void Door::showSign() {
     // A file opened at start: the window comes rather than waiting unseen.
     if (!window_.isVisible())
         window_.show();
+    heldPointer_ = holding_;
     if (holding_)
         SetMousePointer(vbHourglass);
     else
@@ -149,9 +208,27 @@ bool Door::eventFilter(QObject* watched, QEvent* event) {
         return false;
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            GiveUp();
+    case QEvent::KeyRelease: {
+        // Kept for after the wait; Esc gives up and drops what came before it.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            if (event->type() == QEvent::KeyPress)
+                GiveUp();
+        } else {
+            const KeptKey k{event->type(),           key->key(),
+                            key->modifiers(),        key->text(),
+                            key->isAutoRepeat(),     key->nativeScanCode(),
+                            key->nativeVirtualKey(), key->nativeModifiers()};
+            if (event == inFlight_)
+                kept_.push_front(k); // handed over, and held again: still first
+            else if (k.type == QEvent::KeyPress ||
+                     std::any_of(kept_.begin(), kept_.end(), [&](const KeptKey& p) {
+                         return p.type == QEvent::KeyPress && p.key == k.key;
+                     }))
+                kept_.push_back(k); // a release only after its press
+        }
         return true;
+    }
     case QEvent::ShortcutOverride:
         // Taken here, so that no menu key starts a command meanwhile.
         event->accept();
@@ -165,7 +242,6 @@ bool Door::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         return false;
-    case QEvent::KeyRelease:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:

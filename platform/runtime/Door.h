@@ -8,7 +8,10 @@
 // Two kinds of wait go through it:
 // - Await: the command waits for the answer before it goes on. The window takes no
 //   input meanwhile (a command would act on what is about to change) except Esc, and
-//   closing it gives up first and then closes it.
+//   closing it gives up first and then closes it. Keys pressed meanwhile are kept, in
+//   their order, and posted once the wait is over and the command has gone on with the
+//   answer, each when its turn comes to what has the focus then (a key that opens a
+//   dialog leaves the next ones to the dialog); a wait given up with Esc drops them.
 // - Start: the window goes on being used while the work runs (the editor's look at a
 //   path); the answer comes to a function later. The window decides what Esc does
 //   (GiveUp).
@@ -16,11 +19,13 @@
 #include "platform/desktop/BlockingCall.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <deque>
 #include <functional>
 
 class QLabel;
@@ -71,6 +76,11 @@ public:
         });
     }
 
+    // Holds the window's input, as an Await does, until the running Start wait has
+    // answered (its answer function has run); returns false when the user gave up. Returns
+    // true at once when no Start wait runs.
+    bool Hold();
+
     // Gives up the wait that runs.
     void GiveUp();
     // Whether a wait runs.
@@ -100,6 +110,20 @@ private:
     void showSign();
     void hideLine();
     bool inWindow(QObject* watched) const;
+    // The held input's end: the kept keys go out from the event loop, unless given up.
+    void release();
+    void handOver();
+    QWidget* keyTarget() const;
+
+    // A key pressed while the input was held.
+    struct KeptKey {
+        QEvent::Type type;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool autoRepeat;
+        quint32 scanCode, virtualKey, nativeModifiers;
+    };
 
     QWidget& window_;
     BlockingCall* call_;
@@ -111,6 +135,9 @@ private:
     bool holding_ = false; // an Await runs: the window's input is held
     bool gaveUp_ = false;
     bool shown_ = false;
+    bool heldPointer_ = false; // the sign shows the application's wait pointer
+    std::deque<KeptKey> kept_;
+    const QEvent* inFlight_ = nullptr; // the key handed over last (compared, never read)
 };
 
 // The door, enforced: the program's functions that touch the file system (DirLookup,

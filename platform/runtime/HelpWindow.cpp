@@ -428,12 +428,24 @@ QUrl HelpWindow::ownUrl(const QUrl& name) const {
 }
 
 QVariant HelpWindow::HelpResource(int type, const QUrl& name) const {
+    // A picture the help file does not hold gets a sign in its place: given nothing, the
+    // text layout would load the picture by its name from the disk itself.
+    const auto nothing = [type, this]() -> QVariant {
+        if (type != QTextDocument::ImageResource)
+            return {};
+        QImage sign = style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16).toImage();
+        if (sign.isNull()) {
+            sign = QImage(16, 16, QImage::Format_ARGB32);
+            sign.fill(Qt::transparent);
+        }
+        return sign;
+    };
     const QUrl url = ownUrl(name);
     if (url.isEmpty())
-        return {};
+        return nothing();
     QFile f(QLatin1Char(':') + url.path());
     if (!f.open(QIODevice::ReadOnly))
-        return {};
+        return nothing();
     const QByteArray bytes = f.readAll();
     if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource)
         return QString::fromUtf8(bytes);

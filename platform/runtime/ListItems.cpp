@@ -2,11 +2,14 @@
 
 #include "platform/runtime/FileSystem.h"
 #include "platform/runtime/ListImages.h"
+#include "platform/runtime/ShownRows.h"
 
 #include <QImage>
 #include <QPixmap>
+#include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 namespace platform {
@@ -16,8 +19,11 @@ QString ListItem::SubItems(int index) const {
 }
 
 void ListItem::SetText(const QString& text) {
-    if (sortKeys_ && text != text_)
+    if (text != text_) {
         sortKeys_.reset();
+        if (owner_)
+            ++owner_->version_;
+    }
     text_ = text;
     changed(0, 0);
 }
@@ -25,8 +31,12 @@ void ListItem::SetText(const QString& text) {
 void ListItem::SetSubItems(int index, const QString& text) {
     if (index != 1 && index != 2)
         throw RuntimeError("Invalid sub-item index");
-    if (sortKeys_ && index == 2 && text != sub_[1])
-        sortKeys_.reset();
+    if (text != sub_[index - 1]) {
+        if (index == 2)
+            sortKeys_.reset();
+        if (owner_)
+            ++owner_->version_;
+    }
     sub_[index - 1] = text;
     changed(index, index);
 }
@@ -105,6 +115,7 @@ void ListItems::Remove(const QString& key) {
 }
 
 void ListItems::Remove(int index) {
+    ++version_;
     if (index < 1 || index > Count())
         throw RuntimeError("Index out of bounds");
     const int row = index - 1;
@@ -118,6 +129,7 @@ void ListItems::Remove(int index) {
 }
 
 std::unique_ptr<ListItem> ListItems::Take(int index) {
+    ++version_;
     if (index < 1 || index > Count())
         throw RuntimeError("Index out of bounds");
     const int row = index - 1;
@@ -141,6 +153,7 @@ constexpr size_t MaxRuns = 64;
 
 std::vector<std::pair<int, std::unique_ptr<ListItem>>>
 ListItems::TakeItems(const QList<int>& indexes) {
+    ++version_;
     std::vector<char> taking(items_.size(), 0);
     for (int index : indexes) {
         if (index < 1 || index > Count())
@@ -186,6 +199,7 @@ ListItems::TakeItems(const QList<int>& indexes) {
 }
 
 void ListItems::InsertItems(std::vector<std::pair<int, std::unique_ptr<ListItem>>> items) {
+    ++version_;
     for (const auto& [index, item] : items)
         if (!item || (!item->key_.isEmpty() && byKey_.contains(item->key_)))
             throw RuntimeError("Key is not unique in collection");
@@ -218,6 +232,7 @@ void ListItems::InsertItems(std::vector<std::pair<int, std::unique_ptr<ListItem>
 }
 
 ListItem* ListItems::Insert(std::unique_ptr<ListItem> item, int index) {
+    ++version_;
     if (!item)
         throw RuntimeError("Invalid item");
     if (!item->key_.isEmpty() && byKey_.contains(item->key_))
@@ -250,6 +265,7 @@ std::unique_ptr<ListItem> ListItems::Copy(const ListItem& item) const {
 }
 
 std::unique_ptr<ListItem> ListItems::Replace(std::unique_ptr<ListItem> item) {
+    ++version_;
     ListItem* old = item ? Find(item->key_) : nullptr;
     if (!old)
         throw RuntimeError("Element not found");
@@ -266,6 +282,8 @@ std::unique_ptr<ListItem> ListItems::Replace(std::unique_ptr<ListItem> item) {
 }
 
 void ListItems::Clear() {
+    ++version_;
+    ++lists_;
     if (!bulk_)
         beginResetModel();
     items_.clear();
@@ -274,7 +292,45 @@ void ListItems::Clear() {
         endResetModel();
 }
 
+std::unique_ptr<ListItem> ListItems::Make(const QString& key, const QString& text) const {
+    return std::unique_ptr<ListItem>(new ListItem(nullptr, key, text));
+}
+
+void ListItems::Append(std::vector<std::unique_ptr<ListItem>> items) {
+    if (items.empty())
+        return;
+    ++version_;
+    QSet<QString> keys;
+    keys.reserve(qsizetype(items.size()));
+    for (const auto& item : items) {
+        if (!item)
+            throw RuntimeError("Invalid item");
+        if (item->key_.isEmpty())
+            continue;
+        if (byKey_.contains(item->key_) || keys.contains(item->key_))
+            throw RuntimeError("Key is not unique in collection");
+        keys.insert(item->key_);
+    }
+    const int first = Count();
+    if (!bulk_)
+        beginInsertRows({}, first, first + int(items.size()) - 1);
+    int row = first;
+    for (auto& item : items) {
+        ListItem* raw = item.get();
+        raw->owner_ = this;
+        raw->hidden_ = false;
+        raw->row_ = row++;
+        if (!raw->key_.isEmpty())
+            byKey_.insert(raw->key_, raw);
+        items_.push_back(std::move(item));
+    }
+    if (!bulk_)
+        endInsertRows();
+}
+
 void ListItems::BeginBulk() {
+    ++version_;
+    ++lists_;
     if (bulk_++ == 0)
         beginResetModel();
 }
@@ -319,49 +375,43 @@ void ListItems::Sort(int column, bool descending,
     });
 }
 
-void ListItems::makeSortKeys(int which, const QCollator& collator) {
-    std::vector<ListItem*> missing;
-    for (const auto& item : items_)
-        if (!item->sortKeys_ || !item->sortKeys_->of[which])
-            missing.push_back(item.get());
-    if (missing.empty())
-        return;
-    // Each thread works with a collator of its own; the keys go to their items afterwards,
-    // here, so that no item is touched by two threads.
-    std::vector<std::optional<QCollatorSortKey>> keys(missing.size());
-    auto make = [&](size_t from, size_t to) {
-        QCollator own(collator.locale());
-        own.setCaseSensitivity(collator.caseSensitivity());
-        own.setNumericMode(collator.numericMode());
-        own.setIgnorePunctuation(collator.ignorePunctuation());
-        for (size_t i = from; i < to; ++i) {
-            const ListItem& item = *missing[i];
-            keys[i].emplace(own.sortKey(which == 0 ? item.text_ : item.sub_[1]));
-        }
-    };
-    constexpr size_t PerThread = 20000;
-    const size_t threads = std::clamp<size_t>(missing.size() / PerThread, 1,
-                                              std::max(1u, std::thread::hardware_concurrency()));
-    if (threads == 1) {
-        make(0, missing.size());
-    } else {
-        std::vector<std::thread> workers;
-        const size_t step = (missing.size() + threads - 1) / threads;
-        for (size_t from = step; from < missing.size(); from += step)
-            workers.emplace_back(make, from, std::min(missing.size(), from + step));
-        make(0, std::min(missing.size(), step));
-        for (std::thread& worker : workers)
-            worker.join();
-    }
-    for (size_t i = 0; i < missing.size(); ++i) {
-        ListItem& item = *missing[i];
-        if (!item.sortKeys_)
-            item.sortKeys_ = std::make_shared<ListItem::SortKeys>();
-        item.sortKeys_->of[which] = std::move(keys[i]);
-    }
-}
+// A sort by collation keys, made in three steps: what the items hold is taken on the
+// interface thread (PrepareSort), the order is found on any thread (OrderSort), and put
+// in place on the interface thread again (ApplySort). The worker reads only what the job
+// holds: copies of the texts, and the items' key blocks, kept alive by the job, of which
+// it reads only the keys that were there when the job was made (the interface thread
+// only ever fills empty ones).
+struct SortJob {
+    int column = 0;
+    bool descending = false;
+    QLocale locale;
+    Qt::CaseSensitivity caseSensitivity = Qt::CaseSensitive;
+    bool numericMode = false;
+    bool ignorePunctuation = false;
+    quint64 version = 0;
+    quint64 lists = 0;
+    std::vector<ListItem*> items;
+    // The title or the path: each item's block, whether its key was there, and the texts
+    // of those without one, with the keys made of them.
+    std::vector<std::shared_ptr<ListItem::SortKeys>> blocks;
+    std::vector<char> present;
+    std::vector<size_t> missing;
+    std::vector<QString> texts;
+    std::vector<std::optional<QCollatorSortKey>> made;
+    // The kind column: each item's rank among the kind texts.
+    std::vector<int> ranks;
+    int rankCount = 0;
+    // Positions in `items`, in the new order.
+    std::vector<int> order;
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> done{false};
+};
 
-void ListItems::Sort(int column, bool descending, const QCollator& collator) {
+namespace {
+struct SortCancelled {};
+} // namespace
+
+void ListItems::keysFor(const QCollator& collator) {
     if (!keyCollator_ || keyCollator_->locale() != collator.locale() ||
         keyCollator_->caseSensitivity() != collator.caseSensitivity() ||
         keyCollator_->numericMode() != collator.numericMode() ||
@@ -370,51 +420,194 @@ void ListItems::Sort(int column, bool descending, const QCollator& collator) {
             item->sortKeys_.reset();
         keyCollator_.emplace(collator);
     }
+}
+
+std::shared_ptr<SortJob> ListItems::PrepareSort(int column, bool descending,
+                                                const QCollator& collator) {
+    keysFor(collator);
+    auto job = std::make_shared<SortJob>();
+    job->column = column;
+    job->descending = descending;
+    job->locale = collator.locale();
+    job->caseSensitivity = collator.caseSensitivity();
+    job->numericMode = collator.numericMode();
+    job->ignorePunctuation = collator.ignorePunctuation();
+    job->version = version_;
+    job->lists = lists_;
+    job->items.reserve(items_.size());
+    for (const auto& item : items_)
+        job->items.push_back(item.get());
     if (column == 1) {
         // The kind column holds a handful of texts: each is ranked once, texts the collator
         // takes for equal sharing a rank.
+        // The items share their kind texts: most are found by where their text is held,
+        // without hashing it.
+        QHash<QString, int> seen;
         QStringList texts;
+        std::vector<std::pair<const QChar*, int>> held;
+        auto textIndex = [&](const QString& text) {
+            for (const auto& [data, at] : held)
+                if (data == text.constData())
+                    return at;
+            auto found = seen.constFind(text);
+            if (found == seen.constEnd()) {
+                found = seen.insert(text, int(texts.size()));
+                texts << text;
+            }
+            if (held.size() < 16 && !text.isEmpty())
+                held.emplace_back(text.constData(), found.value());
+            return found.value();
+        };
+        std::vector<int> textOf;
+        textOf.reserve(items_.size());
         for (const auto& item : items_)
-            if (!texts.contains(item->sub_[0]))
-                texts << item->sub_[0];
+            textOf.push_back(textIndex(item->sub_[0]));
+        const QStringList unsorted = texts;
         std::stable_sort(texts.begin(), texts.end(), [&](const QString& a, const QString& b) {
             return collator.compare(a, b) < 0;
         });
-        QHash<QString, int> rank;
-        for (qsizetype i = 0; i < texts.size(); ++i)
-            rank.insert(texts[i], i > 0 && collator.compare(texts[i - 1], texts[i]) == 0
-                                      ? rank.value(texts[i - 1])
-                                      : int(i));
-        std::vector<int> ranks(items_.size());
-        for (size_t i = 0; i < items_.size(); ++i)
-            ranks[i] = rank.value(items_[i]->sub_[0]);
-        // The ranks go with the items through the sort by their rows.
-        sortBy([&](const ListItem& a, const ListItem& b) {
-            const int ra = ranks[size_t(a.row_)], rb = ranks[size_t(b.row_)];
-            return descending ? ra > rb : ra < rb;
-        });
-        return;
+        int rank = 0;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            if (i > 0 && collator.compare(texts[i - 1], texts[i]) != 0)
+                ++rank;
+            seen.insert(texts[i], rank);
+        }
+        job->rankCount = rank + 1;
+        std::vector<int> rankOf(size_t(unsorted.size()));
+        for (qsizetype i = 0; i < unsorted.size(); ++i)
+            rankOf[size_t(i)] = seen.value(unsorted[i]);
+        job->ranks.reserve(items_.size());
+        for (int text : textOf)
+            job->ranks.push_back(rankOf[size_t(text)]);
+        return job;
     }
     const int which = column == 0 ? 0 : 1;
-    makeSortKeys(which, collator);
+    job->blocks.reserve(items_.size());
+    job->present.reserve(items_.size());
+    for (size_t i = 0; i < items_.size(); ++i) {
+        ListItem& item = *items_[i];
+        if (!item.sortKeys_)
+            item.sortKeys_ = std::make_shared<ListItem::SortKeys>();
+        const bool has = item.sortKeys_->of[which].has_value();
+        job->blocks.push_back(item.sortKeys_);
+        job->present.push_back(has);
+        if (!has) {
+            job->missing.push_back(i);
+            job->texts.push_back(which == 0 ? item.text_ : item.sub_[1]);
+        }
+    }
+    return job;
+}
+
+void ListItems::OrderSort(SortJob& job) {
+    const size_t n = job.items.size();
+    job.order.resize(n);
+    if (job.column == 1) {
+        // Stable by rank: each rank's items in their order.
+        std::vector<int> start(size_t(job.rankCount) + 1, 0);
+        for (int rank : job.ranks)
+            ++start[size_t(job.descending ? job.rankCount - 1 - rank : rank) + 1];
+        for (size_t r = 1; r < start.size(); ++r)
+            start[r] += start[r - 1];
+        for (size_t i = 0; i < n; ++i) {
+            const int rank = job.ranks[i];
+            job.order[size_t(start[size_t(job.descending ? job.rankCount - 1 - rank : rank)]++)] =
+                int(i);
+        }
+        job.done = true;
+        return;
+    }
+    const int which = job.column == 0 ? 0 : 1;
+    // Each thread works with a collator of its own.
+    job.made.resize(job.missing.size());
+    auto make = [&job](size_t from, size_t to) {
+        QCollator own(job.locale);
+        own.setCaseSensitivity(job.caseSensitivity);
+        own.setNumericMode(job.numericMode);
+        own.setIgnorePunctuation(job.ignorePunctuation);
+        for (size_t i = from; i < to; ++i) {
+            if ((i & 1023) == 0 && job.cancelled)
+                return;
+            job.made[i].emplace(own.sortKey(job.texts[i]));
+        }
+    };
+    constexpr size_t PerThread = 20000;
+    const size_t count = job.missing.size();
+    const size_t threads =
+        std::clamp<size_t>(count / PerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
+    if (threads == 1) {
+        make(0, count);
+    } else {
+        std::vector<std::thread> workers;
+        const size_t step = (count + threads - 1) / threads;
+        for (size_t from = step; from < count; from += step)
+            workers.emplace_back(make, from, std::min(count, from + step));
+        make(0, std::min(count, step));
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+    if (job.cancelled)
+        return;
     // The keys side by side: the sort reads them without going through the items.
     struct Keyed {
         const QCollatorSortKey* key;
-        ListItem* item;
+        int at;
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(items_.size());
-    for (const auto& item : items_)
-        keyed.push_back({&*item->sortKeys_->of[which], item.get()});
-    std::stable_sort(keyed.begin(), keyed.end(), [descending](const Keyed& a, const Keyed& b) {
-        const int c = a.key->compare(*b.key);
-        return descending ? c > 0 : c < 0;
-    });
+    std::vector<Keyed> keyed(n);
+    for (size_t i = 0; i < n; ++i)
+        keyed[i] = {job.present[i] ? &*job.blocks[i]->of[which] : nullptr, int(i)};
+    for (size_t j = 0; j < count; ++j)
+        keyed[job.missing[j]].key = &*job.made[j];
+    size_t compared = 0;
+    try {
+        std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+            if ((++compared & 4095) == 0 && job.cancelled)
+                throw SortCancelled{};
+            const int c = a.key->compare(*b.key);
+            return job.descending ? c > 0 : c < 0;
+        });
+    } catch (const SortCancelled&) {
+        return;
+    }
+    for (size_t i = 0; i < n; ++i)
+        job.order[i] = keyed[i].at;
+    job.done = true;
+}
+
+void ListItems::CancelSort(SortJob& job) {
+    job.cancelled = true;
+}
+
+bool ListItems::ApplySort(SortJob& job) {
+    if (!job.done || job.cancelled)
+        return false;
+    // The keys made are kept, even when the list changed meanwhile: a block whose text
+    // changed is no item's any more.
+    const int which = job.column == 0 ? 0 : 1;
+    if (job.column != 1)
+        for (size_t j = 0; j < job.missing.size(); ++j) {
+            std::optional<QCollatorSortKey>& slot = job.blocks[job.missing[j]]->of[which];
+            if (!slot)
+                slot = std::move(job.made[j]);
+        }
+    if (job.version != version_)
+        return false;
     std::vector<ListItem*> order;
-    order.reserve(keyed.size());
-    for (const Keyed& k : keyed)
-        order.push_back(k.item);
+    order.reserve(job.order.size());
+    for (int at : job.order)
+        order.push_back(job.items[size_t(at)]);
     reorderTo(order);
+    return true;
+}
+
+bool ListItems::SameList(const SortJob& job) const {
+    return job.lists == lists_;
+}
+
+void ListItems::Sort(int column, bool descending, const QCollator& collator) {
+    const std::shared_ptr<SortJob> job = PrepareSort(column, descending, collator);
+    OrderSort(*job);
+    ApplySort(*job);
 }
 
 void ListItems::SetFold(std::function<QString(const QString&)> fold) {
@@ -447,6 +640,7 @@ void ListItems::sortBy(const std::function<bool(const ListItem&, const ListItem&
 }
 
 void ListItems::reorderTo(const std::vector<ListItem*>& order) {
+    ++version_;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<const ListItem*> heldItems;
@@ -543,6 +737,7 @@ void ListItems::PlaceItems(const QList<QPair<QString, int>>& places) {
 }
 
 void ListItems::reorder(std::vector<std::unique_ptr<ListItem>> order) {
+    ++version_;
     // The items are out of items_ while the order is made; persistent indexes are read
     // through the items' old rows.
     emit layoutAboutToBeChanged();
@@ -597,13 +792,20 @@ void ListItems::SetHeaderTexts(const QStringList& texts) {
 }
 
 ListItem* ListItems::ItemAt(const QModelIndex& index) const {
-    if (!index.isValid() || index.model() != this || index.row() >= Count())
+    if (!index.isValid())
+        return nullptr;
+    if (shown_ && index.model() == shown_)
+        return ItemAt(shown_->mapToSource(index));
+    if (index.model() != this || index.row() >= Count())
         return nullptr;
     return items_[size_t(index.row())].get();
 }
 
 QModelIndex ListItems::IndexOf(const ListItem* item, int column) const {
-    return item ? index(item->row_, column) : QModelIndex();
+    if (!item || item->owner_ != this)
+        return {};
+    const QModelIndex own = index(item->row_, column);
+    return shown_ ? shown_->mapFromSource(own) : own;
 }
 
 int ListItems::rowCount(const QModelIndex& parent) const {

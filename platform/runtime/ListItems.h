@@ -18,6 +18,8 @@ namespace platform {
 
 class ListImages;
 class ListItems;
+class ShownRows;
+struct SortJob;
 
 class ListItem {
 public:
@@ -48,6 +50,8 @@ public:
 private:
     friend class ListItems;
     friend class ListView;
+    friend class ShownRows;
+    friend struct SortJob;
     ListItem(ListItems* owner, QString key, QString text)
         : owner_(owner), key_(std::move(key)), text_(std::move(text)) {}
     void changed(int firstColumn, int lastColumn);
@@ -71,7 +75,8 @@ private:
     int smallIcon_ = 0;
     int row_ = 0;
     bool pending_ = false;
-    bool hidden_ = false; // by the list view's filter, as the view shown draws it
+    bool hidden_ = false; // by the list view's filter: the views leave the item out
+    bool wanted_ = false; // hidden by the filter still being worked out
     QByteArray stored_;
 };
 
@@ -117,6 +122,12 @@ public:
     // Throws RuntimeError when no item has that key.
     std::unique_ptr<ListItem> Replace(std::unique_ptr<ListItem> item);
     void Clear();
+    // An item not in the list yet, for Append: its changes are told to no view.
+    std::unique_ptr<ListItem> Make(const QString& key, const QString& text) const;
+    // Appends `items` (made by Make) at the end, told to the views as one insertion: a
+    // long list filled a slice at a time. Throws RuntimeError, adding none, when a key is
+    // taken.
+    void Append(std::vector<std::unique_ptr<ListItem>> items);
     // Between BeginBulk and EndBulk the views are told of the changes once, at the end,
     // instead of item by item: for filling the whole list at once.
     void BeginBulk();
@@ -137,6 +148,19 @@ public:
     // long list) and kept until its text changes; the kind texts, few, are ranked once.
     // Keys made with one collator are dropped when another one is given.
     void Sort(int column, bool descending, const QCollator& collator);
+    // That sort in three steps, for a long list whose order is found on a worker thread:
+    // PrepareSort takes what the items hold, here; OrderSort finds the order, on any
+    // thread, touching neither the list nor its items; ApplySort puts it in place, here,
+    // and returns false (keeping the keys made) when the list changed since PrepareSort,
+    // or the job was cancelled: then a new job is to be made.
+    std::shared_ptr<SortJob> PrepareSort(int column, bool descending, const QCollator& collator);
+    static void OrderSort(SortJob& job);
+    // OrderSort stops soon after this, from any thread.
+    static void CancelSort(SortJob& job);
+    bool ApplySort(SortJob& job);
+    // Whether the list is still the one the job was made for: not cleared or filled anew
+    // (BeginBulk) since.
+    bool SameList(const SortJob& job) const;
 
     // The form in which the text filter compares texts (the same fold for the whole list;
     // setting another one forgets what the former made), and an item's title (0) or path
@@ -163,8 +187,12 @@ public:
 
     void SetHeaderTexts(const QStringList& texts);
 
+    // The item of an index of the list or of the rows its views show (SetShownRows).
     ListItem* ItemAt(const QModelIndex& index) const;
+    // Where the views show the item: an index of the shown rows once they are set, invalid
+    // while the item is hidden.
     QModelIndex IndexOf(const ListItem* item, int column = 0) const;
+    void SetShownRows(const ShownRows* shown) { shown_ = shown; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -186,12 +214,14 @@ private:
     void sortBy(const std::function<bool(const ListItem&, const ListItem&)>& less);
     // Puts the items in `order` (every item once).
     void reorderTo(const std::vector<ListItem*>& order);
-    void makeSortKeys(int which, const QCollator& collator);
+    // Forgets the sort keys when they were made with another collator.
+    void keysFor(const QCollator& collator);
     // Replaces the items' order by `order` (the same items), telling the views as a
     // layout change, so that the selection and the current item follow their items.
     void reorder(std::vector<std::unique_ptr<ListItem>> order);
 
     std::vector<std::unique_ptr<ListItem>> items_;
+    const ShownRows* shown_ = nullptr;
     QHash<QString, ListItem*> byKey_;
     ListImages* icons_ = nullptr;
     ListImages* smallIcons_ = nullptr;
@@ -204,6 +234,10 @@ private:
     std::function<QString(const QString&)> fold_;
     // The collator the items' sort keys were made with.
     std::optional<QCollator> keyCollator_;
+    // Counts the changes of the items' order, number and texts.
+    quint64 version_ = 0;
+    // Counts the times the list was cleared or filled anew.
+    quint64 lists_ = 0;
     // Greyed pictures of pending items, by image index (negative for the large list).
     mutable QHash<int, QIcon> greyed_;
 };

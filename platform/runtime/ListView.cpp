@@ -5,12 +5,14 @@
 #include "platform/runtime/ListAccessible.h"
 #include "platform/runtime/ListImages.h"
 #include "platform/runtime/Screen.h"
+#include "platform/runtime/ShownRows.h"
 
 #include <QApplication>
 #include <QCollator>
 #include <QDir>
 #include <QDrag>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -20,6 +22,7 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolTip>
 #include <QHelpEvent>
 #include <QScrollBar>
@@ -337,7 +340,13 @@ private:
     QPoint dragStart_;
 };
 
-ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::ListItems(this)) {
+ListView::ListView(QWidget* parent)
+    : QWidget(parent), items_(new platform::ListItems(this)), shown_(new ShownRows(items_, this)) {
+    items_->SetShownRows(shown_);
+    passTimer_ = new QTimer(this);
+    passTimer_->setSingleShot(true);
+    passTimer_->setInterval(0);
+    connect(passTimer_, &QTimer::timeout, this, [this] { runPass(SliceMs); });
     InstallAccessibleInterfaces();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -348,7 +357,7 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::List
 
     iconView_ = new InputView<QListView>(this);
     iconView_->setObjectName(QLatin1String(ViewObjectName));
-    iconView_->setModel(items_);
+    iconView_->setModel(shown_);
     iconView_->setItemDelegate(delegate_);
     iconView_->setMovement(QListView::Static);
     iconView_->setResizeMode(QListView::Adjust);
@@ -357,7 +366,7 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::List
 
     reportView_ = new InputView<QTreeView>(this);
     reportView_->setObjectName(QLatin1String(ViewObjectName));
-    reportView_->setModel(items_);
+    reportView_->setModel(shown_);
     reportView_->setSelectionModel(iconView_->selectionModel());
     reportView_->setItemDelegate(delegate_);
     reportView_->setRootIsDecorated(false);
@@ -399,7 +408,8 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::List
     connect(iconView_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!dropHighlight_.isValid())
             return;
-        if (!iconView_->selectionModel()->isSelected(items_->index(dropHighlight_.row(), 0)))
+        if (!iconView_->selectionModel()->isSelected(
+                dropHighlight_.sibling(dropHighlight_.row(), 0)))
             SetDropHighlight(nullptr);
     });
 
@@ -419,34 +429,53 @@ ListView::ListView(QWidget* parent) : QWidget(parent), items_(new platform::List
         reportView_->viewport()->update();
     });
 
-    // The filter follows the items: new ones, changed texts, a reload and a sort.
+    // The rows shown follow the items through the filter's rule (ShownRows); a filter still
+    // being worked out follows them too: rows it has passed are looked at again when they
+    // are new or change, and a new order or a new list starts it again.
     connect(items_, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) {
-                if (filter_)
-                    filterRows(first, last);
+                if (!pass_)
+                    return;
+                const int n = last - first + 1;
+                if (first >= pass_->next)
+                    return;
+                pass_->next += n;
+                for (int row = first; row <= last; ++row) {
+                    ListItem& item = *items_->Item(row + 1);
+                    item.wanted_ = !pass_->rule(item);
+                }
+            });
+    connect(items_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) {
+                if (!pass_)
+                    return;
+                if (last < pass_->next)
+                    pass_->next -= last - first + 1;
+                else if (first < pass_->next)
+                    pass_->next = first;
             });
     connect(items_, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
-                if (filter_ && (roles.isEmpty() || roles.contains(Qt::DisplayRole)))
-                    filterRows(from.row(), to.row());
+                if (!pass_ || !(roles.isEmpty() || roles.contains(Qt::DisplayRole)))
+                    return;
+                for (int row = from.row(); row <= to.row() && row < pass_->next; ++row) {
+                    ListItem& item = *items_->Item(row + 1);
+                    item.wanted_ = !pass_->rule(item);
+                }
             });
-    connect(items_, &QAbstractItemModel::modelReset, this, [this] {
-        // The views forget hidden rows on a reset.
-        for (int row = 1; row <= items_->Count(); ++row)
-            items_->Item(row)->hidden_ = false;
-        reportBehind_ = iconBehind_ = false;
-        if (filter_)
-            filterRows(0, items_->Count() - 1);
-    });
-    connect(items_, &QAbstractItemModel::layoutChanged, this, [this] {
-        if (filter_)
-            filterRows(0, items_->Count() - 1);
-    });
+    auto restartPass = [this] {
+        if (pass_)
+            pass_->next = 0;
+    };
+    connect(items_, &QAbstractItemModel::layoutChanged, this, restartPass);
+    connect(items_, &QAbstractItemModel::modelReset, this, restartPass);
 
+    connect(shown_, &ShownRows::RowsFlipped, this, &ListView::RowsShownChanged);
     sideScrollBar();
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(items_, signal, this, &ListView::sideScrollBar);
-    connect(items_, &QAbstractItemModel::modelReset, this, &ListView::sideScrollBar);
+        connect(shown_, signal, this, &ListView::sideScrollBar);
+    connect(shown_, &QAbstractItemModel::layoutChanged, this, &ListView::sideScrollBar);
+    connect(shown_, &QAbstractItemModel::modelReset, this, &ListView::sideScrollBar);
 
     // Until the columns are added the details view shows none. (Hidden sections would
     // lose the widths given before the list is first shown.)
@@ -484,7 +513,9 @@ void ListView::refreshListCell() {
     iconView_->setGridSize(cell + QSize(0, 2));
 }
 
-ListView::~ListView() = default;
+ListView::~ListView() {
+    stopSort();
+}
 
 void ListView::SetIcons(ListImages* i) {
     items_->SetIcons(i);
@@ -508,19 +539,6 @@ void ListView::SetView(int view) {
 
 void ListView::applyView() {
     const bool hadFocus = stack_->currentWidget() && stack_->currentWidget()->hasFocus();
-    // The view to be shown takes the rows the filter hid while the other one showed.
-    if (bool& behind = view_ == lvwReport ? reportBehind_ : iconBehind_; behind) {
-        behind = false;
-        QAbstractItemView* next = view_ == lvwReport ? static_cast<QAbstractItemView*>(reportView_)
-                                                     : static_cast<QAbstractItemView*>(iconView_);
-        for (int row = 0; row < items_->Count(); ++row) {
-            const bool hide = items_->Item(row + 1)->hidden_;
-            const bool hidden = next == reportView_ ? reportView_->isRowHidden(row, QModelIndex())
-                                                    : iconView_->isRowHidden(row);
-            if (hidden != hide)
-                setHidden(next, row, hide);
-        }
-    }
     delegate_->large = view_ == lvwIcon;
     delegate_->cell = QSize();
     if (view_ == lvwReport) {
@@ -625,8 +643,7 @@ QSize ListView::listCell() const {
 ListItem* ListView::SelectedItem() const {
     const QItemSelectionModel* sel = iconView_->selectionModel();
     const QModelIndex current = sel->currentIndex();
-    if (current.isValid() && sel->isSelected(items_->index(current.row(), 0)) &&
-        !hiddenRow(current.row()))
+    if (current.isValid() && sel->isSelected(current.siblingAtColumn(0)))
         return items_->ItemAt(current);
     const QList<ListItem*> selected = SelectedItems();
     return selected.isEmpty() ? nullptr : selected.constFirst();
@@ -636,8 +653,9 @@ QList<ListItem*> ListView::SelectedItems() const {
     const QItemSelection selection = iconView_->selectionModel()->selection();
     std::vector<char> rows(size_t(items_->Count()), 0);
     for (const QItemSelectionRange& range : selection)
-        for (int row = range.top(); row <= range.bottom() && row < items_->Count(); ++row)
-            rows[size_t(row)] = 1;
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            if (const int listRow = shown_->SourceRow(row); listRow >= 0)
+                rows[size_t(listRow)] = 1;
     QList<ListItem*> items;
     for (int row = 0; row < items_->Count(); ++row)
         if (rows[size_t(row)] && !hiddenRow(row))
@@ -710,11 +728,63 @@ void ListView::SetSorted(bool sorted) {
         sortNow();
 }
 
-void ListView::sortNow() {
+namespace {
+// Texts compared as a Japanese reader expects: locale-aware, without regard to case.
+QCollator listCollator() {
     QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(false);
-    items_->Sort(sortKey_, sortOrder_ == 1, collator);
+    return collator;
+}
+} // namespace
+
+void ListView::sortNow() {
+    const QCollator collator = listCollator();
+    // The latest request is the one that counts: one under way gives way to it.
+    stopSort();
+    if (items_->Count() < sortWorkerFrom_) {
+        items_->Sort(sortKey_, sortOrder_ == 1, collator);
+        return;
+    }
+    sortColumn_ = sortKey_;
+    sortDescending_ = sortOrder_ == 1;
+    startSort(items_->PrepareSort(sortColumn_, sortDescending_, collator));
+}
+
+void ListView::startSort(std::shared_ptr<SortJob> job) {
+    sortJob_ = job;
+    sortThread_ = std::thread([this, job] {
+        ListItems::OrderSort(*job);
+        QMetaObject::invokeMethod(
+            this, [this, job] { sortFound(job); }, Qt::QueuedConnection);
+    });
+}
+
+void ListView::sortFound(const std::shared_ptr<SortJob>& job) {
+    if (job != sortJob_)
+        return;
+    if (sortThread_.joinable())
+        sortThread_.join();
+    // A new list (cleared or filled anew meanwhile) is shown in its own order.
+    if (items_->ApplySort(*job) || !items_->SameList(*job)) {
+        sortJob_.reset();
+        return;
+    }
+    // The list changed while the order was found: found again for the list as it is now,
+    // with the keys already made.
+    startSort(items_->PrepareSort(sortColumn_, sortDescending_, listCollator()));
+}
+
+void ListView::stopSort() {
+    if (sortJob_)
+        ListItems::CancelSort(*sortJob_);
+    if (sortThread_.joinable())
+        sortThread_.join();
+    sortJob_.reset();
+}
+
+void ListView::SetSortOnWorker(int count) {
+    sortWorkerFrom_ = qMax(0, count);
 }
 
 int ListView::ColumnHeadersCount() const {
@@ -784,11 +854,18 @@ void ListView::dropped(QDropEvent* event) {
 }
 
 void ListView::SetRowFilter(std::function<bool(const ListItem&)> shown) {
-    const bool had = bool(filter_);
+    const bool had = bool(filter_) || pass_;
+    pass_.reset();
+    passTimer_->stop();
     textFilter_.reset();
     filter_ = std::move(shown);
-    if (filter_ || had)
-        filterRows(0, items_->Count() - 1);
+    if (!filter_ && !had)
+        return;
+    for (int row = 1; row <= items_->Count(); ++row) {
+        ListItem& item = *items_->Item(row);
+        item.wanted_ = filter_ && !filter_(item);
+    }
+    finishPass();
 }
 
 void ListView::SetTextFilter(const QString& foldedNeedle) {
@@ -796,58 +873,75 @@ void ListView::SetTextFilter(const QString& foldedNeedle) {
         SetRowFilter({});
         return;
     }
-    const std::optional<QString> before = textFilter_;
-    textFilter_ = foldedNeedle;
-    filter_ = [items = items_, foldedNeedle](const ListItem& item) {
+    Pass pass;
+    pass.needle = foldedNeedle;
+    pass.rule = [items = items_, foldedNeedle](const ListItem& item) {
         return items->Folded(item, 0).contains(foldedNeedle) ||
                items->Folded(item, 1).contains(foldedNeedle);
     };
-    // What a longer needle finds, the shorter one found too.
-    const bool narrower = before && foldedNeedle.contains(*before);
-    const bool wider = before && before->contains(foldedNeedle);
-    filterRows(0, items_->Count() - 1, narrower, wider && !narrower);
+    // Measured against what the views show now (a pass still under way is given up):
+    // what a longer needle finds, the shorter one found too.
+    if (textFilter_) {
+        pass.narrower = foldedNeedle.contains(*textFilter_);
+        pass.wider = !pass.narrower && textFilter_->contains(foldedNeedle);
+    }
+    pass_ = std::move(pass);
+    runPass(FirstSliceMs);
 }
 
-void ListView::setHidden(QAbstractItemView* view, int row, bool hide) {
-    if (view == reportView_)
-        reportView_->setRowHidden(row, QModelIndex(), hide);
-    else
-        iconView_->setRowHidden(row, hide);
+void ListView::SetFilterSlice(int rows) {
+    sliceRows_ = qMax(0, rows);
 }
 
-void ListView::filterRows(int first, int last, bool onlyShown, bool onlyHidden) {
-    last = qMin(last, items_->Count() - 1);
-    QAbstractItemView* shown = CurrentView();
+void ListView::runPass(int budgetMs) {
+    if (!pass_)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    int looked = 0;
+    while (pass_->next < items_->Count()) {
+        ListItem& item = *items_->Item(pass_->next + 1);
+        if (pass_->narrower && item.hidden_)
+            item.wanted_ = true;
+        else if (pass_->wider && !item.hidden_)
+            item.wanted_ = false;
+        else
+            item.wanted_ = !pass_->rule(item);
+        ++pass_->next;
+        ++looked;
+        if (sliceRows_ > 0 ? looked >= sliceRows_
+                           : (looked & 255) == 0 && clock.elapsed() >= budgetMs)
+            break;
+    }
+    if (pass_->next < items_->Count()) {
+        passTimer_->start();
+        return;
+    }
+    filter_ = std::move(pass_->rule);
+    textFilter_ = std::move(pass_->needle);
+    pass_.reset();
+    finishPass();
+}
+
+void ListView::finishPass() {
+    passTimer_->stop();
     bool changed = false;
-    for (int row = qMax(first, 0); row <= last; ++row) {
-        ListItem* item = items_->Item(row + 1);
-        const bool hidden = item->hidden_;
-        if ((onlyShown && hidden) || (onlyHidden && !hidden))
-            continue;
-        const bool hide = filter_ && !filter_(*item);
-        if (hidden != hide) {
-            item->hidden_ = hide;
-            setHidden(shown, row, hide);
+    for (int row = 1; row <= items_->Count(); ++row) {
+        ListItem& item = *items_->Item(row);
+        if (item.hidden_ != item.wanted_) {
+            item.hidden_ = item.wanted_;
             changed = true;
         }
     }
-    if (changed) {
-        (shown == reportView_ ? iconBehind_ : reportBehind_) = true;
+    // One change of layout for the views however many rows come and go; the selected and
+    // current items the filter hides lose that state with it, so that no command acts on
+    // an item the user cannot see.
+    const bool wasAll = !shown_->Filtering();
+    shown_->SetRule(filter_);
+    if (changed || wasAll != !filter_)
+        shown_->Apply();
+    if (changed)
         emit RowsShownChanged();
-    }
-    // Commands act on the selected items: never on one the user cannot see.
-    QItemSelectionModel* sel = iconView_->selectionModel();
-    QItemSelection hidden;
-    for (const QItemSelectionRange& range : sel->selection())
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            if (hiddenRow(row))
-                hidden.select(items_->index(row, 0),
-                              items_->index(row, platform::ListItems::ColumnCount - 1));
-    if (!hidden.isEmpty())
-        sel->select(hidden, QItemSelectionModel::Deselect);
-    if (const QModelIndex current = sel->currentIndex();
-        current.isValid() && hiddenRow(current.row()))
-        sel->clearCurrentIndex();
     if (ListItem* item = DropHighlight(); item && RowHidden(*item))
         SetDropHighlight(nullptr);
     sideScrollBar();
@@ -873,13 +967,7 @@ bool ListView::hiddenRow(int row) const {
 }
 
 int ListView::ShownCount() const {
-    if (!filter_)
-        return items_->Count();
-    int shown = 0;
-    for (int row = 1; row <= items_->Count(); ++row)
-        if (!items_->Item(row)->hidden_)
-            ++shown;
-    return shown;
+    return shown_->rowCount();
 }
 
 void ListView::SetDragFile(std::function<QString(const ListItem&)> fileOf) {
@@ -964,10 +1052,7 @@ bool ListView::startDragOut(QAbstractItemView* view, const QModelIndex& index) {
 }
 
 int ListView::lastShownRow() const {
-    int row = items_->Count() - 1;
-    while (row >= 0 && hiddenRow(row))
-        --row;
-    return row;
+    return shown_->SourceRow(shown_->rowCount() - 1);
 }
 
 int ListView::dropRowAt(QAbstractItemView* view, const QPoint& at, int& markRow,
@@ -986,7 +1071,7 @@ int ListView::dropRowAt(QAbstractItemView* view, const QPoint& at, int& markRow,
             index = view->indexAt(pos + step);
     if (index.isValid()) {
         const QRect r = view->visualRect(index);
-        markRow = index.row();
+        markRow = shown_->SourceRow(index.row());
         markAfter = vertical ? pos.y() >= r.center().y() : pos.x() >= r.center().x();
         return markRow + (markAfter ? 1 : 0);
     }
@@ -994,7 +1079,7 @@ int ListView::dropRowAt(QAbstractItemView* view, const QPoint& at, int& markRow,
     const int last = lastShownRow();
     if (last < 0)
         return -1;
-    const QRect r = view->visualRect(items_->index(last, 0));
+    const QRect r = view->visualRect(items_->IndexOf(items_->Item(last + 1)));
     bool beyond = false;
     if (view_ == lvwReport)
         beyond = pos.y() > r.bottom();
@@ -1021,7 +1106,7 @@ void ListView::setDropMark(int row, int markRow, bool markAfter) {
 void ListView::paintDropMark(QAbstractItemView* view) {
     if (!dragging_ || markRow_ < 0 || markRow_ >= items_->Count() || view != CurrentView())
         return;
-    QRect r = view->visualRect(items_->index(markRow_, 0));
+    QRect r = view->visualRect(items_->IndexOf(items_->Item(markRow_ + 1)));
     if (r.isEmpty())
         return;
     QPainter painter(view->viewport());
@@ -1095,18 +1180,15 @@ void ListView::keepCurrentSelected(bool takingFocus) {
     const QModelIndex current = sel->currentIndex();
     if (!CurrentView()->hasFocus())
         return;
-    if (!current.isValid() || hiddenRow(current.row())) {
+    if (!current.isValid()) {
         if (!takingFocus)
             return;
         // The list takes the focus with no current item: its first shown one becomes
         // current and selected, so that what a screen reader announces is what F2,
         // Delete and Enter act on.
-        for (int row = 0; row < items_->Count(); ++row)
-            if (!hiddenRow(row)) {
-                sel->setCurrentIndex(items_->index(row, 0), QItemSelectionModel::ClearAndSelect |
-                                                                QItemSelectionModel::Rows);
-                return;
-            }
+        if (shown_->rowCount() > 0)
+            sel->setCurrentIndex(shown_->index(0, 0),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         return;
     }
     // Ctrl with the arrows moves the current item on its own, to pick more than one.

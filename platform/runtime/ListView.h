@@ -9,7 +9,9 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <thread>
 
 class QAbstractItemView;
 class QDropEvent;
@@ -85,8 +87,15 @@ public:
     void SetSortOrder(int order);
     bool Sorted() const { return sorted_; }
     // Setting true sorts the items by SortKey's texts in SortOrder, compared as a
-    // Japanese reader expects (locale-aware, without regard to case).
+    // Japanese reader expects (locale-aware, without regard to case). A long list is
+    // ordered on a worker thread while the window goes on, and put in its new order in
+    // one step; a list that changes meanwhile is ordered again as it is then, and a newer
+    // sort takes the place of one under way. The order is stable.
     void SetSorted(bool sorted);
+    // Whether a sort is still under way on its worker.
+    bool SortPending() const { return bool(sortJob_); }
+    // Lists of at least `count` items are sorted on a worker (for tests; 50,000 unless set).
+    void SetSortOnWorker(int count);
 
     // Column headers of the details view, 1-based; widths in twips.
     int ColumnHeadersCount() const;
@@ -100,9 +109,16 @@ public:
     void SetRowFilter(std::function<bool(const ListItem&)> shown);
     // The filter of the filter box: rows whose title or path, in the items' fold
     // (ListItems::SetFold), holds `foldedNeedle` are shown; the empty text shows every row.
-    // A needle that holds the one before looks only at the rows still shown, one held by
-    // the one before only at the rows hidden.
+    // A needle that holds the one shown before looks only at the rows still shown, one
+    // held by it only at the rows hidden. A long list is looked at in slices between
+    // input events: the views change once, when the whole list has been looked at, and a
+    // new needle given meanwhile takes the place of the one under way.
     void SetTextFilter(const QString& foldedNeedle);
+    // Whether a text filter is still being worked out (RowHidden and ShownCount tell
+    // what the views show until it is done, then RowsShownChanged is sent).
+    bool FilterPending() const { return pass_.has_value(); }
+    // Slices of `rows` rows each instead of a few milliseconds' worth (0): for tests.
+    void SetFilterSlice(int rows);
     bool RowHidden(const ListItem& item) const;
     // The number of rows the filter lets through (all of them without a filter).
     int ShownCount() const;
@@ -162,12 +178,18 @@ private:
     QSize listCell() const;
     void refreshListCell();
     void sortNow();
+    void startSort(std::shared_ptr<SortJob> job);
+    void sortFound(const std::shared_ptr<SortJob>& job);
+    // Cancels the sort under way and waits for its worker to stop.
+    void stopSort();
     void columnResized(int logical, int newSize);
     void pointerPressed(QAbstractItemView* view, QMouseEvent* event);
     void dropped(QDropEvent* event);
-    // Looks at the rows from `first` to `last`; with `onlyShown` or `onlyHidden` at those
-    // rows alone.
-    void filterRows(int first, int last, bool onlyShown = false, bool onlyHidden = false);
+    // Looks at the next rows for the filter under way, for about `budgetMs`; shows its
+    // result once every row has been looked at.
+    void runPass(int budgetMs);
+    // Shows the rows whose wanted_ flag is clear.
+    void finishPass();
     void sideScrollBar();
     // While the list has the focus the current item is the selected one; taking the
     // focus with none current makes the first shown item current.
@@ -192,6 +214,11 @@ private:
     int sortKey_ = 0;
     int sortOrder_ = 0;
     bool sorted_ = false;
+    std::shared_ptr<SortJob> sortJob_;
+    std::thread sortThread_;
+    int sortWorkerFrom_ = 50000;
+    int sortColumn_ = 0;
+    bool sortDescending_ = false;
     // Follows its row through inserts, removals and sorting; invalid once the row is gone.
     QPersistentModelIndex dropHighlight_;
     QStringList headers_;
@@ -200,11 +227,23 @@ private:
     bool settingWidth_ = false;
     bool inDoubleClick_ = false;
     bool cellCheckPending_ = false;
+    class ShownRows* shown_;
+    // The filter the views show, and the needle of SetTextFilter while it is that.
     std::function<bool(const ListItem&)> filter_;
-    std::optional<QString> textFilter_; // the needle of SetTextFilter while it filters
-    // The filter hides rows in the view shown; the other one catches up when it is shown.
-    bool reportBehind_ = false, iconBehind_ = false;
-    void setHidden(QAbstractItemView* view, int row, bool hide);
+    std::optional<QString> textFilter_;
+    // A text filter under way: the rows before `next` have been looked at.
+    struct Pass {
+        QString needle;
+        std::function<bool(const ListItem&)> rule;
+        int next = 0;
+        bool narrower = false, wider = false;
+    };
+    std::optional<Pass> pass_;
+    class QTimer* passTimer_ = nullptr;
+    int sliceRows_ = 0;
+    // The first slice runs at once, at the key; the later ones between input events.
+    static constexpr int FirstSliceMs = 24;
+    static constexpr int SliceMs = 16;
     // Whether the filter hides the row (0-based).
     bool hiddenRow(int row) const;
     std::function<QString(const ListItem&)> dragFile_;

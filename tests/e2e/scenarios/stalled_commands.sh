@@ -58,12 +58,12 @@ scenario_stalled_drop() {
     local_list
     start_program
     read -r px py < <(empty_list_point)
+    status_strip "$main" "$dir.status-before.png"
     drag_files_to "$main" "$px" "$py" "$slowfs_mnt/dropped.txt" >"$dir.answer" &
     local dragging=$!
-    # The drag moves for about a second and a half before it drops.
-    sleep 2.5
-    answers_ping "$main" "a drop"
-    shot_window "$main" "$E2E_OUT/$E2E_SCENARIO-waiting.png"
+    # The drop has landed once the status bar says what the window checks (the drag
+    # source's window stays in the top left corner, away from it); then the ping.
+    waits_visibly "a drop"
     focus "$main"
     keys Escape
     wait "$dragging"

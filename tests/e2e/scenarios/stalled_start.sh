@@ -1,6 +1,6 @@
 # An entry file to open at start, or an entry's folder to show, on a file system that
 # never answers: the window comes at once, shows what it waits for, and answers; Esc
-# gives it up.
+# gives it up. (Keys while the start's list is read: stalled_start_keys.sh.)
 # shellcheck shell=bash
 
 scenario_stalled_start() {
@@ -10,7 +10,7 @@ scenario_stalled_start() {
     sleep 1
     shot_window "$main" "$E2E_OUT/$E2E_SCENARIO-waits.png"
 
-    # While it waits it takes no command; Esc stops the wait and leaves an empty list.
+    # Esc stops the read and leaves an empty list, and the window goes on as ever.
     give_up_then_answer
     shot_window "$main" "$E2E_OUT/$E2E_SCENARIO-given-up.png"
 
