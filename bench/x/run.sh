@@ -12,6 +12,7 @@
 #   bash bench/x/run.sh [build-folder]     (default: build-bench)
 #   REPEAT=7 bash bench/x/run.sh           (rounds of the 100,000 and 30,000 cases, default 7)
 #   HUGE_REPEAT=3 bash bench/x/run.sh      (rounds of the 1,000,000 cases, default 3; 0 leaves them out)
+#   JOBS=n bash bench/x/run.sh             (build jobs, default 6)
 #
 # The probe's lines of every run stay in build-folder/bench/x/last-run/.
 # The program says when every look-up has answered on its standard error when
@@ -35,7 +36,7 @@ done
 echo "== building (Release) in $build" >&2
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DTANABX_BENCH=ON >/dev/null
-cmake --build "$build" --target Tanabx tanabx_x_probe tanabx_x_baseline tanabx_save_floor \
+cmake --build "$build" -j "${JOBS:-6}" --target Tanabx tanabx_x_probe tanabx_x_baseline tanabx_save_floor \
     tanabx_stat_floor tanabx_startup_probe >/dev/null
 probe="$build/bench/x/tanabx_x_probe"
 baseline="$build/bench/x/tanabx_x_baseline"
