@@ -86,6 +86,8 @@ frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {
     createList();
     createStatusBar();
     createExtraCommands();
+    createDragOut();
+    watchForMovedFiles();
     // How long the window must have been left before a return looks at the entries
     // again; the end-to-end tests shorten the minute.
     bool ok = false;

@@ -1,7 +1,10 @@
 #pragma once
 // The main window: the entry list between the toolbar and the status bar. Its
 // operations are spread over several files by subject (lifecycle, routing, entry files,
-// opening, presentation, editing, dropping, chatter, dialogs); this header names them all.
+// opening, presentation, editing, dropping, chatter, dialogs, and beyond those undo, the
+// recent shelves, the folder of an entry, the filter, arranging, dragging out, relinking
+// and the look on return); this header names them all. Public are the window's controls,
+// fields and commands that the rest of the program calls; the rest is its own.
 
 #include "common/cls_Dialog.h"
 
@@ -164,21 +167,10 @@ public:
 
     // The entry list and entry files.
     void LoadData();
-    // The writer: stores every item to DataPath. Returns false (after telling the user)
-    // when the file was not written; the old file is then left as it was.
-    bool WriteData();
-    // Appends one entry of kind 1, 2 or 9 by the list's rules. Throws on failure and
-    // then leaves the list and both image lists as they were.
-    // `facts`, when given, are the path's, found beforehand on a worker.
-    void AppendEntry(const QString& title, qint16 kind, const QString& path,
-                     const platform::PathFacts* facts = nullptr);
     void MakeData();
     void OpenData();
     void SaveData();
     void RenData();
-    // The refresh command: saves, then rereads the entry file. The list is kept when the
-    // save did not happen or the file is gone.
-    void RefreshData();
 
     // Command routing.
     void Menu_Action1000(qint16 Index);
@@ -212,66 +204,10 @@ public:
     // Status-bar chatter.
     void Timer1_Timer();
     void StatusBar1_PanelClick(int PanelIndex);
-    // The remark drawn from a (1 to 100) and b (1 to 15): the remainder of a by b.
-    static qint16 ChatterIndex(qint16 a, qint16 b);
-    // The remark for k (0 to 14).
-    static QString ChatterText(qint16 k);
 
     // Dialogs.
     void Menu_View_Option();
     void Menu_Help_About();
-
-    // The window's one file dialog object; it lives as long as the window.
-    cls_Dialog& Dialog() { return dialog_; }
-
-    // Commands beyond the menus' arrays: they come after the arrays' items of their menu.
-    QAction* mnu_EditUndo = nullptr;
-    QAction* mnu_EditRedo = nullptr;
-    QAction* mnu_EditLocation = nullptr;
-    QAction* mnu_EditFilter = nullptr;
-    // The recent shelves at the end of the File menu, numbered from 1; rebuilt whenever
-    // the menu opens.
-    QList<QAction*> mnu_Recent;
-    // The filter field in the toolbar and, beside it while filtering, the count of shown
-    // entries.
-    QLineEdit* txt_Filter = nullptr;
-    QLabel* lbl_FilterCount = nullptr;
-    // The list's changes, for undo and redo; clean where the list equals its file.
-    QUndoStack* UndoStack = nullptr;
-
-    // Opens the folder that holds the selected entry's file or folder.
-    void Menu_Edit_Location();
-    void Menu_Edit_Undo();
-    void Menu_Edit_Redo();
-    // Opens recent shelf `n` (1-based) in place of the list, after the question about
-    // unsaved changes; a file that is gone is reported and taken off the list.
-    void Menu_File_Recent(int n);
-    void UpdateRecentMenu();
-    // Moves the entries at the 1-based `indexes` to stand before the entry at `before`
-    // (the count + 1: at the end), as one undo step.
-    void MoveEntriesTo(const QList<int>& indexes, int before);
-    // Back at the window after RecheckAfterMs or more elsewhere: the entries' paths are
-    // looked at again in the background, and an entry file changed on disk is read again
-    // (asked first when the list has unsaved changes).
-    void CheckOnReturn();
-    int RecheckAfterMs = 60000;
-    // After a list was loaded and its paths looked up: the files of its broken links are
-    // looked for under the entry file's folder on a worker, and when some are found the
-    // user is offered to relink them.
-    void LookForMovedFiles();
-    // Gives the entries named by key their found paths, as one undo step.
-    void RelinkEntries(const QList<QPair<QString, QString>>& keyAndPath);
-    // Moves the keyboard to the filter field.
-    void Menu_Edit_Filter();
-    // Keyboard sorting by column 1 to 3, as a click on its header.
-    QList<QAction*> SortKeys;
-    // Shows only the entries whose title or path holds `text`; the empty text shows all.
-    void FilterList(const QString& text);
-    // After the list was loaded from DataPath, and after it was written there: undo can
-    // come back to this state, and the file goes to the top of the recent shelves when it
-    // is `present` (the reader's worker looked).
-    void ListLoaded(bool present);
-    void ListSaved();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -280,18 +216,11 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // LoadData, at start when `start` is given.
-    void loadData(const StartLoad* start);
-    // The list of the entry file read (emptied for none), filled a slice at a time;
-    // `remember`: ListLoaded remembers the file among the recent shelves.
-    struct ListFile;
-    void showList(ListFile file, bool remember);
-    // The entry list as the entries' functions take it: the list view's items, the two
-    // image lists and the last item number.
-    EntryListState entryList();
-    // Before the list is replaced or the window closes: asks whether to save a changed
-    // list, and saves on Yes. False when that save did not happen, so the list must stay.
-    bool maybeSave();
+    // The tests reach what they need of the rest through one door of their own
+    // (tests/support/WindowAccess.h), which names each thing it opens.
+    friend class WindowAccess;
+
+    // The controls and their wiring (frm_Main.cpp).
     void createImageLists();
     void createMenus();
     void createToolbar();
@@ -305,6 +234,44 @@ private:
     void markView();
     // A bar and its check mark in the View menu, shown or hidden together.
     void showBar(qint16 item, QWidget* bar, bool shown);
+    // The size a minimum-size correction asked for, until the window reports it.
+    QSize resizeCorrection_;
+
+    // The entry list (frm_Main_Entries.cpp).
+    // LoadData, at start when `start` is given.
+    void loadData(const StartLoad* start);
+    // The list of the entry file read (emptied for none), filled a slice at a time;
+    // `remember`: ListLoaded remembers the file among the recent shelves.
+    struct ListFile;
+    void showList(ListFile file, bool remember);
+    // The entry list as the entries' functions take it: the list view's items, the two
+    // image lists and the last item number.
+    EntryListState entryList();
+    // The writer: stores every item to DataPath. Returns false (after telling the user)
+    // when the file was not written; the old file is then left as it was.
+    bool WriteData();
+    // Appends one entry of kind 1, 2 or 9 by the list's rules. Throws on failure and
+    // then leaves the list and both image lists as they were.
+    // `facts`, when given, are the path's, found beforehand on a worker.
+    void AppendEntry(const QString& title, qint16 kind, const QString& path,
+                     const platform::PathFacts* facts = nullptr);
+    // The key of the list's last item: the one AppendEntry has just added.
+    QString LastItemKey() const;
+    // The entry just added becomes the selected and current one, in sight.
+    void showAdded(const QString& key);
+
+    // Entry files (frm_Main_Files.cpp, frm_Main_Open.cpp).
+    // Before the list is replaced or the window closes: asks whether to save a changed
+    // list, and saves on Yes. False when that save did not happen, so the list must stay.
+    bool maybeSave();
+    // The refresh command: saves, then rereads the entry file. The list is kept when the
+    // save did not happen or the file is gone.
+    void RefreshData();
+    // The window's one file dialog object; it lives as long as the window.
+    cls_Dialog& Dialog() { return dialog_; }
+    cls_Dialog dialog_;
+
+    // Routing (frm_Main_Routing.cpp).
     // The keys shown beside the menu items, and the shortcuts among them.
     void setUpMenuKeys();
     // Steps of the list's popup menu once the selection is settled: enables its item
@@ -312,36 +279,99 @@ private:
     void showListPopup(const QPoint& globalPos);
     // The popup opened from the keyboard: at the selected item, or at the list's corner.
     void showListPopupAtSelection();
-    // Creates the commands beyond the arrays; their captions come with LoadResData.
+
+    // Status-bar chatter (frm_Main_Chatter.cpp).
+    // The remark drawn from a (1 to 100) and b (1 to 15): the remainder of a by b.
+    static qint16 ChatterIndex(qint16 a, qint16 b);
+    // The remark for k (0 to 14).
+    static QString ChatterText(qint16 k);
+
+    // Commands beyond the menus' arrays (frm_Main_Extras.cpp): they come after the arrays'
+    // items of their menu; their captions come with LoadResData.
+    QAction* mnu_EditUndo = nullptr;
+    QAction* mnu_EditRedo = nullptr;
+    QAction* mnu_EditLocation = nullptr;
+    QAction* mnu_EditFilter = nullptr;
+    // Keyboard sorting by column 1 to 3, as a click on its header.
+    QList<QAction*> SortKeys;
     void createExtraCommands();
+    void createSortKeys();
     void loadExtraCaptions();
     void updateUndoCaptions();
-    void updateFilterCount();
-    // The filter field and its count, in the toolbar.
-    void createFilterField();
+
+    // Undo and redo (frm_Main_Undo.cpp).
+    // The list's changes; clean where the list equals its file.
+    QUndoStack* UndoStack = nullptr;
+    void Menu_Edit_Undo();
+    void Menu_Edit_Redo();
+
+    // The recent shelves (frm_Main_Recent.cpp).
+    // Their items at the end of the File menu, numbered from 1; rebuilt whenever the menu
+    // opens.
+    QList<QAction*> mnu_Recent;
+    QAction* recentLine_ = nullptr;
     // Set once the window has loaded: only files the user opens are remembered, not the
     // one opened at start.
     bool rememberLoads_ = false;
-    QAction* recentLine_ = nullptr;
-    // The key of the list's last item: the one AppendEntry has just added.
-    QString LastItemKey() const;
-    // The entry just added becomes the selected and current one, in sight.
-    void showAdded(const QString& key);
-    void createSortKeys();
+    // Opens recent shelf `n` (1-based) in place of the list, after the question about
+    // unsaved changes; a file that is gone is reported and taken off the list.
+    void Menu_File_Recent(int n);
+    void UpdateRecentMenu();
+    // After the list was loaded from DataPath, and after it was written there: undo can
+    // come back to this state, and the file goes to the top of the recent shelves when it
+    // is `present` (the reader's worker looked).
+    void ListLoaded(bool present);
+    void ListSaved();
 
-    // Activation of the window (true) and its loss; see CheckOnReturn.
-    void windowActivation(bool active);
-    void entryFileLooked(const QString& path, const platform::FileStamp& seen,
-                         const platform::FileStamp& disk);
+    // The folder of an entry (frm_Main_Location.cpp): opens the folder that holds the
+    // selected entry's file or folder.
+    void Menu_Edit_Location();
+
+    // The filter (frm_Main_Filter.cpp).
+    // The field in the toolbar and, beside it while filtering, the count of shown entries.
+    QLineEdit* txt_Filter = nullptr;
+    QLabel* lbl_FilterCount = nullptr;
+    void createFilterField();
+    // Moves the keyboard to the filter field.
+    void Menu_Edit_Filter();
+    // Shows only the entries whose title or path holds `text`; the empty text shows all.
+    void FilterList(const QString& text);
+    void updateFilterCount();
+
+    // Arranging by hand (frm_Main_Arrange.cpp): moves the entries at the 1-based
+    // `indexes` to stand before the entry at `before` (the count + 1: at the end), as one
+    // undo step.
+    void MoveEntriesTo(const QList<int>& indexes, int before);
+
+    // Dragging out (frm_Main_DragOut.cpp): an entry carries its file, once looked at on a
+    // worker.
+    void createDragOut();
+
+    // Relinking (frm_Main_Relink.cpp).
+    // Once a loaded list's paths have all been looked up, its moved files are looked for.
+    void watchForMovedFiles();
+    // After a list was loaded and its paths looked up: the files of its broken links are
+    // looked for under the entry file's folder on a worker, and when some are found the
+    // user is offered to relink them.
+    void LookForMovedFiles();
     void offerRelink(const QString& shelf, const QList<QPair<QString, QString>>& found);
+    // Gives the entries named by key their found paths, as one undo step.
+    void RelinkEntries(const QList<QPair<QString, QString>>& keyAndPath);
     bool relinkDue_ = false;
     platform::BlockingCall* relinkCall_ = nullptr;
+
+    // Back at the window (frm_Main_Return.cpp).
+    // Activation of the window (true) and its loss; see CheckOnReturn.
+    void windowActivation(bool active);
+    // Back at the window after RecheckAfterMs or more elsewhere: the entries' paths are
+    // looked at again in the background, and an entry file changed on disk is read again
+    // (asked first when the list has unsaved changes).
+    void CheckOnReturn();
+    int RecheckAfterMs = 60000;
+    void entryFileLooked(const QString& path, const platform::FileStamp& seen,
+                         const platform::FileStamp& disk);
     QElapsedTimer awaySince_;
     platform::BlockingCall* returnCall_ = nullptr;
     // The content on disk whose reload the user declined.
     platform::FileStamp declinedStamp_;
-
-    cls_Dialog dialog_;
-    // The size a minimum-size correction asked for, until the window reports it.
-    QSize resizeCorrection_;
 };

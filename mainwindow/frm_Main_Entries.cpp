@@ -20,6 +20,7 @@
 #include "platform/runtime/StatusBar.h"
 #include "startup/Globals.h"
 
+#include <QAbstractItemView>
 #include <QUndoStack>
 #include <exception>
 
@@ -147,6 +148,20 @@ void frm_Main::AppendEntry(const QString& title, qint16 kind, const QString& pat
     ListReading::Of(*this).Complete(); // the whole list, not the part filled yet
     EntryListState state = entryList();
     AppendEntryTo(state, title, kind, path, facts);
+}
+
+QString frm_Main::LastItemKey() const {
+    const ListItems& items = lvView->ListItems();
+    const ListItem* last = items.Item(items.Count());
+    return last ? last->Key() : QString();
+}
+
+void frm_Main::showAdded(const QString& key) {
+    ListItem* item = lvView->ListItems().Find(key);
+    if (!item || lvView->RowHidden(*item))
+        return;
+    lvView->SetSelectedItem(item);
+    lvView->CurrentView()->scrollTo(lvView->ListItems().IndexOf(item));
 }
 
 EntryListState frm_Main::entryList() {

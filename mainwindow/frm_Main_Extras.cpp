@@ -1,19 +1,14 @@
 // Commands beyond the menus' arrays: their items come after the arrays' items of each
-// menu, their captions from the string table. What they do lives in a file per subject:
-// undo, the recent shelves, the folder that holds an entry, the filter.
+// menu, their captions from the string table, and the keys that sort by a column. What
+// they do lives in a file per subject: undo, the recent shelves, the folder that holds an
+// entry, the filter.
 
 #include "mainwindow/frm_Main.h"
 
-#include "entries/Entry.h"
-#include "entries/EntryChecks.h"
-#include "entries/EntryRow.h"
-#include "mainwindow/ListReading.h"
-#include "platform/runtime/FileSystem.h"
 #include "platform/runtime/ListView.h"
 #include "platform/runtime/MenuArray.h"
 #include "platform/runtime/StringTable.h"
 
-#include <QAbstractItemView>
 #include <QMenu>
 #include <QUndoStack>
 
@@ -70,27 +65,6 @@ void frm_Main::createExtraCommands() {
     createFilterField();
 
     createSortKeys();
-
-    connect(&EntryChecks::Of(lvView->ListItems()), &EntryChecks::AllAnswered, this, [this] {
-        if (relinkDue_)
-            LookForMovedFiles();
-    });
-
-    // Broken links have no file to hand over; whether the file is there is asked on a
-    // worker (it may sit on a mount that does not answer), and Esc gives the drag up.
-    lvView->SetDragFile([this](const ListItem& item) {
-        const QString path = RowPath(item);
-        if (RowKind(item) == KindBroken)
-            return QString();
-        bool present = false;
-        if (!ListReading::Of(*this).Await<bool>(
-                path, [path] { return HasAttributes(path); }, present,
-                ListReading::CheckingText(path))) {
-            lvView->AbandonDrag();
-            return QString();
-        }
-        return present ? path : QString();
-    });
 }
 
 void frm_Main::createSortKeys() {
@@ -106,14 +80,6 @@ void frm_Main::createSortKeys() {
     }
     // F1 opens the help, as in every desktop program.
     mnu_400x->Item(HelpMenu::Topic)->setShortcut(QKeySequence(Qt::Key_F1));
-}
-
-void frm_Main::showAdded(const QString& key) {
-    ListItem* item = lvView->ListItems().Find(key);
-    if (!item || lvView->RowHidden(*item))
-        return;
-    lvView->SetSelectedItem(item);
-    lvView->CurrentView()->scrollTo(lvView->ListItems().IndexOf(item));
 }
 
 void frm_Main::loadExtraCaptions() {
@@ -142,10 +108,4 @@ void frm_Main::updateUndoCaptions() {
     mnu_EditRedo->setEnabled(UndoStack->canRedo());
     mnu_EditRedo->setText(UndoStack->canRedo() ? UndoStack->redoText() + QStringLiteral("を") + redo
                                                : redo);
-}
-
-QString frm_Main::LastItemKey() const {
-    const ListItems& items = lvView->ListItems();
-    const ListItem* last = items.Item(items.Count());
-    return last ? last->Key() : QString();
 }

@@ -19,13 +19,14 @@ namespace {
 
 const QString SaveAsTitle = QStringLiteral("名前を付けて保存");
 // What every command that would replace or end a changed list asks first.
-const QString UnsavedQuestion = QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？");
+const QString UnsavedQuestion =
+    QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？");
 
-SaveName chooseSaveName(frm_Main& form, const QString& title) {
+SaveName chooseSaveName(frm_Main& form, cls_Dialog& dialog, const QString& title) {
     // The name with ".tbx" added is looked up on a worker: it may sit on a mount that does
     // not answer.
     return CheckedSaveName(
-        form.Dialog().ShowSaveFile(&form, EntryFileFilter, AppPath(), EntryFilePattern, title),
+        dialog.ShowSaveFile(&form, EntryFileFilter, AppPath(), EntryFilePattern, title),
         [&form](const QString& name) { return ListReading::Of(form).FileFound(name); });
 }
 
@@ -38,7 +39,7 @@ void frm_Main::SaveData() {
     } else {
         const QString before = DataPath;
         if (DataPath.isEmpty()) {
-            const SaveName chosen = chooseSaveName(*this, SaveAsTitle);
+            const SaveName chosen = chooseSaveName(*this, Dialog(), SaveAsTitle);
             if (chosen.choice != SaveName::Chosen)
                 return;
             DataPath = chosen.name;
@@ -77,7 +78,7 @@ bool frm_Main::maybeSave() {
 void frm_Main::MakeData() {
     if (!maybeSave())
         return;
-    const SaveName chosen = chooseSaveName(*this, QStringLiteral("新しいファイルを作成"));
+    const SaveName chosen = chooseSaveName(*this, Dialog(), QStringLiteral("新しいファイルを作成"));
     if (chosen.choice == SaveName::Cancelled)
         return;
     if (chosen.choice == SaveName::Declined) {
@@ -128,7 +129,7 @@ void frm_Main::OpenData() {
 }
 
 void frm_Main::RenData() {
-    const SaveName chosen = chooseSaveName(*this, SaveAsTitle);
+    const SaveName chosen = chooseSaveName(*this, Dialog(), SaveAsTitle);
     if (chosen.choice != SaveName::Chosen)
         return;
     const QString before = DataPath;

@@ -22,6 +22,15 @@
 
 using namespace platform;
 
+void frm_Main::watchForMovedFiles() {
+    // A list's paths are looked up after its load; once all have answered, its broken
+    // links are known.
+    connect(&EntryChecks::Of(lvView->ListItems()), &EntryChecks::AllAnswered, this, [this] {
+        if (relinkDue_)
+            LookForMovedFiles();
+    });
+}
+
 void frm_Main::LookForMovedFiles() {
     relinkDue_ = false;
     const QString shelf = DataPath;
@@ -35,6 +44,10 @@ void frm_Main::LookForMovedFiles() {
             broken.push_back({item->Key(), RowPath(*item), QString()});
     if (broken.empty())
         return;
+    // A worker of its own, not the window's door: the door runs one wait at a time (a
+    // command's wait would be refused while this search runs, or would give it up), and
+    // it shows the wait pointer and a busy text, while this is a search the user did not
+    // ask for and the window stays fully usable meanwhile.
     if (!relinkCall_)
         relinkCall_ = new BlockingCall(this);
     relinkCall_->Run<std::vector<Relink>>(

@@ -66,6 +66,9 @@ void frm_Main::CheckOnReturn() {
     const FileStamp seen = path.isEmpty() ? FileStamp{} : LastSeenEntryFile(path).stamp;
     if (!seen.known)
         return;
+    // A worker of its own, not the window's door, as the search for moved files has (see
+    // LookForMovedFiles): a look the user did not ask for neither takes the door from a
+    // command nor shows that the window waits.
     if (!returnCall_)
         returnCall_ = new BlockingCall(this);
     returnCall_->Run<FileStamp>(

@@ -294,7 +294,7 @@ TEST_F(AboutMenuTest, WithoutTheGestureNothingChanges) {
     EXPECT_FALSE(HiddenOption);
     EXPECT_FALSE(popupItemsShown());
     EXPECT_FALSE(main->Timer1->isActive());
-    EXPECT_EQ(main->StatusBar1->PanelText(1), QStringLiteral("前から"));
+    EXPECT_EQ(status(), QStringLiteral("前から"));
 }
 
 TEST_F(AboutMenuTest, UnlockShowsCopyPathStartsTheChatterAndEmptiesThePanel) {
@@ -307,7 +307,7 @@ TEST_F(AboutMenuTest, UnlockShowsCopyPathStartsTheChatterAndEmptiesThePanel) {
     EXPECT_TRUE(main->mnu_600x->Item(ListPopup::CopyPathLine)->isSeparator());
     EXPECT_TRUE(main->Timer1->isActive());
     EXPECT_EQ(main->Timer1->interval(), 60000);
-    EXPECT_EQ(main->StatusBar1->PanelText(1), QString());
+    EXPECT_EQ(status(), QString());
     const platform::RECT r = platform::GetWindowRect(main.get());
     EXPECT_EQ(MainRect.left, r.left);
     EXPECT_EQ(MainRect.bottom, r.bottom);
@@ -317,11 +317,11 @@ TEST_F(AboutMenuTest, AlreadyOnShowsTheStatusWhileOpenAndEmptiesItAfter) {
     HiddenOption = true;
     QString whileOpen;
     about([&](frm_About& box) {
-        whileOpen = main->StatusBar1->PanelText(1);
+        whileOpen = status();
         EXPECT_EQ(box.IOptionState, 2);
     });
     EXPECT_EQ(whileOpen, QStringLiteral("ムフフ。。。情報ウィンドウ表示中"));
-    EXPECT_EQ(main->StatusBar1->PanelText(1), QString());
+    EXPECT_EQ(status(), QString());
     EXPECT_TRUE(popupItemsShown());
     EXPECT_TRUE(main->Timer1->isActive());
 }

@@ -174,7 +174,7 @@ protected:
         for (const char* name : {"a.txt", "b.txt", "sub/c.txt", "sub/d.txt"})
             paths << tmp.write(QString::fromLatin1(name), "x");
         for (int i = 0; i < 4; ++i)
-            main->AppendEntry(QString(QChar('A' + i)), KindFile, paths[i]);
+            access().AddEntry(QString(QChar('A' + i)), KindFile, paths[i]);
     }
     void selectRows(const QList<int>& indexes, int current) {
         QItemSelectionModel* sel = main->lvView->CurrentView()->selectionModel();
@@ -195,10 +195,10 @@ TEST_F(ManyEntries, DeleteAsksOnceAndOneUndoBringsAllBack) {
     EXPECT_EQ(svc.messages()[0].text, QStringLiteral("削除しますか？"));
     EXPECT_EQ(order(items()), QStringLiteral("B"));
     EXPECT_TRUE(main->DataChanged);
-    EXPECT_EQ(main->UndoStack->count(), 1);
-    main->Menu_Edit_Undo();
+    EXPECT_EQ(access().UndoSteps().count(), 1);
+    access().UndoCommand().trigger();
     EXPECT_EQ(order(items()), QStringLiteral("ABCD"));
-    main->Menu_Edit_Redo();
+    access().RedoCommand().trigger();
     EXPECT_EQ(order(items()), QStringLiteral("B"));
 }
 
@@ -207,7 +207,7 @@ TEST_F(ManyEntries, CopyPutsEveryPathOnALineAndLocationOpensEachFolderOnce) {
     main->Menu_Edit_CopyPath();
     EXPECT_EQ(svc.clipboard, paths.join(QLatin1Char('\n')));
 
-    main->Menu_Edit_Location();
+    access().LocationCommand().trigger();
     const auto many = svc.callsOf(QStringLiteral("ShowItems"));
     ASSERT_EQ(many.size(), 2u);
     EXPECT_EQ(many[0].text, paths[0] + QLatin1Char('\n') + paths[1]);
@@ -242,12 +242,12 @@ TEST_F(ManyEntries, CtrlUpAndDownMoveTheSelectionOnePlaceAsOneStepEach) {
     QTest::keyClick(view, Qt::Key_Down, Qt::ControlModifier);
     QTest::keyClick(view, Qt::Key_Down, Qt::ControlModifier);
     EXPECT_EQ(order(items()), QStringLiteral("ADBC"));
-    EXPECT_EQ(main->UndoStack->count(), 3);
+    EXPECT_EQ(access().UndoSteps().count(), 3);
     EXPECT_EQ(main->lvView->SelectedItems().size(), 2);
     EXPECT_EQ(main->lvView->SelectedItem(), items().Find(items().Item(4)->Key()));
-    main->Menu_Edit_Undo();
-    main->Menu_Edit_Undo();
-    main->Menu_Edit_Undo();
+    access().UndoCommand().trigger();
+    access().UndoCommand().trigger();
+    access().UndoCommand().trigger();
     EXPECT_EQ(order(items()), QStringLiteral("ABCD"));
     EXPECT_FALSE(main->DataChanged);
 }
@@ -283,8 +283,8 @@ TEST_F(TravelledShelf, YesRelinksWhatWasFoundInOneStep) {
     ASSERT_TRUE(WaitForEntryChecks(items()));
     EXPECT_EQ(items().Item(1)->Tag(), KindFile);
     EXPECT_TRUE(main->DataChanged);
-    EXPECT_EQ(main->UndoStack->count(), 1);
-    main->Menu_Edit_Undo();
+    EXPECT_EQ(access().UndoSteps().count(), 1);
+    access().UndoCommand().trigger();
     EXPECT_EQ(items().Item(1)->SubItems(2), QStringLiteral("/old-mount/STICK/docs/memo.txt"));
     EXPECT_EQ(items().Item(1)->Tag(), KindBroken);
     EXPECT_FALSE(main->DataChanged);
@@ -297,7 +297,7 @@ TEST_F(TravelledShelf, NoChangesNothing) {
     ASSERT_TRUE(WaitForEntryChecks(items()));
     EXPECT_EQ(items().Item(1)->SubItems(2), QStringLiteral("/old-mount/STICK/docs/memo.txt"));
     EXPECT_FALSE(main->DataChanged);
-    EXPECT_EQ(main->UndoStack->count(), 0);
+    EXPECT_EQ(access().UndoSteps().count(), 0);
 }
 
 // The window left and activated again.
@@ -327,7 +327,7 @@ TEST_F(BackAtTheWindow, AReturnAfterTheIntervalLooksAgainAndABriefOneDoesNot) {
     QFile::remove(memo);
     leaveAndComeBack(); // the minute has not passed
     EXPECT_EQ(items().Item(1)->Tag(), KindFile);
-    main->RecheckAfterMs = 0;
+    access().SetRecheckAfterMs(0);
     leaveAndComeBack();
     EXPECT_EQ(items().Item(1)->Tag(), KindBroken);
     EXPECT_FALSE(main->DataChanged);
@@ -337,7 +337,7 @@ TEST_F(BackAtTheWindow, AReturnAfterTheIntervalLooksAgainAndABriefOneDoesNot) {
 }
 
 TEST_F(BackAtTheWindow, AChangedEntryFileIsReadAgainOrAskedAboutOnce) {
-    main->RecheckAfterMs = 0;
+    access().SetRecheckAfterMs(0);
     tmp.write(QStringLiteral("list.tbx"),
               "memo,2," + memo.toUtf8() + "\r\nnew,2," + memo.toUtf8() + "\r\n");
     leaveAndComeBack();
@@ -345,8 +345,8 @@ TEST_F(BackAtTheWindow, AChangedEntryFileIsReadAgainOrAskedAboutOnce) {
     EXPECT_TRUE(svc.messages().empty());
 
     // With changes of its own the list asks, and a No is not asked again for the same file.
-    main->AppendEntry(QStringLiteral("mine"), KindFile, memo);
-    main->DataChanged = true;
+    main->lvView_OLEDragDrop(DataObject({memo}));
+    ASSERT_TRUE(main->DataChanged);
     tmp.write(QStringLiteral("list.tbx"), "other,2," + memo.toUtf8() + "\r\n");
     svc.messageAnswers = {IDNO};
     leaveAndComeBack();

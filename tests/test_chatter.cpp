@@ -17,20 +17,20 @@ TEST(Chatter, RemarkFollowsTheRemainderOfTheTwoDraws) {
     } cases[] = {{1, 1, 0},    {100, 1, 0},  {37, 12, 1}, {100, 15, 10},
                  {14, 15, 14}, {29, 15, 14}, {99, 10, 9}};
     for (const auto& c : cases)
-        EXPECT_EQ(frm_Main::ChatterIndex(c.a, c.b), c.k) << c.a << " % " << c.b;
+        EXPECT_EQ(WindowAccess::ChatterIndex(c.a, c.b), c.k) << c.a << " % " << c.b;
 
     // Ten remarks, each its own, then sleep for every index past them.
     const QString asleep = QStringLiteral("Zzzz...");
     QSet<QString> remarks;
     for (qint16 k = 0; k < 10; ++k) {
-        const QString text = frm_Main::ChatterText(k);
+        const QString text = WindowAccess::ChatterText(k);
         EXPECT_FALSE(text.isEmpty()) << k;
         EXPECT_NE(text, asleep) << k;
         remarks.insert(text);
     }
     EXPECT_EQ(remarks.size(), 10);
     for (qint16 k : {-1, 10, 14})
-        EXPECT_EQ(frm_Main::ChatterText(k), asleep) << k;
+        EXPECT_EQ(WindowAccess::ChatterText(k), asleep) << k;
 }
 
 class ChatterWindow : public WindowFixture {};
@@ -47,7 +47,7 @@ TEST_P(ChatterTick, ReseedsBeforeEachDrawAndShowsItsRemark) {
     const Tick& t = GetParam();
     svc.randoms = {t.r1, t.r2};
     main->Timer1_Timer();
-    EXPECT_EQ(main->StatusBar1->PanelText(1), QString::fromUtf8(t.text));
+    EXPECT_EQ(status(), QString::fromUtf8(t.text));
     QStringList order;
     for (const ServiceCall& c : svc.calls)
         order << c.what;
@@ -67,16 +67,16 @@ TEST_F(ChatterWindow, FirstPanelClickAnswersWithTheOptionOffAndTheTimerRunsOn) {
     ASSERT_FALSE(HiddenOption);
     main->StatusBar1->SetPanelText(1, QStringLiteral("前から"));
     emit main->StatusBar1->PanelClick(2);
-    EXPECT_EQ(main->StatusBar1->PanelText(1), QStringLiteral("前から"));
+    EXPECT_EQ(status(), QStringLiteral("前から"));
     emit main->StatusBar1->PanelClick(1);
-    EXPECT_EQ(main->StatusBar1->PanelText(1), QStringLiteral("しばらく黙ってます。。。。"));
+    EXPECT_EQ(status(), QStringLiteral("しばらく黙ってます。。。。"));
 
     main->Timer1->start();
     emit main->StatusBar1->PanelClick(1);
     EXPECT_TRUE(main->Timer1->isActive());
     svc.randoms = {0.365, 0.75};
     main->Timer1_Timer();
-    EXPECT_EQ(main->StatusBar1->PanelText(1), QStringLiteral("マメに保存してね。"));
+    EXPECT_EQ(status(), QStringLiteral("マメに保存してね。"));
 }
 
 } // namespace

@@ -269,10 +269,9 @@ TEST_F(LauncherTitle, IsThePathInTheEditorAndInADrop) {
                                   "[Desktop Entry]\nType=Application\nName=Editor\n"
                                   "Name[ja]=テキストエディタ\nExec=true\n");
     main->lvView_OLEDragDrop(DataObject({app}));
-    ListItems& items = main->lvView->ListItems();
-    ASSERT_EQ(items.Count(), 1);
-    EXPECT_EQ(items.Item(1)->Text(), app);
-    EXPECT_EQ(items.Item(1)->SubItems(2), app);
+    ASSERT_EQ(items().Count(), 1);
+    EXPECT_EQ(items().Item(1)->Text(), app);
+    EXPECT_EQ(items().Item(1)->SubItems(2), app);
     EXPECT_TRUE(svc.messages().empty());
 
     EditBuffer = EditBufferData{};

@@ -153,7 +153,7 @@ TEST_F(DoorTest, ANewEntryFileOnAStalledFolderWaitsAndEscKeepsTheList) {
 
 TEST_F(DoorTest, TheCheckOfADraggedOutEntryWaitsAndEscDragsNothing) {
     const QString stalled = tmp.write(QStringLiteral("memo.txt"), "x");
-    main->AppendEntry(QStringLiteral("メモ"), KindFile, stalled);
+    access().AddEntry(QStringLiteral("メモ"), KindFile, stalled);
     latch.hold(stalled);
     escWhenShown(*main);
     std::unique_ptr<QMimeData> data(main->lvView->DragData(*items().Item(1)));

@@ -22,11 +22,11 @@ TEST_F(DragOut, AnEntryCarriesItsFileAndABrokenLinkNothing) {
     const QString memo = tmp.write(QStringLiteral("メモ 1.txt"), "memo");
     const QString docs = tmp.mkdir(QStringLiteral("資料"));
     const QString gone = tmp.write(QStringLiteral("gone.txt"), "x");
-    main->AppendEntry(QStringLiteral("メモ"), KindFile, memo);
-    main->AppendEntry(QStringLiteral("資料"), KindFolder, docs);
-    main->AppendEntry(QStringLiteral("消えた"), KindFile, gone);
-    main->AppendEntry(QStringLiteral("リンク切れ"), KindFile, memo);
-    main->lvView->ListItems().Item(4)->SetTag(KindBroken);
+    access().AddEntry(QStringLiteral("メモ"), KindFile, memo);
+    access().AddEntry(QStringLiteral("資料"), KindFolder, docs);
+    access().AddEntry(QStringLiteral("消えた"), KindFile, gone);
+    access().AddEntry(QStringLiteral("リンク切れ"), KindFile, memo);
+    items().Item(4)->SetTag(KindBroken);
     QFile::remove(gone); // gone since it was added
 
     const struct {
@@ -34,7 +34,7 @@ TEST_F(DragOut, AnEntryCarriesItsFileAndABrokenLinkNothing) {
         QString file; // empty: cannot be dragged
     } cases[] = {{1, memo}, {2, docs}, {3, QString()}, {4, QString()}};
     for (const auto& c : cases) {
-        std::unique_ptr<QMimeData> data(main->lvView->DragData(*main->lvView->ListItems().Item(c.item)));
+        std::unique_ptr<QMimeData> data(main->lvView->DragData(*items().Item(c.item)));
         if (c.file.isEmpty()) {
             EXPECT_EQ(data, nullptr) << c.item;
             continue;

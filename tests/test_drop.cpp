@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(DropTest, ThreeFilesBecomeThreeEntriesInOrder) {
-    main->AppendEntry(QStringLiteral("already"), KindFolder, tmp.mkdir(QStringLiteral("d")));
+    access().AddEntry(QStringLiteral("already"), KindFolder, tmp.mkdir(QStringLiteral("d")));
     const QStringList files = {tmp.write(QStringLiteral("c.txt"), "x"),
                                tmp.write(QStringLiteral("a.png"), "x"),
                                tmp.write(QStringLiteral("b"), "x")};
@@ -126,7 +126,7 @@ TEST_F(DropTest, NamesTheEntryFileCannotStoreFailTheDropAndSayWhichAndWhy) {
     };
     for (const Case& c : cases) {
         svc.clear();
-        main->lvView->ListItems().Clear();
+        items().Clear();
         main->lvView_OLEDragDrop(DataObject({fine, c.path, fine}));
         EXPECT_EQ(items().Count(), 1) << c.path.toStdString();
         ASSERT_EQ(svc.messages().size(), 1u);
@@ -141,7 +141,8 @@ TEST_F(DropTest, NamesTheEntryFileCannotStoreFailTheDropAndSayWhichAndWhy) {
 
 TEST_F(DropTest, DataWithoutNamesAddsNothingSilently) {
     for (const DataObject& data : {DataObject({}, false), DataObject({}, true)}) {
-        main->DataChanged = false;
+        load(); // a window whose list is unchanged
+        ASSERT_FALSE(main->DataChanged);
         main->lvView_OLEDragDrop(data);
         EXPECT_EQ(items().Count(), 0);
         EXPECT_TRUE(main->DataChanged);

@@ -122,7 +122,7 @@ TEST_F(EditingTest, CancelledEditorChangesNothingButClearsTheStatus) {
     EXPECT_FALSE(main->DataChanged);
     EXPECT_EQ(status(), QString());
 
-    main->AppendEntry(QStringLiteral("メモ"), KindFile, file);
+    access().AddEntry(QStringLiteral("メモ"), KindFile, file);
     select(1);
     main->StatusBar1->SetPanelText(1, QStringLiteral("before"));
     withEditor([&] { main->Menu_Edit_Edit(); },
@@ -140,9 +140,9 @@ TEST_F(EditingTest, EditKeepsKeyAndPlaceAndChoosesTheImage) {
     const QString memo = tmp.write(QStringLiteral("memo.txt"), "x");
     const QString other = tmp.write(QStringLiteral("other.png"), "x");
     const QString folder = tmp.mkdir(QStringLiteral("docs"));
-    main->AppendEntry(QStringLiteral("first"), KindFile, memo); // image 6
-    main->AppendEntry(QStringLiteral("second"), KindFolder, folder);
-    main->AppendEntry(QStringLiteral("third"), KindFile, memo); // image 7
+    access().AddEntry(QStringLiteral("first"), KindFile, memo); // image 6
+    access().AddEntry(QStringLiteral("second"), KindFolder, folder);
+    access().AddEntry(QStringLiteral("third"), KindFile, memo); // image 7
 
     // Same path: the old image is reused, nothing is added.
     select(1);
@@ -204,7 +204,7 @@ TEST_F(EditingTest, EditingABrokenLinkWhoseFileCameBackMakesItAFile) {
 
 TEST_F(EditingTest, DeleteAsksAndKeysKeepGrowing) {
     for (const char* name : {"a.txt", "b.txt", "c.txt"})
-        main->AppendEntry(QString::fromLatin1(name), KindFile,
+        access().AddEntry(QString::fromLatin1(name), KindFile,
                           tmp.write(QString::fromLatin1(name), "x"));
     select(3);
 
@@ -232,7 +232,7 @@ TEST_F(EditingTest, DeleteAsksAndKeysKeepGrowing) {
 }
 
 TEST_F(EditingTest, WithoutASelectionEditAndDeleteDoNothing) {
-    main->AppendEntry(QStringLiteral("a"), KindFolder, tmp.mkdir(QStringLiteral("a")));
+    access().AddEntry(QStringLiteral("a"), KindFolder, tmp.mkdir(QStringLiteral("a")));
     main->lvView->SetSelectedItem(nullptr);
     EXPECT_EQ(withEditor([&] { main->Menu_Edit_Edit(); }, [](frm_Editor&) {}), 0);
     main->Menu_Edit_Delete();

@@ -171,8 +171,9 @@ TEST_F(EntryChecksTest, AHangingLookUpHoldsUpNothingElse) {
     EXPECT_EQ(items().Item(4)->Tag(), KindFile); // as read, until its look-up answers
     EXPECT_FALSE(items().data(items().index(0, 0), Qt::ToolTipRole).toString().isEmpty());
     // Pending entries are drawn greyed.
-    const QImage drawn =
-        qvariant_cast<QIcon>(items().data(items().index(2, 0), Qt::DecorationRole)).pixmap(16).toImage();
+    const QImage drawn = qvariant_cast<QIcon>(items().data(items().index(2, 0), Qt::DecorationRole))
+                             .pixmap(16)
+                             .toImage();
     EXPECT_NE(drawn.convertToFormat(QImage::Format_ARGB32),
               icon16.Pixmap(PresetFolder).toImage().convertToFormat(QImage::Format_ARGB32));
 
@@ -344,11 +345,11 @@ QByteArray hugePngHeader() {
             b[i] = char(v >> (24 - 8 * i));
         return b;
     };
-    const QByteArray ihdr = QByteArray("IHDR") + be32(30000) + be32(30000) +
-                            QByteArray("\x08\x06\x00\x00\x00", 5);
+    const QByteArray ihdr =
+        QByteArray("IHDR") + be32(30000) + be32(30000) + QByteArray("\x08\x06\x00\x00\x00", 5);
     const QByteArray idat("IDAT");
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + be32(13) + ihdr + be32(crc(ihdr)) + be32(0) +
-           idat + be32(crc(idat));
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + be32(13) + ihdr + be32(crc(ihdr)) + be32(0) + idat +
+           be32(crc(idat));
 }
 
 TEST(PathProbe, APictureTooLargeForAnIconGetsTheIconOfItsType) {
@@ -386,16 +387,15 @@ TEST_F(MainWindowChecks, TheStatusBarNamesAFolderThatDoesNotAnswerAndClosingDoes
 
     main = std::make_unique<frm_Main>();
     main->LoadData();
-    ASSERT_EQ(main->lvView->ListItems().Count(), 2);
+    ASSERT_EQ(items().Count(), 2);
     StatusBar* bar = main->StatusBar1;
-    ASSERT_TRUE(waitFor(&EntryChecks::Of(main->lvView->ListItems()), &EntryChecks::Stalled,
-                        [&] { return bar->PanelText(1).contains(slow); },
-                        EntryChecks::StallMs * 3));
-    EXPECT_TRUE(main->lvView->ListItems().Item(1)->Pending());
+    ASSERT_TRUE(waitFor(
+        &EntryChecks::Of(items()), &EntryChecks::Stalled,
+        [&] { return bar->PanelText(1).contains(slow); }, EntryChecks::StallMs * 3));
+    EXPECT_TRUE(items().Item(1)->Pending());
 
     // The window goes while its look-up still hangs; the answer, when it comes, has
     // nowhere to go.
-    main->DataChanged = false;
     main.reset();
     held.release(path);
 }
@@ -404,14 +404,15 @@ TEST_F(MainWindowChecks, TheStatusBarNamesAFolderThatDoesNotAnswerAndClosingDoes
 
 TEST(PathProbe, TypesByNameAgreeWithTheTypeDatabase) {
     const QMimeDatabase db;
-    const char* const names[] = {"README", "Makefile", "makefile", "GNUmakefile", "core",
-                                 "prog1234", ".bashrc", "ChangeLog", "COPYING", "Dockerfile",
-                                 "INSTALL", "notes.txt", "a.tar.gz", "photo.JPG", "x.cpp",
-                                 "CMakeLists.txt", "run.sh", "Doc.ODT", "README1234",
-                                 "ReadMe-first", "draft~", "old%", "file,v", "123"};
+    const char* const names[] = {
+        "README",     "Makefile",     "makefile", "GNUmakefile",    "core",    "prog1234",
+        ".bashrc",    "ChangeLog",    "COPYING",  "Dockerfile",     "INSTALL", "notes.txt",
+        "a.tar.gz",   "photo.JPG",    "x.cpp",    "CMakeLists.txt", "run.sh",  "Doc.ODT",
+        "README1234", "ReadMe-first", "draft~",   "old%",           "file,v",  "123"};
     for (const char* name : names) {
         const QString path = QStringLiteral("/some/where/") + QLatin1String(name);
-        EXPECT_EQ(MimeTypeNameOf(path), db.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name())
+        EXPECT_EQ(MimeTypeNameOf(path),
+                  db.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name())
             << name;
     }
 }

@@ -26,7 +26,7 @@ const QString OverwriteQuestion =
 struct Case {
     const char* name;
     Command command;
-    bool changed;         // DataChanged before
+    bool changed;         // the user has changed the list before
     const char* dataPath; // file name in the temporary folder, or "" for none
     const char* existing; // a file already there, holding "old"
     const char* answer;   // typed into the dialog (a file name there), or "" to cancel
@@ -84,7 +84,7 @@ protected:
         WindowFixture::SetUp();
         main->Form_Resize();
         memo = tmp.write(QStringLiteral("memo.txt"), "memo");
-        main->AppendEntry(QStringLiteral("メモ"), 2, memo);
+        access().AddEntry(QStringLiteral("メモ"), 2, memo);
     }
     QString at(const char* name) const {
         return *name ? tmp.file(QString::fromUtf8(name)) : QString();
@@ -112,7 +112,8 @@ protected:
 TEST_P(FileCommandsTest, Runs) {
     const Case& c = GetParam();
     DataPath = at(c.dataPath);
-    main->DataChanged = c.changed;
+    if (c.changed)
+        changeAndChangeBack();
     if (*c.existing)
         tmp.write(QString::fromUtf8(c.existing), "old");
     svc.fileAnswers = {at(c.answer)};
@@ -143,7 +144,7 @@ TEST_P(FileCommandsTest, Runs) {
     }
     EXPECT_EQ(DataPath, at(c.endPath));
     EXPECT_EQ(main->DataChanged, c.endChanged);
-    EXPECT_EQ(main->StatusBar1->PanelText(1).toStdString(), std::string(c.status));
+    EXPECT_EQ(status().toStdString(), std::string(c.status));
     if (*c.written) {
         EXPECT_TRUE(tmp.read(QString::fromUtf8(c.written)).startsWith("\x83\x81\x83\x82,2,"));
     }
@@ -152,7 +153,7 @@ TEST_P(FileCommandsTest, Runs) {
         c.command != Command::Make) {
         EXPECT_EQ(tmp.read(QString::fromUtf8(c.existing)), QByteArray("old"));
     }
-    EXPECT_EQ(main->lvView->ListItems().Count(), c.entries);
+    EXPECT_EQ(items().Count(), c.entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileCommandsTest, ::testing::ValuesIn(cases),
@@ -168,7 +169,7 @@ TEST_F(FileCommandEdgesTest, NewEmptiesTheChosenFileAtOnce) {
     main->MakeData();
     EXPECT_TRUE(QFile::exists(tmp.file(QStringLiteral("old.tbx"))));
     EXPECT_EQ(QFile(tmp.file(QStringLiteral("old.tbx"))).size(), 0);
-    EXPECT_EQ(main->lvView->ListItems().Count(), 0);
+    EXPECT_EQ(items().Count(), 0);
     EXPECT_EQ(DataPath, tmp.file(QStringLiteral("old.tbx")));
     EXPECT_EQ(main->LastItemNo, 0);
 }
@@ -176,19 +177,21 @@ TEST_F(FileCommandEdgesTest, NewEmptiesTheChosenFileAtOnce) {
 TEST_F(FileCommandEdgesTest, OpenReplacesTheListAndKeepsTheChangeMark) {
     tmp.write(QStringLiteral("other.tbx"),
               QByteArray("a,2,") + memo.toUtf8() + "\r\nb,2," + memo.toUtf8() + "\r\n");
-    main->DataChanged = true;
+    changeAndChangeBack();
     svc.fileAnswers = {tmp.file(QStringLiteral("other.tbx"))};
     main->OpenData();
     EXPECT_EQ(DataPath, tmp.file(QStringLiteral("other.tbx")));
-    EXPECT_EQ(main->lvView->ListItems().Count(), 2);
+    EXPECT_EQ(items().Count(), 2);
     EXPECT_TRUE(main->DataChanged);
     // The changes were given up by answering No to the question closing asks too.
     ASSERT_EQ(svc.messages().size(), 1u);
     EXPECT_EQ(svc.messages()[0].text,
               QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？"));
 
+    // Saved, the list is unchanged again.
+    main->SaveData();
+    ASSERT_FALSE(main->DataChanged);
     svc.clear();
-    main->DataChanged = false;
     svc.fileAnswers = {tmp.file(QStringLiteral("gone.tbx"))};
     main->OpenData();
     ASSERT_EQ(svc.messages().size(), 1u);
@@ -199,7 +202,7 @@ TEST_F(FileCommandEdgesTest, OpenReplacesTheListAndKeepsTheChangeMark) {
 
 TEST_F(FileCommandEdgesTest, SaveShowsTheBusyPointerOnlyWhileWriting) {
     DataPath = tmp.file(QStringLiteral("list.tbx"));
-    main->DataChanged = true;
+    changeAndChangeBack();
     main->SaveData();
     EXPECT_FALSE(main->DataChanged);
     EXPECT_EQ(MousePointer(), vbDefault);
@@ -208,26 +211,28 @@ TEST_F(FileCommandEdgesTest, SaveShowsTheBusyPointerOnlyWhileWriting) {
 TEST_F(FileCommandEdgesTest, FilesThatCannotBeWrittenAreReportedAndNothingIsLost) {
     const QString nowhere = tmp.file(QStringLiteral("no-such-folder/list.tbx"));
     // Save: told, still changed, and the next save asks for a name again.
+    changeAndChangeBack();
     main->StatusBar1->SetPanelText(1, QString());
-    main->DataChanged = true;
     svc.fileAnswers = {nowhere};
     main->SaveData();
     ASSERT_EQ(svc.messages().size(), 1u);
     EXPECT_EQ(svc.messages()[0].style, MB_ICONERROR);
     EXPECT_TRUE(main->DataChanged);
     EXPECT_TRUE(DataPath.isEmpty());
-    EXPECT_EQ(main->StatusBar1->PanelText(1), QString());
+    EXPECT_EQ(status(), QString());
 
     // Save as: the list stays with its file and no success is announced.
     svc.clear();
     DataPath = tmp.file(QStringLiteral("list.tbx"));
-    main->DataChanged = false;
+    main->SaveData(); // unchanged again
+    ASSERT_FALSE(main->DataChanged);
+    svc.clear();
     svc.fileAnswers = {nowhere};
     main->RenData();
     EXPECT_EQ(svc.messages().size(), 1u);
     EXPECT_EQ(DataPath, tmp.file(QStringLiteral("list.tbx")));
     EXPECT_FALSE(main->DataChanged);
-    EXPECT_NE(main->StatusBar1->PanelText(1), QStringLiteral("変更されました。"));
+    EXPECT_NE(status(), QStringLiteral("変更されました。"));
 
     // New: told, naming the file; the list and its file stay as they were.
     svc.clear();
@@ -237,7 +242,7 @@ TEST_F(FileCommandEdgesTest, FilesThatCannotBeWrittenAreReportedAndNothingIsLost
     EXPECT_EQ(svc.messages()[0].style, MB_ICONERROR);
     EXPECT_TRUE(svc.messages()[0].text.contains(nowhere));
     EXPECT_EQ(DataPath, tmp.file(QStringLiteral("list.tbx")));
-    EXPECT_EQ(main->lvView->ListItems().Count(), 1);
+    EXPECT_EQ(items().Count(), 1);
 }
 
 } // namespace

@@ -29,17 +29,17 @@ struct MatchCase {
 };
 
 const MatchCase matchCases[] = {
-    {"ﾒﾓ", "メモ", "/home/me/a.txt", true},          // half-width kana finds full-width
-    {"メモ", "ﾒﾓ帳", "/x", true},                     // and the other way round
-    {"ｶﾞｲﾄﾞ", "ガイド", "/x", true},                  // voiced marks compose
-    {"ﾊﾟｽ", "パス", "/x", true},                      // semi-voiced too
-    {"ＭＥＭＯ", "memo", "/x", true},                 // full-width Latin, any case
+    {"ﾒﾓ", "メモ", "/home/me/a.txt", true}, // half-width kana finds full-width
+    {"メモ", "ﾒﾓ帳", "/x", true},           // and the other way round
+    {"ｶﾞｲﾄﾞ", "ガイド", "/x", true},        // voiced marks compose
+    {"ﾊﾟｽ", "パス", "/x", true},            // semi-voiced too
+    {"ＭＥＭＯ", "memo", "/x", true},       // full-width Latin, any case
     {"Memo", "ＭＥＭＯ帳", "/x", true},
-    {"１２３", "No.123", "/x", true},                 // full-width digits
-    {"doc", "資料", "/home/me/Documents", true},     // the path counts as well
-    {"ÄBC", "äbc", "/x", true},                       // case beyond ASCII
-    {"めも", "メモ", "/x", false},                    // hiragana is not katakana
-    {"メモ ", "メモ", "/x", false},                   // a blank is a character
+    {"１２３", "No.123", "/x", true},            // full-width digits
+    {"doc", "資料", "/home/me/Documents", true}, // the path counts as well
+    {"ÄBC", "äbc", "/x", true},                  // case beyond ASCII
+    {"めも", "メモ", "/x", false},               // hiragana is not katakana
+    {"メモ ", "メモ", "/x", false},              // a blank is a character
     {"資料", "メモ", "/home/me/memo.txt", false},
 };
 
@@ -85,7 +85,7 @@ protected:
         return shown;
     }
     QString count() const {
-        return main->lbl_FilterCount->isVisible() ? main->lbl_FilterCount->toolTip() : QString();
+        return access().FilterCount().isVisible() ? access().FilterCount().toolTip() : QString();
     }
 
     QString memo;
@@ -93,22 +93,22 @@ protected:
 
 TEST_F(FilterTest, TypingFiltersEveryViewAndEscShowsAllAgain) {
     QTest::keyClick(main->lvView->CurrentView(), Qt::Key_F, Qt::ControlModifier);
-    ASSERT_TRUE(main->txt_Filter->hasFocus());
+    ASSERT_TRUE(access().FilterField().hasFocus());
     // Kana arrive as key events carrying their text, one character each.
     for (QChar c : QStringLiteral("ﾒﾓ"))
-        QTest::sendKeyEvent(QTest::Click, main->txt_Filter, Qt::Key_unknown, QString(c),
+        QTest::sendKeyEvent(QTest::Click, &access().FilterField(), Qt::Key_unknown, QString(c),
                             Qt::NoModifier);
     EXPECT_EQ(shownTitles(), (QStringList{"メモ", "ﾒﾓ帳"}));
     EXPECT_EQ(count(), QStringLiteral("全 3 件中 2 件を表示"));
     // Beside the field, right of it, both shown at the window's narrowest too; the status
     // bar shows its four panels and no more.
     QCoreApplication::processEvents();
-    EXPECT_EQ(main->lbl_FilterCount->text(), QStringLiteral("2/3 件"));
-    EXPECT_EQ(main->lbl_FilterCount->parentWidget(), main->txt_Filter->parentWidget());
-    EXPECT_TRUE(main->txt_Filter->isVisible());
-    EXPECT_GE(main->lbl_FilterCount->x(), main->txt_Filter->geometry().right());
-    EXPECT_LE(main->lbl_FilterCount->geometry().right(),
-              main->lbl_FilterCount->parentWidget()->rect().right());
+    EXPECT_EQ(access().FilterCount().text(), QStringLiteral("2/3 件"));
+    EXPECT_EQ(access().FilterCount().parentWidget(), access().FilterField().parentWidget());
+    EXPECT_TRUE(access().FilterField().isVisible());
+    EXPECT_GE(access().FilterCount().x(), access().FilterField().geometry().right());
+    EXPECT_LE(access().FilterCount().geometry().right(),
+              access().FilterCount().parentWidget()->rect().right());
     int panels = 0;
     for (const QWidget* w : main->StatusBar1->findChildren<QWidget*>())
         if (w->isVisible() && w->parentWidget() == main->StatusBar1 && !w->inherits("QSizeGrip"))
@@ -125,13 +125,13 @@ TEST_F(FilterTest, TypingFiltersEveryViewAndEscShowsAllAgain) {
         EXPECT_EQ(visible, 2) << view;
     }
 
-    QTest::keyClick(main->txt_Filter, Qt::Key_Escape);
-    EXPECT_EQ(main->txt_Filter->text(), QString());
+    QTest::keyClick(&access().FilterField(), Qt::Key_Escape);
+    EXPECT_EQ(access().FilterField().text(), QString());
     EXPECT_EQ(shownTitles(), (QStringList{"メモ", "資料", "ﾒﾓ帳"}));
     EXPECT_EQ(count(), QString());
 
     // Esc in the list ends a filter too.
-    main->FilterList(QStringLiteral("資"));
+    access().FilterField().setText(QStringLiteral("資"));
     EXPECT_EQ(shownTitles(), QStringList{"資料"});
     QTest::keyClick(main->lvView->CurrentView(), Qt::Key_Escape);
     EXPECT_EQ(shownTitles().size(), 3);
@@ -139,8 +139,8 @@ TEST_F(FilterTest, TypingFiltersEveryViewAndEscShowsAllAgain) {
 
 TEST_F(FilterTest, TheCountFollowsAFilterWorkedOutBetweenKeys) {
     main->lvView->SetFilterSlice(1);
-    main->FilterList(QStringLiteral("メ"));
-    main->FilterList(QStringLiteral("メモ"));
+    access().FilterField().setText(QStringLiteral("メ"));
+    access().FilterField().setText(QStringLiteral("メモ"));
     EXPECT_TRUE(main->lvView->FilterPending());
     for (int turns = 0; main->lvView->FilterPending() && turns < 100; ++turns)
         QCoreApplication::processEvents();
@@ -150,7 +150,7 @@ TEST_F(FilterTest, TheCountFollowsAFilterWorkedOutBetweenKeys) {
 
 TEST_F(FilterTest, HiddenEntriesStaySavedNumberedAndUnselectable) {
     main->lvView->SetSelectedItem(main->lvView->ListItems().Item(2)); // 資料
-    main->FilterList(QStringLiteral("メモ"));
+    access().FilterField().setText(QStringLiteral("メモ"));
     // A hidden entry cannot stay the target of the commands.
     EXPECT_EQ(main->lvView->SelectedItem(), nullptr);
     svc.messageAnswers = {IDYES};
@@ -166,11 +166,11 @@ TEST_F(FilterTest, HiddenEntriesStaySavedNumberedAndUnselectable) {
     EXPECT_EQ(main->LastItemNo, 4);
     EXPECT_TRUE(main->lvView->RowHidden(*items.Item(4))); // its title is the path
     EXPECT_EQ(count(), QStringLiteral("全 4 件中 2 件を表示"));
-    main->FilterList(QStringLiteral("MEMO"));
+    access().FilterField().setText(QStringLiteral("MEMO"));
     EXPECT_EQ(shownTitles(), (QStringList{"メモ", "資料", "ﾒﾓ帳", memo})); // all by path
 
     // Saving while filtered writes every entry.
-    main->FilterList(QStringLiteral("資料"));
+    access().FilterField().setText(QStringLiteral("資料"));
     main->SaveData();
     EXPECT_FALSE(main->DataChanged);
     const QByteArray p = memo.toUtf8();

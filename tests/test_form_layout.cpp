@@ -7,6 +7,7 @@
 #include "options/frm_Options.h"
 #include "platform/runtime/Screen.h"
 #include "startup/Globals.h"
+#include "support/AppFont.h"
 #include "support/ScriptedServices.h"
 
 #include <QAbstractButton>
@@ -25,20 +26,6 @@
 using namespace platform;
 
 namespace {
-
-// Sets the application font for the life of the object.
-class AppFont {
-public:
-    explicit AppFont(double points) : old_(QApplication::font()) {
-        QFont f = old_;
-        f.setPointSizeF(points);
-        QApplication::setFont(f);
-    }
-    ~AppFont() { QApplication::setFont(old_); }
-
-private:
-    QFont old_;
-};
 
 QString captionOf(const QWidget* w) {
     QString text;

@@ -3,6 +3,7 @@
 // and a file that is no help file is refused. Driven with real key events and clicks.
 
 #include "platform/runtime/HelpWindow.h"
+#include "support/AppFont.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
@@ -274,14 +275,11 @@ TEST(HelpFile, AFileTooLargeOrNotAFileIsRefusedWithAReason) {
 // At a large font the window wants more room than the screen has: it is kept within the
 // screen's available area, beside the main window where there is room, else over it.
 TEST(HelpPlacement, StaysOnTheScreenBesideOrOverTheMainWindow) {
-    const QFont old = QApplication::font();
-    QFont large = old;
-    large.setPointSizeF(20);
-    QApplication::setFont(large);
     const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect owners[] = {QRect(room.left(), room.top(), 200, 150),
                             QRect(room.right() - 250, room.bottom() - 200, 200, 150)};
     for (const QRect& at : owners) {
+        const AppFont large(20);
         QWidget owner;
         owner.setGeometry(at);
         owner.show();
@@ -295,7 +293,6 @@ TEST(HelpPlacement, StaysOnTheScreenBesideOrOverTheMainWindow) {
             << help.frameGeometry().width() << "x" << help.frameGeometry().height();
     }
     // Room to the right of a small window at the left edge, at the default font.
-    QApplication::setFont(old);
     QWidget owner;
     owner.setGeometry(room.left(), room.top(), 150, 100);
     owner.show();

@@ -30,9 +30,8 @@ protected:
         WindowFixture::SetUp();
         first = tmp.write(QStringLiteral("first.txt"), "1");
         second = tmp.write(QStringLiteral("second.txt"), "2");
-        main->AppendEntry(QStringLiteral("一番"), 2, first);
-        main->AppendEntry(QStringLiteral("二番"), 2, second);
-        main->DataChanged = false;
+        access().AddEntry(QStringLiteral("一番"), 2, first);
+        access().AddEntry(QStringLiteral("二番"), 2, second);
         main->show();
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
@@ -40,11 +39,11 @@ protected:
     }
 
     QAbstractItemView* list() const { return main->lvView->CurrentView(); }
-    ListItem* item(int i) const { return main->lvView->ListItems().Item(i); }
+    ListItem* item(int i) const { return items().Item(i); }
     void select(int i) { main->lvView->SetSelectedItem(i ? item(i) : nullptr); }
     // Where item `i` shows on the screen.
     QRect onScreen(int i) const {
-        const QRect r = list()->visualRect(main->lvView->ListItems().IndexOf(item(i), 0));
+        const QRect r = list()->visualRect(items().IndexOf(item(i), 0));
         return QRect(list()->viewport()->mapToGlobal(r.topLeft()), r.size());
     }
 
@@ -73,11 +72,12 @@ TEST_F(KeyboardTest, MenuKeyAndShiftF10OpenThePopupAtTheSelectedItem) {
         Qt::Key key;
         Qt::KeyboardModifiers mods;
     };
-    for (const Case& c : {Case{Qt::Key_Menu, Qt::NoModifier}, Case{Qt::Key_F10, Qt::ShiftModifier}}) {
+    for (const Case& c :
+         {Case{Qt::Key_Menu, Qt::NoModifier}, Case{Qt::Key_F10, Qt::ShiftModifier}}) {
         svc.clear();
         select(2);
         svc.popupAnswers = {ListPopup::Delete};
-        svc.messageAnswers = {IDNO};  // 削除しますか？
+        svc.messageAnswers = {IDNO}; // 削除しますか？
         QTest::keyClick(list(), c.key, c.mods);
         const auto popups = svc.callsOf(QStringLiteral("PopupMenu"));
         ASSERT_EQ(popups.size(), 1u) << c.key;
@@ -99,7 +99,8 @@ TEST_F(KeyboardTest, PopupFromTheKeyboardWithoutASelectionOffersOnlyTheListComma
     QTest::keyClick(list(), Qt::Key_Menu);
     const auto popups = svc.callsOf(QStringLiteral("PopupMenu"));
     ASSERT_EQ(popups.size(), 1u);
-    EXPECT_TRUE(list()->viewport()->rect().contains(list()->viewport()->mapFromGlobal(popups[0].at)));
+    EXPECT_TRUE(
+        list()->viewport()->rect().contains(list()->viewport()->mapFromGlobal(popups[0].at)));
     for (int i : {ListPopup::Open, ListPopup::Edit, ListPopup::Delete, ListPopup::CopyPath})
         EXPECT_FALSE(main->mnu_600x->Item(i)->isEnabled()) << i;
     EXPECT_TRUE(main->mnu_600x->Item(ListPopup::New)->isEnabled());
@@ -116,8 +117,8 @@ TEST_F(KeyboardTest, PopupFromTheKeyboardWithoutASelectionOffersOnlyTheListComma
 TEST_F(KeyboardTest, CtrlNOAndSRunTheFileCommands) {
     struct Case {
         Qt::Key key;
-        const char* what;   // the service the command called
-        const char* title;  // its dialog's title, or the status text
+        const char* what;  // the service the command called
+        const char* title; // its dialog's title, or the status text
     };
     const Case cases[] = {
         {Qt::Key_N, "GetSaveFileName", "新しいファイルを作成"},
@@ -134,7 +135,7 @@ TEST_F(KeyboardTest, CtrlNOAndSRunTheFileCommands) {
             EXPECT_EQ(dialogs[0].text, QString::fromUtf8(c.title));
         } else {
             EXPECT_TRUE(svc.calls.empty());
-            EXPECT_EQ(main->StatusBar1->PanelText(1), QString::fromUtf8(c.title));
+            EXPECT_EQ(status(), QString::fromUtf8(c.title));
         }
     }
     // Shown beside their items as the platform writes shortcuts.

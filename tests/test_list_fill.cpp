@@ -67,7 +67,7 @@ TEST_F(ListFillTest, ACommandWhileFillingSeesTheWholeList) {
         std::function<void()> check;
         int count;
     } cases[] = {
-        {"save", [this] { EXPECT_TRUE(main->WriteData()); },
+        {"save", [this] { EXPECT_TRUE(access().Write()); },
          [this] { EXPECT_EQ(tmp.read(QStringLiteral("list.tbx")), bytes); }, Entries},
         {"sort", [this] { main->lvView_ColumnClick(1); },
          [this] {
@@ -81,9 +81,10 @@ TEST_F(ListFillTest, ACommandWhileFillingSeesTheWholeList) {
              EXPECT_EQ(sorted, titles());
          },
          Entries},
-        {"filter", [this] { main->FilterList(QStringLiteral("メモ %1").arg(Entries)); },
+        {"filter",
+         [this] { access().FilterField().setText(QStringLiteral("メモ %1").arg(Entries)); },
          [this] { EXPECT_EQ(main->lvView->ShownCount(), 1); }, Entries},
-        {"add", [this] { main->AppendEntry(QStringLiteral("新しい"), 1, tmp.path()); },
+        {"add", [this] { access().AddEntry(QStringLiteral("新しい"), 1, tmp.path()); },
          [this] {
              EXPECT_EQ(items().Item(Entries)->Text(), QStringLiteral("メモ %1").arg(Entries));
              EXPECT_EQ(items().Item(Entries + 1)->Text(), QStringLiteral("新しい"));
@@ -100,7 +101,7 @@ TEST_F(ListFillTest, ACommandWhileFillingSeesTheWholeList) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        main->FilterList(QString());
+        access().FilterField().clear();
         startLoad();
         c.command();
         EXPECT_FALSE(filling());
@@ -109,7 +110,6 @@ TEST_F(ListFillTest, ACommandWhileFillingSeesTheWholeList) {
         // Nothing of the fill comes after the command.
         QCoreApplication::processEvents();
         EXPECT_EQ(items().Count(), c.count);
-        main->DataChanged = false;
     }
 }
 

@@ -30,8 +30,8 @@ protected:
     // Adds an entry and selects it; a path that does not exist makes a broken link.
     void addSelected(const QString& path) {
         const QString file = tmp.write(QStringLiteral("stand-in.txt"), "x");
-        main->AppendEntry(QStringLiteral("項目"), KindFile, file);
-        ListItem* item = main->lvView->ListItems().Item(main->lvView->ListItems().Count());
+        access().AddEntry(QStringLiteral("項目"), KindFile, file);
+        ListItem* item = items().Item(items().Count());
         item->SetSubItems(2, path);
         if (path != file)
             item->SetTag(KindBroken);
@@ -59,7 +59,7 @@ TEST_F(LocationTest, ShowsTheFileOrTheFolderOrSaysItIsGone) {
     for (const Case& c : cases) {
         addSelected(c.path);
         svc.clear();
-        main->Menu_Edit_Location();
+        access().LocationCommand().trigger();
         ASSERT_EQ(svc.calls.size(), 1u) << c.path.toStdString();
         const ServiceCall& call = svc.calls.front();
         EXPECT_EQ(call.what, c.call);
@@ -76,7 +76,7 @@ TEST_F(LocationTest, ShowsTheFileOrTheFolderOrSaysItIsGone) {
 
     main->lvView->SetSelectedItem(nullptr);
     svc.clear();
-    main->Menu_Edit_Location();
+    access().LocationCommand().trigger();
     EXPECT_TRUE(svc.calls.empty());
 }
 
@@ -98,14 +98,14 @@ TEST_F(LocationTest, APathThatDoesNotAnswerIsWaitedForAndEscGivesUp) {
         QTest::keyClick(main->lvView, Qt::Key_Escape);
     });
     svc.clear();
-    main->Menu_Edit_Location();
+    access().LocationCommand().trigger();
     EXPECT_TRUE(busyShown);
     EXPECT_TRUE(svc.calls.empty());
 
     QObject::disconnect(&ListReading::Of(*main), &ListReading::BusyShown, nullptr, nullptr);
     latch.release(file);
     ASSERT_TRUE(spinUntil([&] { return !latch.waiting(file); }));
-    main->Menu_Edit_Location();
+    access().LocationCommand().trigger();
     ASSERT_EQ(svc.calls.size(), 1u);
     EXPECT_EQ(svc.calls.front().what, QStringLiteral("ShowItem"));
 }
@@ -114,13 +114,13 @@ TEST_F(LocationTest, APathThatDoesNotAnswerIsWaitedForAndEscGivesUp) {
 // seven items.
 TEST_F(LocationTest, ItsKeyShowsTheEntryAndClashesWithNoOtherKey) {
     const QString file = tmp.write(QStringLiteral("memo.txt"), "x");
-    main->AppendEntry(QStringLiteral("メモ"), KindFile, file);
-    main->lvView->SetSelectedItem(main->lvView->ListItems().Item(1));
+    access().AddEntry(QStringLiteral("メモ"), KindFile, file);
+    select(1);
     main->show();
     QApplication::setActiveWindow(main.get());
     QCoreApplication::processEvents();
     for (QWidget* focus : {static_cast<QWidget*>(main->lvView->CurrentView()),
-                           static_cast<QWidget*>(main->txt_Filter)}) {
+                           static_cast<QWidget*>(&access().FilterField())}) {
         svc.clear();
         focus->setFocus();
         QTest::keyClick(focus, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
@@ -128,7 +128,7 @@ TEST_F(LocationTest, ItsKeyShowsTheEntryAndClashesWithNoOtherKey) {
             << focus->objectName().toStdString();
         EXPECT_EQ(svc.callsOf(QStringLiteral("ShowItem")).front().text, file);
     }
-    EXPECT_EQ(main->mnu_EditLocation->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+E")));
+    EXPECT_EQ(access().LocationCommand().shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+E")));
     // Every key of the window's commands names one command.
     QMap<QKeySequence, QString> owners;
     for (const QAction* a : main->findChildren<QAction*>())

@@ -18,9 +18,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -351,10 +351,11 @@ TEST_F(MainWindowTest, StatusMessagesReachTheFirstPanel) {
 // Unloading: the save question and the settings.
 class UnloadTest : public MainWindowTest {
 protected:
+    // The list holds メモ and has unsaved changes.
     void addEntry(frm_Main& w) {
         const QString file = tmp.write(QStringLiteral("memo.txt"), "memo");
-        w.AppendEntry(QStringLiteral("メモ"), 2, file);
-        w.DataChanged = true;
+        WindowAccess(w).AddEntry(QStringLiteral("メモ"), 2, file);
+        changeAndChangeBack();
     }
 };
 

@@ -137,11 +137,12 @@ const ReadCase readCases[] = {
          svc.fileAnswers = {other};
          m.OpenData();
      }},
-    {"refresh", true, [](frm_Main& m, ScriptedServices&, const QString&) { m.RefreshData(); }},
+    {"refresh", true,
+     [](frm_Main& m, ScriptedServices&, const QString&) { m.Menu_Action3000(ViewMenu::Refresh); }},
     {"recent shelf", false,
      [](frm_Main& m, ScriptedServices&, const QString& other) {
          RememberShelf(other);
-         m.Menu_File_Recent(1);
+         WindowAccess(m).RecentCommand(1).trigger();
      }},
 };
 
@@ -233,7 +234,7 @@ TEST_F(NeverWaitsTest, AnEntryPutBackWhileItsLookUpWasPendingIsLookedUpAgain) {
     latch.release(file);
     ASSERT_TRUE(WaitForEntryChecks(items()));
 
-    main->Menu_Edit_Undo();
+    access().UndoCommand().trigger();
     ASSERT_EQ(titles(), (QStringList{QStringLiteral("memo"), QStringLiteral("here")}));
     ASSERT_TRUE(WaitForEntryChecks(items()));
     EXPECT_FALSE(items().Item(1)->Pending());
@@ -303,7 +304,6 @@ void leaveWorkHanging(const TempDir& tmp) {
     ASSERT_TRUE(spinUntil([&] { return latch.waiting(stalled + "/list.tbx"); }));
 
     // Their owners go first; the work hangs on.
-    main->DataChanged = false;
     editor.reset();
     main.reset();
     delete call;

@@ -27,25 +27,25 @@ protected:
     }
 
     ListItem* add(const QString& title, qint16 kind, const QString& path) {
-        main->AppendEntry(title, kind, path);
-        ListItem* item = main->lvView->ListItems().Item(main->lvView->ListItems().Count());
+        access().AddEntry(title, kind, path);
+        ListItem* item = items().Item(items().Count());
         main->lvView->SetSelectedItem(item);
         return item;
     }
 
-    // Loads `lines` as the current entry file and selects entry `select`.
-    void load(const QByteArray& lines, int select) {
+    // Loads `lines` as the current entry file and selects entry `selected`.
+    void load(const QByteArray& lines, int selected) {
         DataPath = tmp.write(QStringLiteral("shown.tbx"), lines);
         main->LoadData();
-        ASSERT_TRUE(WaitForEntryChecks(main->lvView->ListItems()));
-        main->lvView->SetSelectedItem(main->lvView->ListItems().Item(select));
+        ASSERT_TRUE(WaitForEntryChecks(items()));
+        select(selected);
         svc.clear();
     }
 
     QStringList titles() const {
         QStringList out;
-        for (int i = 1; i <= main->lvView->ListItems().Count(); ++i)
-            out << main->lvView->ListItems().Item(i)->Text();
+        for (int i = 1; i <= items().Count(); ++i)
+            out << items().Item(i)->Text();
         return out;
     }
 };
@@ -90,14 +90,14 @@ TEST_F(OpeningTest, BrokenLinksAndUnknownKindsAreReported) {
     EXPECT_EQ(said[0].style, MB_ICONWARNING | MB_OK);
 
     svc.clear();
-    main->lvView->SetSelectedItem(main->lvView->ListItems().Item(2));
+    select(2);
     main->lvView_DblClick();
     said = svc.messages();
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0].text, QStringLiteral("リンク切れが発生しています！"));
     EXPECT_EQ(said[0].style, MB_ICONERROR | MB_OK);
     EXPECT_TRUE(svc.callsOf(QStringLiteral("ShellExecute")).empty());
-    EXPECT_EQ(main->lvView->ListItems().Count(), 2);
+    EXPECT_EQ(items().Count(), 2);
 }
 
 TEST_F(OpeningTest, NothingSelectedOpensAndCopiesNothing) {
@@ -131,7 +131,8 @@ TEST_F(OpeningTest, EntryFileReplacesTheList) {
         load("", 1);
         DataPath = c.savedPath;
         add(QStringLiteral("mine"), KindDataFile, other);
-        main->DataChanged = c.changed;
+        if (c.changed)
+            changeAndChangeBack();
         svc.messageAnswers = c.answers;
         svc.fileAnswers = {QString()}; // a save dialog, if any, is cancelled
 

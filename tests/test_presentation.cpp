@@ -49,9 +49,9 @@ TEST_F(PresentationTest, ViewCommandMovesCheckMarkAndButtonTogether) {
 }
 
 TEST_F(PresentationTest, HeaderClicksSortOnceByColumnAndDirection) {
-    main->AppendEntry(QStringLiteral("beta"), KindFolder, QStringLiteral("/c"));
-    main->AppendEntry(QStringLiteral("Alpha"), KindDataFile, QStringLiteral("/b.tbx"));
-    main->AppendEntry(QStringLiteral("gamma"), KindFolder, QStringLiteral("/a"));
+    access().AddEntry(QStringLiteral("beta"), KindFolder, QStringLiteral("/c"));
+    access().AddEntry(QStringLiteral("Alpha"), KindDataFile, QStringLiteral("/b.tbx"));
+    access().AddEntry(QStringLiteral("gamma"), KindFolder, QStringLiteral("/a"));
     const QStringList up = {QStringLiteral("Alpha"), QStringLiteral("beta"),
                             QStringLiteral("gamma")};
     const QStringList down = {QStringLiteral("gamma"), QStringLiteral("beta"),
@@ -84,12 +84,12 @@ TEST_F(PresentationTest, HeaderClicksSortOnceByColumnAndDirection) {
     EXPECT_FALSE(main->DataChanged);
 
     // Not kept sorted: a later entry goes to the end.
-    main->AppendEntry(QStringLiteral("aardvark"), KindFolder, QStringLiteral("/0"));
+    access().AddEntry(QStringLiteral("aardvark"), KindFolder, QStringLiteral("/0"));
     EXPECT_EQ(column(0).last(), QStringLiteral("aardvark"));
 }
 
 TEST_F(PresentationTest, ItemClickRemovesTheDropHighlight) {
-    main->AppendEntry(QStringLiteral("a"), KindFolder, QStringLiteral("/a"));
+    access().AddEntry(QStringLiteral("a"), KindFolder, QStringLiteral("/a"));
     ListItem* item = items().Item(1);
     main->lvView->SetDropHighlight(item);
     main->lvView_ItemClick(item);

@@ -30,7 +30,7 @@ protected:
     }
     void TearDown() override {
         // No look-up may outlive the list it answers.
-        EXPECT_TRUE(WaitForEntryChecks(main->lvView->ListItems()));
+        EXPECT_TRUE(WaitForEntryChecks(items()));
         WindowFixture::TearDown();
     }
     // A one-entry list named `name`.
@@ -70,8 +70,8 @@ TEST_F(RecentTest, OpenedAndSavedFilesComeFirstUpToEight) {
     svc.fileAnswers = {b};
     main->RenData();
     EXPECT_EQ(RecentShelves(), (QStringList{b, a}));
-    EXPECT_EQ(recentItems(), (QStringList{"-", "&1 " + tmp.file(QStringLiteral("b && c.tbx")),
-                                          "&2 " + a}));
+    EXPECT_EQ(recentItems(),
+              (QStringList{"-", "&1 " + tmp.file(QStringLiteral("b && c.tbx")), "&2 " + a}));
 
     QStringList opened{b, a};
     for (int i = 1; i <= 8; ++i) {
@@ -96,7 +96,7 @@ TEST_F(RecentTest, TheFileOpenedAtStartIsNotWritten) {
     DataPath = a;
     main = std::make_unique<frm_Main>();
     main->Form_Load();
-    EXPECT_EQ(main->lvView->ListItems().Count(), 1);
+    EXPECT_EQ(items().Count(), 1);
     EXPECT_EQ(tmp.read(QStringLiteral("Tanabx.ini")), defaults);
     // Nothing changed, so the refresh writes nothing, but it reads the file again.
     main->Menu_Action3000(ViewMenu::Refresh);
@@ -111,9 +111,9 @@ TEST_F(RecentTest, AnEntryFileThatHasGoneIsNotRemembered) {
     ASSERT_TRUE(FormatEntryFile({{"gone", 9, gone}}, bytes));
     open(tmp.write(QStringLiteral("shelf.tbx"), bytes));
     const QStringList before = RecentShelves();
-    ASSERT_TRUE(WaitForEntryChecks(main->lvView->ListItems()));
+    ASSERT_TRUE(WaitForEntryChecks(items()));
     QFile::remove(gone);
-    main->lvView->SetSelectedItem(main->lvView->ListItems().Item(1));
+    select(1);
     main->lvView_DblClick();
     EXPECT_EQ(DataPath, gone);
     EXPECT_EQ(RecentShelves(), before);
@@ -128,21 +128,23 @@ TEST_F(RecentTest, ChoosingOneAsksAboutChangesAndDropsAFileThatIsGone) {
 
     // A changed list: the question first; No opens the file without saving.
     main->lvView_OLEDragDrop(DataObject({a}));
-    ASSERT_EQ(main->lvView->ListItems().Count(), 2);
+    ASSERT_EQ(items().Count(), 2);
     svc.clear();
     svc.messageAnswers = {IDNO};
-    main->Menu_File_Recent(2);
+    access().RecentCommand(2).trigger();
     ASSERT_EQ(svc.messages().size(), 1u);
-    EXPECT_EQ(svc.messages()[0].text, QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？"));
+    EXPECT_EQ(svc.messages()[0].text,
+              QStringLiteral("データが保存されていません。\r\n\r\n保存しますか？"));
     EXPECT_EQ(DataPath, a);
-    EXPECT_EQ(main->lvView->ListItems().Count(), 1);
+    EXPECT_EQ(items().Count(), 1);
     EXPECT_EQ(RecentShelves(), (QStringList{a, b}));
 
     // Gone since: reported like a failed open, taken off, the list kept.
     QFile::remove(b);
-    main->DataChanged = false;
+    main->SaveData(); // the list loaded from a, unchanged again
+    ASSERT_FALSE(main->DataChanged);
     svc.clear();
-    main->Menu_File_Recent(2);
+    access().RecentCommand(2).trigger();
     ASSERT_EQ(svc.messages().size(), 1u);
     EXPECT_EQ(svc.messages()[0].text, QStringLiteral("ファイルが見つかりませんでした。"));
     EXPECT_EQ(svc.messages()[0].style, MB_ICONWARNING);

@@ -48,9 +48,8 @@ protected:
         WindowFixture::SetUp();
         main->Form_Resize(); // takes the minimum size now, not in the middle of a command
         file = tmp.write(QStringLiteral("memo.txt"), "memo");
-        main->AppendEntry(QStringLiteral("メモ"), 2, file);
-        main->AppendEntry(QStringLiteral("二番"), 2, file);
-        main->DataChanged = false;
+        access().AddEntry(QStringLiteral("メモ"), 2, file);
+        access().AddEntry(QStringLiteral("二番"), 2, file);
         main->installEventFilter(&watch);
     }
 
@@ -82,7 +81,7 @@ protected:
         svc.clear();
         watch.closed = false;
         main->StatusBar1->SetPanelText(1, QString());
-        const int items = main->lvView->ListItems().Count();
+        const int before = items().Count();
         QStringList modals;
         // Each dialog the command opens is closed again as soon as it waits for input.
         QTimer closer;
@@ -114,10 +113,10 @@ protected:
             out << QStringLiteral("toolbar:off");
         if (main->StatusBar1->isHidden())
             out << QStringLiteral("statusbar:off");
-        if (main->lvView->ListItems().Count() != items)
-            out << QStringLiteral("items:%1").arg(main->lvView->ListItems().Count());
-        if (!main->StatusBar1->PanelText(1).isEmpty())
-            out << QStringLiteral("status:") + main->StatusBar1->PanelText(1);
+        if (items().Count() != before)
+            out << QStringLiteral("items:%1").arg(items().Count());
+        if (!status().isEmpty())
+            out << QStringLiteral("status:") + status();
         if (watch.closed)
             out << QStringLiteral("closed");
         return out.join(QLatin1Char(' ')).replace(file, QStringLiteral("<file>"));
@@ -128,8 +127,7 @@ protected:
         main->show();
         QCoreApplication::processEvents();
         QAbstractItemView* v = main->lvView->CurrentView();
-        const QRect r = v->visualRect(
-            main->lvView->ListItems().IndexOf(main->lvView->ListItems().Item(index), column));
+        const QRect r = v->visualRect(items().IndexOf(items().Item(index), column));
         return v->viewport()->mapTo(main->lvView, r.center());
     }
     void rightPress(QPoint inList) {
@@ -283,7 +281,8 @@ TEST_P(ButtonRouting, ReachesItsCommand) {
     QAction* button = main->Toolbar1->Buttons(c.position).Action();
     const QString got = effect([&] { button->trigger(); });
     EXPECT_EQ(got, QString::fromUtf8(c.effect));
-    EXPECT_EQ(main->Toolbar1->Buttons(c.position).Value(), c.position >= ToolbarButton::ViewIcon ? 1 : 0);
+    EXPECT_EQ(main->Toolbar1->Buttons(c.position).Value(),
+              c.position >= ToolbarButton::ViewIcon ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryButton, ButtonRouting, ::testing::ValuesIn(buttonCases),
@@ -358,11 +357,11 @@ TEST_F(RoutingTest, PopupOnAnItemSelectsItFirstAndActsOnIt) {
     select(1);
     svc.popupAnswers = {ListPopup::Delete};
     svc.messageAnswers = {IDYES}; // 削除しますか？
-    const QString second = main->lvView->ListItems().Item(2)->Key();
+    const QString second = items().Item(2)->Key();
     const QString got = effect([&] { rightPress(itemCentre(2)); });
     EXPECT_TRUE(got.contains(QStringLiteral("MessageBox:削除しますか？"))) << got.toStdString();
-    EXPECT_EQ(main->lvView->ListItems().Count(), 1);
-    EXPECT_EQ(main->lvView->ListItems().Find(second), nullptr);
+    EXPECT_EQ(items().Count(), 1);
+    EXPECT_EQ(items().Find(second), nullptr);
     // The hidden option is on: the copy command and its separator are shown and enabled.
     EXPECT_EQ(shownPopupItems(), (QStringList{"開く", "-", "登録(&A)", "変更(&U)", "削除(&D)", "-",
                                               "パスをクリップボードにコピー", "-", "キャンセル"}));
@@ -377,8 +376,8 @@ TEST_P(PopupDismissed, KeepsTheDropHighlightAndRunsNothing) {
     const QString got = effect([&] { rightPress(itemCentre(1)); });
     EXPECT_EQ(got, QStringLiteral("PopupMenu:ポプメニュー"));
     EXPECT_EQ(main->PopupChoice, answer == 0 ? -1 : ListPopup::Cancel);
-    EXPECT_EQ(main->lvView->SelectedItem(), main->lvView->ListItems().Item(1));
-    EXPECT_EQ(main->lvView->DropHighlight(), main->lvView->ListItems().Item(1));
+    EXPECT_EQ(main->lvView->SelectedItem(), items().Item(1));
+    EXPECT_EQ(main->lvView->DropHighlight(), items().Item(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Popup, PopupDismissed, ::testing::Values(0, int(ListPopup::Cancel)),
@@ -391,7 +390,7 @@ TEST_F(RoutingTest, PressOnARowsPathSelectsTheRowInTheDetailsView) {
     const QPoint onPath = itemCentre(2, 2);
     QWidget* port = main->lvView->CurrentView()->viewport();
     QTest::mouseClick(port, Qt::LeftButton, {}, port->mapFrom(main->lvView, onPath));
-    EXPECT_EQ(main->lvView->SelectedItem(), main->lvView->ListItems().Item(2));
+    EXPECT_EQ(main->lvView->SelectedItem(), items().Item(2));
     EXPECT_TRUE(svc.callsOf(QStringLiteral("PopupMenu")).empty());
     // A left click on an item removes the drop highlight the press set.
     EXPECT_EQ(main->lvView->DropHighlight(), nullptr);
@@ -399,24 +398,24 @@ TEST_F(RoutingTest, PressOnARowsPathSelectsTheRowInTheDetailsView) {
 
 TEST_F(RoutingTest, RefreshWritesTheListBeforeReadingItBack) {
     DataPath = tmp.file(QStringLiteral("list.tbx"));
-    main->DataChanged = true;
+    changeAndChangeBack();
     main->Menu_Action3000(ViewMenu::Refresh);
     EXPECT_FALSE(main->DataChanged);
-    EXPECT_EQ(main->lvView->ListItems().Count(), 2);
+    EXPECT_EQ(items().Count(), 2);
     EXPECT_EQ(tmp.read(QStringLiteral("list.tbx")).count("\r\n"), 2);
 
     // Unchanged: nothing is written, and the list is read from the file as it is now.
     tmp.write(QStringLiteral("list.tbx"), QByteArray("a,2,") + file.toUtf8() + "\r\n");
     main->Menu_Action3000(ViewMenu::Refresh);
-    EXPECT_EQ(main->lvView->ListItems().Count(), 1);
-    EXPECT_EQ(main->lvView->ListItems().Item(1)->Text(), QStringLiteral("a"));
+    EXPECT_EQ(items().Count(), 1);
+    EXPECT_EQ(items().Item(1)->Text(), QStringLiteral("a"));
 }
 
 TEST_F(RoutingTest, RefreshWithoutAFileAndTheSaveCancelledKeepsTheList) {
-    main->DataChanged = true;
+    changeAndChangeBack();
     svc.fileAnswers = {QString()};
     main->Menu_Action3000(ViewMenu::Refresh);
-    EXPECT_EQ(main->lvView->ListItems().Count(), 2);
+    EXPECT_EQ(items().Count(), 2);
     EXPECT_TRUE(DataPath.isEmpty());
     EXPECT_TRUE(main->DataChanged);
 }

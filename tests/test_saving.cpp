@@ -46,15 +46,18 @@ protected:
         SetSafeFileFault({});
         WindowFixture::TearDown();
     }
-    // Loads `path` as the current list and adds one entry, as a user would.
+    // Loads `path` as the current list, which then holds one entry more, "added", and has
+    // unsaved changes.
     void openAndEdit(const QString& path) {
         DataPath = path;
         main->LoadData();
-        main->DataChanged = false;
-        main->AppendEntry(QStringLiteral("added"), 2, memo);
-        main->DataChanged = true;
+        addAndChange();
     }
-    int count() const { return main->lvView->ListItems().Count(); }
+    void addAndChange() {
+        access().AddEntry(QStringLiteral("added"), 2, memo);
+        changeAndChangeBack();
+    }
+    int count() const { return items().Count(); }
 
     QString memo;
     QByteArray listBytes;
@@ -173,7 +176,7 @@ TEST_P(ChangedOnDiskTest, AsksBeforeOverwritingAnotherProgramsChange) {
         EXPECT_TRUE(contentOf(path).endsWith("\r\n"));
         EXPECT_TRUE(contentOf(path).contains("added,2,"));
         // What was just written is this program's own: the next save asks nothing.
-        main->DataChanged = true;
+        changeAndChangeBack();
         svc.clear();
         main->SaveData();
         EXPECT_TRUE(svc.messages().empty());
@@ -216,8 +219,10 @@ TEST_F(SavingTest, DroppedRecordsAreNotWrittenOverWithoutAsking) {
             << load[0].text.toStdString();
         ASSERT_EQ(count(), 1);
         // Deleting alpha and saving would leave an empty file.
-        main->lvView->ListItems().Remove(main->lvView->ListItems().Item(1)->Key());
-        main->DataChanged = true;
+        select(1);
+        svc.messageAnswers = {IDYES};
+        main->Menu_Edit_Delete();
+        ASSERT_EQ(count(), 0);
 
         svc.clear();
         svc.messageAnswers = {IDNO};
@@ -313,8 +318,7 @@ TEST_P(ReplaceChangedListTest, AsksTheUnsavedQuestionFirst) {
     if (c.hasFile) {
         openAndEdit(mine);
     } else {
-        main->AppendEntry(QStringLiteral("added"), 2, memo);
-        main->DataChanged = true;
+        addAndChange();
     }
     const int before = count();
     svc.messageAnswers = {c.answer};
@@ -384,7 +388,7 @@ TEST_P(RefreshTest, KeepsTheListWhenTheFileCannotBeReread) {
     }
     svc.clear();
 
-    main->RefreshData();
+    main->Menu_Action3000(ViewMenu::Refresh);
     EXPECT_EQ(count(), 2);
     EXPECT_TRUE(main->DataChanged);
     const auto boxes = svc.messages();
@@ -400,7 +404,7 @@ TEST_P(RefreshTest, KeepsTheListWhenTheFileCannotBeReread) {
     }
     if (GetParam() == Gone::ReplacedByAPipe)
         svc.messageAnswers = {IDYES};
-    main->RefreshData();
+    main->Menu_Action3000(ViewMenu::Refresh);
     EXPECT_EQ(svc.messages().size(), GetParam() == Gone::ReplacedByAPipe ? 1u : 0u);
     EXPECT_FALSE(main->DataChanged);
     EXPECT_EQ(count(), 2);
@@ -427,7 +431,7 @@ TEST_F(SavingTest, RefreshWhoseSaveFailedKeepsTheList) {
     openAndEdit(path);
     SetSafeFileFault(
         [](SafeFileStep step, const QString&) { return step == SafeFileStep::Rename ? EIO : 0; });
-    main->RefreshData();
+    main->Menu_Action3000(ViewMenu::Refresh);
     EXPECT_EQ(count(), 2);
     EXPECT_TRUE(main->DataChanged);
     EXPECT_EQ(contentOf(path), listBytes);

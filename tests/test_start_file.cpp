@@ -32,10 +32,7 @@ protected:
         latch.install();
     }
     void TearDown() override {
-        if (frm_Main* window = MainWindow()) {
-            window->DataChanged = false;
-            delete window;
-        }
+        delete MainWindow();
         latch.uninstall();
         OverrideAppLocationForTesting({}, {});
         AppTitle = saved_[0];

@@ -58,8 +58,7 @@ public:
         // A Japanese title, one with bytes code page 932 cannot decode and a character
         // it has two codes for (kept as they came), and a folder.
         original = cp932("メモ,2,") + memo.toUtf8() + "\r\n\"Caf\x85\x40, \xFA\x54\",2," +
-                   other.toUtf8() +
-                   "\r\ndocs,1," + folder.toUtf8() + "\r\n";
+                   other.toUtf8() + "\r\ndocs,1," + folder.toUtf8() + "\r\n";
         DataPath = tmp.write(QStringLiteral("list.tbx"), original);
         load().show();
         QApplication::setActiveWindow(main.get());
@@ -68,7 +67,7 @@ public:
     }
     void TearDown() override {
         // No look-up may outlive the list it answers.
-        EXPECT_TRUE(WaitForEntryChecks(main->lvView->ListItems()));
+        EXPECT_TRUE(WaitForEntryChecks(items()));
         WindowFixture::TearDown();
     }
 
@@ -111,11 +110,11 @@ class UndoStepTest : public UndoTest, public ::testing::WithParamInterface<Step>
 
 TEST_P(UndoStepTest, IsOneStepAndUndoingItSavesTheBytesOfBefore) {
     const Step& step = GetParam();
-    EXPECT_FALSE(main->mnu_EditUndo->isEnabled());
+    EXPECT_FALSE(access().UndoCommand().isEnabled());
     step.change(*this);
     ASSERT_EQ(items().Count(), step.countAfter);
     EXPECT_TRUE(main->DataChanged);
-    EXPECT_EQ(main->mnu_EditUndo->text(), QString::fromUtf8(step.undoCaption));
+    EXPECT_EQ(access().UndoCommand().text(), QString::fromUtf8(step.undoCaption));
 
     // Saved with the change, then undone: the list differs from its file again.
     main->SaveData();
@@ -177,15 +176,15 @@ TEST_F(UndoTest, UndoingBackToTheLoadedListClearsDataChangedAndTheQuestion) {
     svc.messageAnswers = {IDYES};
     main->Menu_Edit_Delete();
     main->lvView_OLEDragDrop(DataObject({other}));
-    EXPECT_EQ(main->mnu_EditUndo->text(), QStringLiteral("登録を元に戻す(&Z)"));
+    EXPECT_EQ(access().UndoCommand().text(), QStringLiteral("登録を元に戻す(&Z)"));
     key(Qt::Key_Z);
     EXPECT_TRUE(main->DataChanged); // the delete is still there
-    EXPECT_EQ(main->mnu_EditUndo->text(), QStringLiteral("削除を元に戻す(&Z)"));
-    EXPECT_EQ(main->mnu_EditRedo->text(), QStringLiteral("登録をやり直し(&Y)"));
+    EXPECT_EQ(access().UndoCommand().text(), QStringLiteral("削除を元に戻す(&Z)"));
+    EXPECT_EQ(access().RedoCommand().text(), QStringLiteral("登録をやり直し(&Y)"));
     key(Qt::Key_Z);
     EXPECT_FALSE(main->DataChanged);
-    EXPECT_FALSE(main->mnu_EditUndo->isEnabled());
-    EXPECT_EQ(main->mnu_EditUndo->text(), QStringLiteral("元に戻す(&Z)"));
+    EXPECT_FALSE(access().UndoCommand().isEnabled());
+    EXPECT_EQ(access().UndoCommand().text(), QStringLiteral("元に戻す(&Z)"));
     // The deleted entry is back where it was, under its own key.
     EXPECT_EQ(items().Item(1)->Key(), QStringLiteral("KEY@1"));
     EXPECT_EQ(items().Item(1)->Text(), QStringLiteral("メモ"));
@@ -209,10 +208,10 @@ TEST_F(UndoTest, LoadingAnotherListForgetsTheSteps) {
     select(1);
     svc.messageAnswers = {IDYES};
     main->Menu_Edit_Delete();
-    ASSERT_TRUE(main->UndoStack->canUndo());
+    ASSERT_TRUE(access().UndoSteps().canUndo());
     main->LoadData();
-    EXPECT_FALSE(main->UndoStack->canUndo());
-    EXPECT_FALSE(main->mnu_EditUndo->isEnabled());
+    EXPECT_FALSE(access().UndoSteps().canUndo());
+    EXPECT_FALSE(access().UndoCommand().isEnabled());
     // LoadData leaves DataChanged alone: the reloaded list still counts as changed.
     EXPECT_TRUE(main->DataChanged);
     key(Qt::Key_Z);
@@ -224,11 +223,11 @@ TEST_F(UndoTest, TheEditMenuListsTheNewItemsAfterItsOwn) {
     for (QAction* a : main->mnu_200x->Menu()->actions())
         if (a->isVisible())
             captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(captions, (QStringList{"登録(&A)", "変更(&U)", "削除(&D)", "-", "開く", "-",
-                                     "元に戻す(&Z)", "やり直し(&Y)", "-",
-                                     "ファイルの場所を開く(&I)", "絞り込み(&L)"}));
-    EXPECT_EQ(main->mnu_EditUndo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
-    EXPECT_EQ(main->mnu_EditRedo->shortcuts(),
+    EXPECT_EQ(captions,
+              (QStringList{"登録(&A)", "変更(&U)", "削除(&D)", "-", "開く", "-", "元に戻す(&Z)",
+                           "やり直し(&Y)", "-", "ファイルの場所を開く(&I)", "絞り込み(&L)"}));
+    EXPECT_EQ(access().UndoCommand().shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    EXPECT_EQ(access().RedoCommand().shortcuts(),
               (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y")),
                                    QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}));
 }

@@ -4,6 +4,7 @@
 #include "platform/runtime/ListImages.h"
 #include "platform/runtime/ListItems.h"
 #include "platform/runtime/ListView.h"
+#include "support/AppFont.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -55,20 +56,6 @@ TEST(ViewLayout, ItemsShareOneSizeAndListColumnsFitTheWidestTitle) {
 }
 
 namespace {
-// Sets the application font for the life of the object.
-class AppFont {
-public:
-    explicit AppFont(double points) : old_(QApplication::font()) {
-        QFont f = old_;
-        f.setPointSizeF(points);
-        QApplication::setFont(f);
-    }
-    ~AppFont() { QApplication::setFont(old_); }
-
-private:
-    QFont old_;
-};
-
 // How many wide characters a line of the item's cell holds in view `v`.
 double charactersALine(int v) {
     ListView view;

@@ -49,7 +49,7 @@ protected:
 
     void addEntries(std::initializer_list<const char*> names) {
         for (const char* n : names)
-            main->AppendEntry(QString::fromUtf8(n), 2,
+            access().AddEntry(QString::fromUtf8(n), 2,
                               tmp.write(QString::fromUtf8(n) + QStringLiteral(".txt"), "x"));
         QCoreApplication::processEvents();
     }
@@ -72,7 +72,8 @@ TEST_F(WindowInput, DoubleClickBesideTheLastColumnOpensTheRow) {
     QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, beside);
     const auto opened = svc.callsOf(QStringLiteral("ShellExecute"));
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_TRUE(opened[0].args.value(1).endsWith(QStringLiteral("資料.txt"))) << opened[0].args.value(1).toStdString();
+    EXPECT_TRUE(opened[0].args.value(1).endsWith(QStringLiteral("資料.txt")))
+        << opened[0].args.value(1).toStdString();
 }
 
 TEST_F(WindowInput, WhatLooksSelectedAfterAPressDragIsWhatDeleteTakes) {
@@ -95,8 +96,8 @@ TEST_F(WindowInput, WhatLooksSelectedAfterAPressDragIsWhatDeleteTakes) {
     svc.messageAnswers = {IDYES};
     main->Menu_Edit_Delete();
     QStringList left;
-    for (int i = 1; i <= main->lvView->ListItems().Count(); ++i)
-        left << main->lvView->ListItems().Item(i)->Text();
+    for (int i = 1; i <= items().Count(); ++i)
+        left << items().Item(i)->Text();
     EXPECT_EQ(left.size(), 4 - shown.size());
     for (const QString& title : std::as_const(shown))
         EXPECT_FALSE(left.contains(title)) << title.toStdString();
@@ -106,8 +107,9 @@ TEST_F(WindowInput, WhatLooksSelectedAfterAPressDragIsWhatDeleteTakes) {
 // A long title in the small-icon view stays inside its cell, with its whole text in a
 // tooltip; a short one has none.
 TEST_F(WindowInput, LongTitlesAreCutToTheirCellWithTheWholeTextInATooltip) {
-    const QString longTitle = QStringLiteral("とても長いタイトルの登録データはとなりの項目に重ならない");
-    main->AppendEntry(longTitle, 2, tmp.write(QStringLiteral("long.txt"), "x"));
+    const QString longTitle =
+        QStringLiteral("とても長いタイトルの登録データはとなりの項目に重ならない");
+    access().AddEntry(longTitle, 2, tmp.write(QStringLiteral("long.txt"), "x"));
     main->Menu_View_lvView(ViewMenu::SmallIcon);
     QCoreApplication::processEvents();
     auto* list = qobject_cast<QListView*>(view());
@@ -121,7 +123,7 @@ TEST_F(WindowInput, LongTitlesAreCutToTheirCellWithTheWholeTextInATooltip) {
         for (int x = cell; x < shot.width(); ++x)
             ASSERT_EQ(shot.pixel(x, y), background) << "drawn beyond its cell at " << x << "," << y;
 
-    main->AppendEntry(QStringLiteral("短い"), 2, tmp.write(QStringLiteral("s.txt"), "x"));
+    access().AddEntry(QStringLiteral("短い"), 2, tmp.write(QStringLiteral("s.txt"), "x"));
     QCoreApplication::processEvents();
     auto tooltipOf = [list](int row) {
         const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
@@ -172,7 +174,8 @@ TEST(StatusBarClick, IsALeftPressAndReleaseOnThePanel) {
 // An unchecked item shows what an item without a check shows: no empty box.
 TEST(ViewMenuMarks, OnlyACheckedItemShowsAMark) {
     QWidget owner;
-    MenuArray menu(QStringLiteral("表示"), {QStringLiteral("詳細"), QStringLiteral("詳細")}, &owner);
+    MenuArray menu(QStringLiteral("表示"), {QStringLiteral("詳細"), QStringLiteral("詳細")},
+                   &owner);
     menu.SetCheckable(1, true);
     QMenu* m = menu.Menu();
     m->popup(QPoint(0, 0));
@@ -204,7 +207,8 @@ TEST(AboutBox, EscapeDoesNothingAndEnterCloses) {
 
 TEST(Fonts, TheFormsJapaneseFacesComeFromAnInstalledJapaneseGothic) {
     const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
-    if (!japanese.contains(QStringLiteral("IPAPGothic")) && !japanese.contains(QStringLiteral("IPAGothic")))
+    if (!japanese.contains(QStringLiteral("IPAPGothic")) &&
+        !japanese.contains(QStringLiteral("IPAGothic")))
         GTEST_SKIP() << "no IPA Gothic font installed";
     InstallFontSubstitutions();
     for (const char* face : {"ＭＳ Ｐゴシック", "ＭＳ ゴシック", "MS PGothic"}) {
@@ -212,7 +216,8 @@ TEST(Fonts, TheFormsJapaneseFacesComeFromAnInstalledJapaneseGothic) {
         EXPECT_TRUE(japanese.contains(used.family(), Qt::CaseInsensitive))
             << face << " is drawn with " << used.family().toStdString();
     }
-    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("ＭＳ Ｐゴシック"))).family(), QStringLiteral("IPAPGothic"));
+    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("ＭＳ Ｐゴシック"))).family(),
+              QStringLiteral("IPAPGothic"));
 }
 
 TEST(OwnerWindow, IsTheModalDialogElseTheMainWindow) {

@@ -314,6 +314,28 @@ click_at() {
     sleep 0.3
 }
 
+# Drags with the left button held from ($1, $2) in window $3 to the screen point ($4, $5),
+# in small steps, as a hand would. With $6, a picture of the screen named so is taken
+# just before the release (the mark of where a drop would go, say).
+drag_to() {
+    local wx wy x y tx=$4 ty=$5 i
+    read -r wx wy _ _ < <(geometry "$3")
+    x=$((wx + $1))
+    y=$((wy + $2))
+    xdotool mousemove "$x" "$y"
+    sleep 0.2
+    xdotool mousedown 1
+    sleep 0.2
+    for i in 1 2 3 4 5 6 7 8 9 10; do
+        xdotool mousemove $((x + (tx - x) * i / 10)) $((y + (ty - y) * i / 10))
+        sleep 0.1
+    done
+    sleep 0.3
+    [ -z "${6:-}" ] || screenshot "$6"
+    xdotool mouseup 1
+    sleep 0.5
+}
+
 # Saves a picture of window $1 as $2.
 shot_window() {
     import -display "$DISPLAY" -window "$1" "$2" 2>/dev/null

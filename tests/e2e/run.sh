@@ -18,8 +18,9 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 [ $# -eq 1 ] || { echo "usage: $0 path/to/Tanabx" >&2; exit 2; }
 exe=$(readlink -f "$1")
-# The second program of the drops, built with the tests.
-E2E_DRAG_SOURCE=${E2E_DRAG_SOURCE:-$(dirname "$exe")/tests/e2e/peers/tanabx_drag_source}
+# The helper programs built with the tests, the second program of the drops among them.
+peers="$(dirname "$exe")/tests/e2e/peers"
+E2E_DRAG_SOURCE=${E2E_DRAG_SOURCE:-$peers/tanabx_drag_source}
 [ -f "$exe" ] && [ -x "$exe" ] || { echo "not an executable: $1" >&2; exit 2; }
 E2E_WMS=${E2E_WM:-none openbox xfwm4 icewm fluxbox}
 needed=(Xvfb xdotool xwininfo xdpyinfo xprop import convert iconv cmp od)
@@ -86,6 +87,25 @@ stop_program() {
         kill "$app" 2>/dev/null
         wait "$app" 2>/dev/null
     fi
+}
+
+# Starts another program that takes drops and writes down, in file $1, what it received;
+# sets target to its window. It ends with the scenario, after the program.
+start_drop_recorder() {
+    QT_QPA_PLATFORM=xcb "$peers/drop_recorder" "$1" 0 0 >>"$E2E_OUT/$E2E_SCENARIO.out" 2>&1 &
+    local recorder=$!
+    # shellcheck disable=SC2064 # the id is fixed now
+    trap "stop_program; kill $recorder 2>/dev/null" EXIT
+    # shellcheck disable=SC2034 # the caller's
+    target=$(wait_window "$recorder" "drop-recorder") || exit 1
+}
+
+# File menu, "保存(&S)", to the open entry file (or, with none, its dialog).
+save_from_menu() {
+    focus "$main"
+    keys alt+f
+    keys s
+    sleep 0.5
 }
 
 # File menu, "終了する(&X)".

@@ -6,12 +6,14 @@
 #include "mainwindow/frm_Main.h"
 #include "platform/runtime/ListItems.h"
 #include "platform/runtime/ListView.h"
+#include "platform/runtime/Services.h"
 #include "platform/runtime/StatusBar.h"
 #include "startup/Globals.h"
 #include "startup/Settings.h"
 #include "support/ImageLists.h"
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"
+#include "support/WindowAccess.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -37,8 +39,6 @@ protected:
             load();
     }
     void TearDown() override {
-        if (main)
-            main->DataChanged = false; // no save question on the way out
         main.reset();
         DataPath.clear();
         HiddenOption = false;
@@ -50,9 +50,30 @@ protected:
         return *main;
     }
 
+    // What the window keeps private and the tests may reach.
+    WindowAccess access() const { return WindowAccess(*main); }
     platform::ListItems& items() const { return main->lvView->ListItems(); }
     void select(int index) const { main->lvView->SetSelectedItem(items().Item(index)); }
     QString status() const { return main->StatusBar1->PanelText(1); }
+    // The user changes the list and leaves its entries as they were: drops a file on it
+    // and deletes that entry again (answering the question Yes). The list is marked as
+    // changed, two undo steps are made; the selection and the status text are the ones
+    // before, and the calls the two commands made are not kept.
+    void changeAndChangeBack() {
+        const size_t calls = svc.calls.size();
+        const QString said = status();
+        platform::ListItem* selected = main->lvView->SelectedItem();
+        const QString file = tmp.write(QStringLiteral("dropped-%1.txt").arg(++dropped_), "x");
+        main->lvView_OLEDragDrop(platform::DataObject({file}));
+        ASSERT_EQ(items().Item(items().Count())->Text(), file);
+        select(items().Count());
+        svc.messageAnswers.push_front(platform::IDYES);
+        main->Menu_Edit_Delete();
+        ASSERT_TRUE(main->DataChanged);
+        svc.calls.resize(calls);
+        main->lvView->SetSelectedItem(selected);
+        main->StatusBar1->SetPanelText(1, said);
+    }
     void expectImagesInStep() const { ExpectImagesInStep(*main->img_Icon32, *main->img_Icon16); }
 
     TempDir tmp;
@@ -61,4 +82,5 @@ protected:
 
 private:
     WindowSetup setup_;
+    int dropped_ = 0;
 };

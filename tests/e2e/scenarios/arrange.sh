@@ -29,27 +29,6 @@ click_with() {
     sleep 0.3
 }
 
-# drag_to (features.sh), with a picture of the screen taken, as $6, before the release:
-# the mark where the entries would go.
-drag_showing() {
-    local wx wy x y tx=$4 ty=$5 i
-    read -r wx wy _ _ < <(geometry "$3")
-    x=$((wx + $1))
-    y=$((wy + $2))
-    xdotool mousemove "$x" "$y"
-    sleep 0.2
-    xdotool mousedown 1
-    sleep 0.2
-    for i in 1 2 3 4 5 6 7 8 9 10; do
-        xdotool mousemove $((x + (tx - x) * i / 10)) $((y + (ty - y) * i / 10))
-        sleep 0.1
-    done
-    sleep 0.3
-    screenshot "$6"
-    xdotool mouseup 1
-    sleep 0.5
-}
-
 abc_list() {
     local n
     for n in A B C D E; do echo "$n" >"$dir/$n.txt"; done
@@ -82,7 +61,7 @@ scenario_arrange_in_every_view() {
         fi
         read -r wx wy _ _ < <(geometry "$main")
         log "view $view: first $fx,$fy ${fw}x$fh, last $lx,$ly ${lw}x$lh, to $tx,$ty"
-        drag_showing "$((lx + lw / 2))" "$((ly + lh / 2))" "$main" "$((wx + tx))" "$((wy + ty))" \
+        drag_to "$((lx + lw / 2))" "$((ly + lh / 2))" "$main" "$((wx + tx))" "$((wy + ty))" \
             "$E2E_SCENARIO-view-$view-dragging"
         save_from_menu
         expect_list "the entry file after the move in view $view" C A B
@@ -138,7 +117,7 @@ scenario_rubber_band_in_icons() {
     read -r fx fy fw fh < <(entry_box Home) || exit 1
     read -r bx by bw bh < <(entry_box Home Right) || exit 1
     read -r wx wy _ _ < <(geometry "$main")
-    drag_showing "$((fx + fw / 2))" "$((fy + fh + 40))" "$main" "$((wx + bx + bw / 2))" \
+    drag_to "$((fx + fw / 2))" "$((fy + fh + 40))" "$main" "$((wx + bx + bw / 2))" \
         "$((wy + by + bh / 2))" "$E2E_SCENARIO-band"
     focus "$main"
     keys Delete
@@ -155,11 +134,7 @@ scenario_drag_three_out() {
     write_ini "$dir/Tanabx.ini" AutoOpen=1 "FilePath=$dir/list.tbx" ViewMode=3
     cp "$dir/list.tbx" "$dir.original.tbx"
     start_program
-    QT_QPA_PLATFORM=xcb "$peers/drop_recorder" "$received" 0 0 >>"$E2E_OUT/$E2E_SCENARIO.out" 2>&1 &
-    local recorder=$!
-    # shellcheck disable=SC2064 # the id is fixed now
-    trap "stop_program; kill $recorder 2>/dev/null" EXIT
-    target=$(wait_window "$recorder" "drop-recorder") || exit 1
+    start_drop_recorder "$received"
     read -r tx ty tw th < <(geometry "$target")
     read -r fx fy fw fh < <(entry_box Home) || exit 1
     focus "$main"
@@ -208,11 +183,7 @@ scenario_recheck_on_return() {
     write_ini "$dir/Tanabx.ini" AutoOpen=1 "FilePath=$dir/list.tbx" ViewMode=3
     export TANABX_RECHECK_AFTER_MS=500
     start_program
-    QT_QPA_PLATFORM=xcb "$peers/drop_recorder" "$received" 0 0 >>"$E2E_OUT/$E2E_SCENARIO.out" 2>&1 &
-    local recorder=$!
-    # shellcheck disable=SC2064 # the id is fixed now
-    trap "stop_program; kill $recorder 2>/dev/null" EXIT
-    target=$(wait_window "$recorder" "drop-recorder") || exit 1
+    start_drop_recorder "$received"
     entry_box Home >/dev/null || exit 1
     focus "$target"
     rm "$dir/A.txt"

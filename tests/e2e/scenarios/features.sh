@@ -3,16 +3,6 @@
 # our own, recent shelves across two starts, and an entry dragged onto another program.
 # shellcheck shell=bash
 
-# The helper programs built beside the executable.
-peers="$(dirname "$exe")/tests/e2e/peers"
-
-# File menu, "保存(&S)".
-save_with_menu() {
-    focus "$main"
-    keys alt+f
-    keys s
-}
-
 # Waits until file $1 holds exactly the bytes on standard input.
 wait_bytes() {
     local file=$1 what=$2 expected="$E2E_OUT/.wanted-$E2E_SCENARIO"
@@ -39,12 +29,12 @@ scenario_undo_delete_with_ctrl_z() {
     focus "$main"
     keys Delete
     answer_box alt+y # "削除しますか？"
-    save_with_menu
+    save_from_menu
     wait_bytes "$dir/list.tbx" "entry file after the delete" < <(cp932 "メモ,2,$memo"; printf '\r\n')
 
     focus "$main"
     keys ctrl+z
-    save_with_menu
+    save_from_menu
     wait_bytes "$dir/list.tbx" "entry file after undoing the delete" <"$dir.original.tbx"
     quit_without_question
 }
@@ -64,7 +54,7 @@ scenario_filter_half_width_kana() {
     keys Delete
     answer_box alt+y # "削除しますか？"
     # Saved while filtered: the hidden 資料 is written as well.
-    save_with_menu
+    save_from_menu
     wait_bytes "$dir/list.tbx" "entry file saved while filtered" < <(cp932 "資料,1,$docs"; printf '\r\n')
 
     # Esc in the list ends the filter: 資料 is the first entry again, and deleting it
@@ -78,7 +68,7 @@ scenario_filter_half_width_kana() {
     focus "$main"
     keys Delete
     answer_box alt+y
-    save_with_menu
+    save_from_menu
     wait_until "$E2E_TIMEOUT" test ! -s "$dir/list.tbx" || fail "資料 was not the entry shown after Esc"
     quit_without_question
 }
@@ -163,36 +153,12 @@ scenario_recent_shelf_next_start() {
     quit_without_question
 }
 
-# Drags with the left button held from ($1, $2) in window $3 to the screen point ($4, $5),
-# in small steps, as a hand would.
-drag_to() {
-    local wx wy x y tx=$4 ty=$5 i
-    read -r wx wy _ _ < <(geometry "$3")
-    x=$((wx + $1))
-    y=$((wy + $2))
-    xdotool mousemove "$x" "$y"
-    sleep 0.2
-    xdotool mousedown 1
-    sleep 0.2
-    for i in 1 2 3 4 5 6 7 8 9 10; do
-        xdotool mousemove $((x + (tx - x) * i / 10)) $((y + (ty - y) * i / 10))
-        sleep 0.1
-    done
-    sleep 0.3
-    xdotool mouseup 1
-    sleep 0.5
-}
-
 scenario_drag_entry_out() {
     local point x y received="$dir.received.log" target tx ty tw th sum
     two_entries
     sum=$(cksum <"$memo")
     start_program
-    QT_QPA_PLATFORM=xcb "$peers/drop_recorder" "$received" 0 0 >>"$E2E_OUT/$E2E_SCENARIO.out" 2>&1 &
-    local recorder=$!
-    # shellcheck disable=SC2064 # the id is fixed now
-    trap "stop_program; kill $recorder 2>/dev/null" EXIT
-    target=$(wait_window "$recorder" "drop-recorder") || exit 1
+    start_drop_recorder "$received"
     read -r tx ty tw th < <(geometry "$target")
 
     # メモ, the second entry: one row below the first.

@@ -7,13 +7,6 @@ wait_box() {
     wait_window "$app" "$E2E_TITLE_MAIN" "$main"
 }
 
-# File menu, "保存(&S)".
-save_from_menu() {
-    focus "$main"
-    keys alt+f
-    keys s
-}
-
 scenario_save_on_full_disk() {
     [ "$(id -u)" = 0 ] || skip "mounting a small file system needs root"
     local full="$dir/full" memo="$dir/memo.txt" box point

@@ -143,14 +143,6 @@ write_list() {
     done
 }
 
-# File menu, "保存(&S)", to the open entry file.
-save_from_menu() {
-    focus "$main"
-    keys alt+f
-    keys s
-    sleep 0.5
-}
-
 drag_source_exe() {
     [ -x "$E2E_DRAG_SOURCE" ] || fail "no drag source program at $E2E_DRAG_SOURCE (built with the tests)"
     echo "$E2E_DRAG_SOURCE"
