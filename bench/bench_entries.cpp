@@ -532,12 +532,14 @@ void SortList(benchmark::State& state) {
     }
 }
 
-void StableSortCollator(benchmark::State& state) {
+// The baseline of a sort: std::stable_sort of one column's texts with the list's collator,
+// the other way round each time.
+void StableSortColumn(benchmark::State& state, int column) {
     platform::ListItems items;
     fillList(items, int(state.range(0)));
     std::vector<QString> texts;
     for (int i = 1; i <= items.Count(); ++i)
-        texts.push_back(items.Item(i)->Text());
+        texts.push_back(column == 0 ? items.Item(i)->Text() : items.Item(i)->SubItems(column));
     QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     bool descending = false;
@@ -552,6 +554,10 @@ void StableSortCollator(benchmark::State& state) {
         });
         benchmark::DoNotOptimize(work.data());
     }
+}
+
+void StableSortCollator(benchmark::State& state) {
+    StableSortColumn(state, 0);
 }
 
 // Saving after one delete in a list of n entries, as the save command does it: whether
@@ -652,28 +658,6 @@ void SortColumnHeld(benchmark::State& state, int column) {
         state.SetIterationTime(double(longest) / 1e9);
     }
     state.counters["whole_ms"] = benchmark::Counter(whole / double(state.iterations()));
-}
-
-void StableSortColumn(benchmark::State& state, int column) {
-    platform::ListItems items;
-    fillList(items, int(state.range(0)));
-    std::vector<QString> texts;
-    for (int i = 1; i <= items.Count(); ++i)
-        texts.push_back(column == 0 ? items.Item(i)->Text() : items.Item(i)->SubItems(column));
-    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    bool descending = false;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::vector<QString> work = texts;
-        descending = !descending;
-        state.ResumeTiming();
-        std::stable_sort(work.begin(), work.end(), [&](const QString& a, const QString& b) {
-            const int c = collator.compare(a, b);
-            return descending ? c > 0 : c < 0;
-        });
-        benchmark::DoNotOptimize(work.data());
-    }
 }
 
 // One key typed into the filter (from `before` to `after`) until the list is drawn again.

@@ -10,6 +10,10 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
 using namespace platform;
 
 namespace {
@@ -195,6 +199,26 @@ void EntryChecks::watch() {
     }
 }
 
+namespace {
+// With TANABX_BENCH_MARKS=1 the program says on its standard error when every look-up of
+// a list has answered, with the monotonic clock's time, for the benchmarks timed from
+// outside (bench/x/run.sh): nothing on the screen tells it when the last rows answered
+// are scrolled out of sight.
+void benchMark(const char* name) {
+    static const bool wanted = [] {
+        const char* value = std::getenv("TANABX_BENCH_MARKS");
+        return value && value[0] == '1';
+    }();
+    if (!wanted)
+        return;
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    std::fprintf(stderr, "tanabx-mark %s %.3f\n", name,
+                 double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6);
+    std::fflush(stderr);
+}
+} // namespace
+
 void EntryChecks::finishIfDone() {
     if (outstanding_ > 0)
         return;
@@ -206,6 +230,7 @@ void EntryChecks::finishIfDone() {
         emit Stalled(QString());
     }
     emit AllAnswered();
+    benchMark("answered");
 }
 
 bool EntryChecks::Wait(int timeoutMs) {
