@@ -478,6 +478,9 @@ struct SortJob {
     std::vector<size_t> missing;
     std::vector<QString> texts;
     std::vector<std::optional<QCollatorSortKey>> made;
+    // The other column's keys, let go of on the thread that finds the order: freeing a
+    // million of them takes about a second.
+    std::vector<QCollatorSortKey> dropped;
     // The kind column: each item's rank among the kind texts.
     std::vector<int> ranks;
     int rankCount = 0;
@@ -570,7 +573,11 @@ std::shared_ptr<SortJob> ListItems::PrepareSort(int column, bool descending,
             item.sortKeys_ = QExplicitlySharedDataPointer(new ListItem::SortKeys);
         // Only the keys of the column last sorted by are kept: the other column's, as
         // large as these, go before these are made.
-        item.sortKeys_->of[1 - which].reset();
+        std::optional<QCollatorSortKey>& other = item.sortKeys_->of[1 - which];
+        if (other) {
+            job->dropped.push_back(*other);
+            other.reset();
+        }
         const bool has = item.sortKeys_->of[which].has_value();
         job->blocks.push_back(item.sortKeys_);
         job->present.push_back(has);
@@ -583,6 +590,7 @@ std::shared_ptr<SortJob> ListItems::PrepareSort(int column, bool descending,
 }
 
 void ListItems::OrderSort(SortJob& job) {
+    std::vector<QCollatorSortKey>().swap(job.dropped);
     const size_t n = job.items.size();
     job.order.resize(n);
     if (job.column == 1) {
