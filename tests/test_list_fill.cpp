@@ -83,7 +83,12 @@ TEST_F(ListFillTest, ACommandWhileFillingSeesTheWholeList) {
          Entries},
         {"filter",
          [this] { access().FilterField().setText(QStringLiteral("メモ %1").arg(Entries)); },
-         [this] { EXPECT_EQ(main->lvView->ShownCount(), 1); }, Entries},
+         [this] {
+             // The filter itself looks at a long list between events.
+             ASSERT_TRUE(spinUntil([&] { return !main->lvView->FilterPending(); }));
+             EXPECT_EQ(main->lvView->ShownCount(), 1);
+         },
+         Entries},
         {"add", [this] { access().AddEntry(QStringLiteral("新しい"), 1, tmp.path()); },
          [this] {
              EXPECT_EQ(items().Item(Entries)->Text(), QStringLiteral("メモ %1").arg(Entries));
