@@ -317,9 +317,9 @@ unsigned keycode_of(const std::string& name) {
     return XKeysymToKeycode(dpy, sym);
 }
 
-void press(const std::string& spec) {
+void press(const std::string& chord) {
     std::vector<unsigned> mods;
-    std::string rest = spec;
+    std::string rest = chord;
     for (;;) {
         const auto plus = rest.find('+');
         if (plus == std::string::npos || plus == 0)
