@@ -17,6 +17,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/bench/x_session.sh"
 build=${1:-$root/build-bench}
 repeat=${REPEAT:-15}
 entries=${ENTRIES:-10000}
@@ -51,47 +52,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# An X server of our own on a display number it picks itself.
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/displayfd" \
-    >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 20 number <"$work/displayfd" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$number"
-for ((i = 0; i < 100; i++)); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
-mkdir -p "$work/home/runtime"
-chmod 700 "$work/home/runtime"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
-export XDG_RUNTIME_DIR="$work/home/runtime" QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1
-
-# A session bus, as on a desktop: without one, Qt's look-up of a global menu bar (any
-# window with a menu bar) first tries to start a bus and waits for that to fail.
-bus_pid=""
-if command -v dbus-daemon >/dev/null; then
-    # Of its own configuration, with no service folder: nothing installed on the machine
-    # can be started on it.
-    cat >"$work/bus.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$XDG_RUNTIME_DIR</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
-    read -r DBUS_SESSION_BUS_ADDRESS bus_pid < <(dbus-daemon --config-file="$work/bus.conf" --fork \
-        --nopidfile --print-address=1 --print-pid=1 | paste -sd' ')
-    export DBUS_SESSION_BUS_ADDRESS
-    session_bus="a session bus"
-else
-    session_bus="no session bus"
-fi
+bench_session "$work"
 
 ini() { # $1 AutoOpen, $2 FilePath
     printf '[Option]\r\nSaveWinLocate=0\r\nWindowState=0\r\nTop=0\r\nLeft=0\r\nHeight=0\r\nWidth=0\r\n'

@@ -20,6 +20,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/bench/x_session.sh"
 build=${1:-$root/build-bench}
 repeat=${REPEAT:-7}
 huge_repeat=${HUGE_REPEAT:-3}
@@ -64,42 +65,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/displayfd" \
-    >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 20 number <"$work/displayfd" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$number"
-for ((i = 0; i < 100; i++)); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
-mkdir -p "$work/home/runtime"
-chmod 700 "$work/home/runtime"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
-export XDG_RUNTIME_DIR="$work/home/runtime" QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1 TANABX_BENCH_MARKS=1
+bench_session "$work"
+export TANABX_BENCH_MARKS=1
 unset XDG_CURRENT_DESKTOP QT_QPA_PLATFORMTHEME QT_IM_MODULE XMODIFIERS WAYLAND_DISPLAY XAUTHORITY \
     AT_SPI_BUS_ADDRESS SESSION_MANAGER
-
-# A session bus of its own configuration, with no service folder, as the start-up
-# benchmark has (Qt looks for a global menu bar on it).
-if command -v dbus-daemon >/dev/null; then
-    cat >"$work/bus.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$XDG_RUNTIME_DIR</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
-    read -r DBUS_SESSION_BUS_ADDRESS bus_pid < <(dbus-daemon --config-file="$work/bus.conf" --fork \
-        --nopidfile --print-address=1 --print-pid=1 | paste -sd' ')
-    export DBUS_SESSION_BUS_ADDRESS
-fi
 
 # A copy of the program in $1 with its settings: the details view, 800 x 600 at the top
 # left (as the baselines' windows), auto-opening the entry file $2 when given.
