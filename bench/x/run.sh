@@ -13,6 +13,8 @@
 #   REPEAT=7 bash bench/x/run.sh           (rounds of the 100,000 and 30,000 cases, default 7)
 #   HUGE_REPEAT=3 bash bench/x/run.sh      (rounds of the 1,000,000 cases, default 3; 0 leaves them out)
 #   JOBS=n bash bench/x/run.sh             (build jobs, default 6)
+#   CASES=save,filter bash bench/x/run.sh  (only these of sort, filter, save, key, start;
+#                                           default all; rows of the others show —)
 #
 # The probe's lines of every run stay in build-folder/bench/x/last-run/.
 # The program says when every look-up has answered on its standard error when
@@ -27,6 +29,8 @@ huge_repeat=${HUGE_REPEAT:-3}
 big=100000
 huge=1000000
 mixed=30000
+cases=,${CASES:-sort,filter,save,key,start},
+want() { [[ $cases == *,$1,* ]]; }
 commas() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; } # 100000 -> 100,000
 export LC_ALL=C.UTF-8
 
@@ -168,20 +172,19 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "== measuring: $repeat rounds, interleaved" >&2
 for ((run = 1; run <= repeat; run++)); do
     echo "   round $run" >&2
-    sort_case big
-    filter_case big
-    save_case
-    first_key_case mixed mixed
-    first_key_case empty empty
-    start_case
+    want sort && sort_case big
+    want filter && filter_case big
+    want save && save_case
+    want key && first_key_case mixed mixed && first_key_case empty empty
+    want start && start_case
 done
 if ((huge_repeat > 0)); then
     echo "== measuring the 1,000,000 entries: $huge_repeat rounds" >&2
     for ((run = 1; run <= huge_repeat; run++)); do
         echo "   round $run" >&2
-        sort_case huge
-        filter_case huge
-        first_key_case huge huge
+        want sort && sort_case huge
+        want filter && filter_case huge
+        want key && first_key_case huge huge
     done
 fi
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
