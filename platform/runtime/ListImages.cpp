@@ -21,6 +21,27 @@ size_t ListImages::slotOf(const QString& key, std::uint32_t hash) const {
     }
 }
 
+int ListImages::ownNumber(const QString& key) {
+    // "KEY" and a number from 1 without leading zeros.
+    constexpr qsizetype prefix = 3;
+    if (key.size() <= prefix || key.size() > prefix + 5 || !key.startsWith(QLatin1String("KEY")) ||
+        key[prefix] == QLatin1Char('0'))
+        return 0;
+    int number = 0;
+    for (qsizetype i = prefix; i < key.size(); ++i) {
+        const char16_t c = key[i].unicode();
+        if (c < u'0' || c > u'9')
+            return 0;
+        number = number * 10 + (c - u'0');
+    }
+    return number <= MaxImages ? number : 0;
+}
+
+bool ListImages::hashed(int image) const {
+    const QString& key = images_[size_t(image - 1)].key;
+    return !key.isEmpty() && ownNumber(key) != image;
+}
+
 void ListImages::growFor(int keys) {
     if (size_t(keys) * 2 <= slots_.size())
         return;
@@ -29,7 +50,7 @@ void ListImages::growFor(int keys) {
         size *= 2;
     slots_.assign(size, Slot{});
     for (int i = 1; i <= Count(); ++i)
-        if (!images_[size_t(i - 1)].key.isEmpty())
+        if (hashed(i))
             index(i);
 }
 
@@ -40,37 +61,25 @@ void ListImages::index(int image) {
 }
 
 void ListImages::unindexLast() {
-    const QString& key = images_.back().key;
-    if (key.isEmpty())
+    if (!hashed(Count()))
         return;
-    const size_t mask = slots_.size() - 1;
-    size_t hole = slotOf(key, hashOf(key));
-    // Later slots of the same run move up into the hole unless their own slot lies
-    // after it (linear probing keeps no gaps inside a run).
-    for (size_t at = (hole + 1) & mask; slots_[at].index != 0; at = (at + 1) & mask) {
-        const size_t home = slots_[at].hash & mask;
-        const bool stays = hole <= at ? (hole < home && home <= at) : (hole < home || home <= at);
-        if (!stays) {
-            slots_[hole] = slots_[at];
-            hole = at;
-        }
-    }
-    slots_[hole] = Slot{};
+    // Keys go into the index in the order of their images, so the last image's key went
+    // in last: no other key's probe passed over its slot, and emptying it loses none.
+    const QString& key = images_.back().key;
+    slots_[slotOf(key, hashOf(key))] = Slot{};
     --keys_;
 }
 
 void ListImages::reindex() {
     keys_ = 0;
-    for (const Image& image : images_)
-        keys_ += image.key.isEmpty() ? 0 : 1;
+    for (int i = 1; i <= Count(); ++i)
+        keys_ += hashed(i) ? 1 : 0;
     slots_.clear();
     growFor(keys_);
 }
 
 void ListImages::Reserve(int count) {
-    count = qBound(0, count, MaxImages);
-    images_.reserve(size_t(count));
-    growFor(count);
+    images_.reserve(size_t(qBound(0, count, MaxImages)));
 }
 
 int ListImages::Add(const QString& key, const QIcon& picture) {
@@ -78,13 +87,13 @@ int ListImages::Add(const QString& key, const QIcon& picture) {
         throw RuntimeError("Image list is full");
     if (picture.isNull())
         throw RuntimeError("Invalid picture");
+    if (IndexOfKey(key) != 0)
+        throw RuntimeError("Key is not unique in collection");
     const int index = Count() + 1;
-    if (!key.isEmpty()) {
+    if (!key.isEmpty() && ownNumber(key) != index) {
         growFor(keys_ + 1);
         const std::uint32_t hash = hashOf(key);
         const size_t at = slotOf(key, hash);
-        if (slots_[at].index != 0)
-            throw RuntimeError("Key is not unique in collection");
         images_.push_back({key, picture});
         slots_[at] = {hash, std::uint32_t(index)};
         ++keys_;
@@ -103,7 +112,7 @@ void ListImages::Remove(int index) {
         images_.pop_back();
     } else {
         images_.erase(images_.begin() + (index - 1));
-        // The images after it have moved down: their slots are made afresh.
+        // The images after it have moved down: their keys are indexed afresh.
         reindex();
     }
     emit Changed();
@@ -128,7 +137,12 @@ void ListImages::TruncateTo(int count) {
 }
 
 int ListImages::IndexOfKey(const QString& key) const {
-    if (key.isEmpty() || keys_ == 0)
+    if (key.isEmpty())
+        return 0;
+    if (const int own = ownNumber(key);
+        own >= 1 && own <= Count() && images_[size_t(own - 1)].key == key)
+        return own;
+    if (keys_ == 0)
         return 0;
     return int(slots_[slotOf(key, hashOf(key))].index);
 }

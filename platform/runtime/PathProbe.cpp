@@ -408,6 +408,7 @@ PathFacts ProbePath(const QString& path) {
 
     if (f.attributes >= 0 && !f.directory)
         f.typeName = MimeTypeNameOf(path);
+    f.typeIcon = f.attributes >= 0 && !IsLauncherName(path) && !IsPictureName(path);
     if (!f.regular)
         return f;
     if (IsLauncherName(path)) {

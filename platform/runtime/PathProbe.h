@@ -34,6 +34,10 @@ struct PathFacts {
     // The name of the file's type as its name tells it (MimeTypeNameOf); empty for a
     // folder or a path that does not exist.
     QString typeName;
+    // Whether the path's icon is the one of its type (with the folder and executable bits
+    // above), as for every path that exists and is neither a picture file nor a launcher:
+    // one icon for all of them.
+    bool typeIcon = false;
 };
 
 // The largest side a picture is read at: the large icons on a high-density screen.
