@@ -57,7 +57,7 @@ TEST_F(ListFillTest, FillsBetweenEventsAndEndsWhole) {
     EXPECT_EQ(main->LastItemNo, Entries);
     for (int i : {1, ListReading::SliceRows + 1, Entries})
         EXPECT_EQ(items().Item(i)->Text(), QStringLiteral("メモ %1").arg(i));
-    // The look-ups, started once every item is in, reach them all.
+    // The look-ups, started while the list fills, reach every item.
     ASSERT_TRUE(EntryChecks::Of(items()).Wait());
     for (int i = 1; i <= Entries; ++i)
         ASSERT_FALSE(items().Item(i)->Pending()) << i;
