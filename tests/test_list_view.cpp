@@ -476,6 +476,47 @@ TEST_F(ListViewTest, FilterInSlicesEndsAsAFreshLookWhateverHappensMeanwhile) {
     expectFresh(QStringLiteral("/f3"), "changed after");
 }
 
+// A long list is looked at in pieces on several threads: whatever the needle, the rows
+// shown are exactly those a fresh look finds, in list order, the first and last rows of
+// the list and of every piece included.
+TEST_F(ListViewTest, ALongListFilteredInPiecesShowsWhatAFreshLookFinds) {
+    ListItems& items = view.ListItems();
+    items.SetFold([](const QString& text) { return text.toCaseFolded(); });
+    const int n = 40013;
+    for (int i = 1; i <= n; ++i)
+        add(QStringLiteral("K%1").arg(i),
+            i == 1 || i == n ? QStringLiteral("Edge ZQ %1").arg(i)
+                             : QStringLiteral("Item %1").arg(i),
+            QString(), QStringLiteral("/f%1").arg(i % 7));
+    const auto* shown = qobject_cast<const QAbstractProxyModel*>(view.CurrentView()->model());
+    ASSERT_TRUE(shown);
+    // Typed one after the other: fresh, narrower, wider, other and empty needles.
+    const char* needles[] = {"1", "12", "123", "1234", "23", "2", "zq", "/f3", "9", "", "7"};
+    for (const char* typed : needles) {
+        const QString needle = QString::fromUtf8(typed);
+        view.SetTextFilter(needle);
+        for (int turns = 0; view.FilterPending() && turns < 100000; ++turns)
+            QCoreApplication::processEvents();
+        ASSERT_FALSE(view.FilterPending());
+        std::vector<int> expected;
+        for (int i = 1; i <= n; ++i) {
+            const ListItem& item = *items.Item(i);
+            if (item.Text().toCaseFolded().contains(needle) ||
+                item.SubItems(2).toCaseFolded().contains(needle))
+                expected.push_back(i - 1);
+            else
+                EXPECT_TRUE(view.RowHidden(item)) << typed << ": " << item.Text().toStdString();
+        }
+        ASSERT_EQ(shown->rowCount(), int(expected.size())) << typed;
+        ASSERT_EQ(view.ShownCount(), int(expected.size())) << typed;
+        for (size_t at = 0; at < expected.size(); ++at) {
+            const QModelIndex source = shown->mapToSource(shown->index(int(at), 0));
+            ASSERT_EQ(source.row(), expected[at]) << typed << " at " << at;
+            ASSERT_FALSE(view.RowHidden(*items.Item(expected[at] + 1))) << typed;
+        }
+    }
+}
+
 // A sort on a worker: the list keeps its order until the new one is found, then takes it
 // in one step. Edits meanwhile are not lost, a newer click takes the place of the one
 // under way, and the order is the collator's, stable, over the list as it then is.

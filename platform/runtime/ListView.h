@@ -19,6 +19,7 @@ class QMouseEvent;
 class QListView;
 class QTreeView;
 class QStackedWidget;
+class QThreadPool;
 
 namespace platform {
 
@@ -190,6 +191,11 @@ private:
     void runPass(int budgetMs);
     // Shows the rows whose wanted_ flag is clear.
     void finishPass();
+    // Runs `work(piece, from, to)` over the list's 0-based rows [from, to), cut into
+    // pieces of consecutive rows numbered from 0 in order, on the filter's threads and this
+    // one; returns when every piece is done. The pieces touch only their own items.
+    void forRows(int from, int to, const std::function<void(int, int, int)>& work);
+    int piecesFor(int rows) const;
     void sideScrollBar();
     // While the list has the focus the current item is the selected one; taking the
     // focus with none current makes the first shown item current.
@@ -240,7 +246,12 @@ private:
     };
     std::optional<Pass> pass_;
     class QTimer* passTimer_ = nullptr;
+    QThreadPool* filterPool_ = nullptr;
     int sliceRows_ = 0;
+    // A long list is looked at in blocks of this many rows a piece, the time checked
+    // between blocks; no piece is shorter than MinPieceRows.
+    static constexpr int BlockRows = 16384;
+    static constexpr int MinPieceRows = 4096;
     // The first slice runs at once, at the key; the later ones between input events.
     static constexpr int FirstSliceMs = 24;
     static constexpr int SliceMs = 16;
