@@ -354,6 +354,26 @@ ListView::ListView(QWidget* parent)
     // each thread takes rows of its own.
     filterPool_ = new QThreadPool(this);
     filterPool_->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 7));
+    foldTimer_ = new QTimer(this);
+    foldTimer_->setSingleShot(true);
+    foldTimer_->setInterval(0);
+    connect(foldTimer_, &QTimer::timeout, this, [this] {
+        // A block of rows a turn of the event loop: input waits no longer. Rows that move
+        // meanwhile are at worst folded by the filter's first key itself.
+        const int count = items_->Count();
+        const int to =
+            int(std::min<qint64>(count, qint64(foldNext_) + BlockRows * piecesFor(count)));
+        forRows(foldNext_, to, [this](int, int first, int end) {
+            for (int row = first; row < end; ++row) {
+                const ListItem& item = *items_->Item(row + 1);
+                items_->Folded(item, 0);
+                items_->Folded(item, 1);
+            }
+        });
+        foldNext_ = to;
+        if (foldNext_ < count)
+            foldTimer_->start();
+    });
     InstallAccessibleInterfaces();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -888,6 +908,7 @@ void ListView::SetTextFilter(const QString& foldedNeedle) {
         SetRowFilter({});
         return;
     }
+    foldTimer_->stop(); // the pass folds what it looks at
     Pass pass;
     pass.needle = foldedNeedle;
     pass.rule = [items = items_, foldedNeedle](const ListItem& item) {
@@ -902,6 +923,13 @@ void ListView::SetTextFilter(const QString& foldedNeedle) {
     }
     pass_ = std::move(pass);
     runPass(FirstSliceMs);
+}
+
+void ListView::PrepareTextFilter() {
+    if (foldTimer_->isActive() || pass_)
+        return;
+    foldNext_ = 0;
+    foldTimer_->start();
 }
 
 void ListView::SetFilterSlice(int rows) {

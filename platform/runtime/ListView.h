@@ -115,6 +115,9 @@ public:
     // input events: the views change once, when the whole list has been looked at, and a
     // new needle given meanwhile takes the place of the one under way.
     void SetTextFilter(const QString& foldedNeedle);
+    // Folds the items' texts for the text filter ahead of its first key (the user has gone
+    // to the filter's field), a block at a time between input events.
+    void PrepareTextFilter();
     // Whether a text filter is still being worked out (RowHidden and ShownCount tell
     // what the views show until it is done, then RowsShownChanged is sent).
     bool FilterPending() const { return pass_.has_value(); }
@@ -247,6 +250,9 @@ private:
     std::optional<Pass> pass_;
     class QTimer* passTimer_ = nullptr;
     QThreadPool* filterPool_ = nullptr;
+    // PrepareTextFilter under way: the rows before `foldNext_` are folded.
+    class QTimer* foldTimer_ = nullptr;
+    int foldNext_ = 0;
     int sliceRows_ = 0;
     // A long list is looked at in blocks of this many rows a piece, the time checked
     // between blocks; no piece is shorter than MinPieceRows.
