@@ -15,20 +15,21 @@
 #include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
+#include <QSemaphore>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
-#include <QTimer>
-#include <QToolTip>
-#include <QHelpEvent>
-#include <QScrollBar>
-#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -1032,7 +1033,45 @@ void ListView::finishPass() {
             for (const std::vector<int>& shown : shownOf)
                 rows.insert(rows.end(), shown.begin(), shown.end());
         }
+        // The selection is carried across here, as the list's rows it holds, and not by
+        // the selection model, which would hold every selected row in a persistent index
+        // through the change (and, with every row selected, selects whatever shows after
+        // it, rows the filter brings back too).
+        QItemSelectionModel* sel = iconView_->selectionModel();
+        std::vector<int> selected;
+        for (const QItemSelectionRange& range : sel->selection())
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                selected.push_back(shown_->SourceRow(row));
+        std::sort(selected.begin(), selected.end());
+        selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+        {
+            const QSignalBlocker quiet(sel);
+            sel->clearSelection();
+        }
         shown_->Apply(std::move(rows));
+        // What stays shown stays selected, in runs of consecutive shown rows; the views
+        // draw it with the new layout.
+        QItemSelection kept;
+        const int last = ListItems::ColumnCount - 1;
+        int from = -1, to = -1;
+        for (int row : selected) {
+            if (row < 0 || items_->Item(row + 1)->hidden_)
+                continue;
+            const int at = shown_->mapFromSource(items_->index(row, 0)).row();
+            if (from < 0 || at != to + 1) {
+                if (from >= 0)
+                    kept.append(
+                        QItemSelectionRange(shown_->index(from, 0), shown_->index(to, last)));
+                from = at;
+            }
+            to = at;
+        }
+        if (from >= 0)
+            kept.append(QItemSelectionRange(shown_->index(from, 0), shown_->index(to, last)));
+        if (!kept.isEmpty()) {
+            const QSignalBlocker quiet(sel);
+            sel->select(kept, QItemSelectionModel::Select);
+        }
     }
     if (changed)
         emit RowsShownChanged();
