@@ -41,6 +41,59 @@ scenario_stalled_start_keys() {
     quit_and_unmount
 }
 
+# The toolbar's 追加 button, as "x y" inside the main window: the sixth of its buttons (four
+# before it and a separator), in the toolbar's row below the menu bar. The scenario clicks
+# it once while the window is free before it relies on the point.
+insert_button_point() {
+    echo "106 35"
+}
+
+# Other windows of the program than the main window and the ids in $1.
+other_windows() {
+    local id
+    for id in $(xdotool search --all --onlyvisible --pid "$app" 2>/dev/null); do
+        [ "$id" = "$main" ] || [[ " $1 " == *" $id "* ]] || echo "$id"
+    done
+}
+
+# Clicks while the window waits for the read: a click on a control is meant for after the
+# wait and is taken then; a double-click on the list, whose rows are about to come in and be
+# sorted, would open whatever entry lands under the pointer and is dropped.
+scenario_stalled_start_clicks() {
+    local editor px py lx ly
+    mount_mirror
+    write_long_list "$back/list.tbx" 30000
+    write_ini "$dir/Tanabx.ini" "FilePath=$slowfs_mnt/list.tbx" AutoOpen=1
+    stall all
+    start_program
+    read -r px py < <(insert_button_point)
+    read -r lx ly < <(empty_list_point)
+    # While the list is read the toolbar works as ever: 追加 brings the editor at once.
+    focus "$main"
+    click_at "$main" "$px" "$py"
+    editor=$(wait_window "$app" "登録エディタ") || fail "the toolbar's 追加 button was not at ($px, $py)"
+    focus "$editor"
+    keys Escape
+    wait_gone "$editor" "登録エディタ"
+    # Ctrl+1 sorts, which needs the whole list: the window holds its input until it is read.
+    focus "$main"
+    keys ctrl+1
+    click_at "$main" "$lx" "$ly" 1 2
+    click_at "$main" "$px" "$py"
+    xdotool mousemove --window "$main" 5 5
+    sleep 0.5
+    [ -z "$(other_windows "")" ] || fail "a click acted while the window waited"
+    stall ""
+    editor=$(wait_window "$app" "登録エディタ") || exit 1
+    sleep 0.5
+    [ -z "$(other_windows "$editor")" ] || fail "a window other than the editor came after the wait"
+    [ ! -s "$opened" ] || fail "the double-click on the list opened an entry after the wait: $(cat "$opened")"
+    focus "$editor"
+    keys Escape
+    wait_gone "$editor" "登録エディタ"
+    quit_and_unmount
+}
+
 # The same list on a plain disk: a key pressed the moment the window maps is taken, whether
 # it falls into the read, the putting in of the rows or after them.
 scenario_keyboard_at_start() {
@@ -58,4 +111,4 @@ scenario_keyboard_at_start() {
     quit_without_question
 }
 
-scenarios+=(stalled_start_keys keyboard_at_start)
+scenarios+=(stalled_start_keys stalled_start_clicks keyboard_at_start)
