@@ -288,8 +288,9 @@ void settle() {
 }
 
 void sendKey(QWidget* to, QEvent::Type type, int key, const QString& text, bool autoRepeat,
-             Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QKeyEvent event(type, key, modifiers, text, autoRepeat);
+             quint64 timestamp = 0) {
+    QKeyEvent event(type, key, Qt::NoModifier, text, autoRepeat);
+    event.setTimestamp(timestamp);
     QCoreApplication::sendEvent(to, &event);
 }
 
@@ -328,12 +329,15 @@ TEST_F(DoorTest, HeldKeysMenuKeysAndInputMethodTextDuringAWaitAreTakenOnceAfterI
     QString duringWait;
     ASSERT_TRUE(awaitDuring(window, [&] {
         sendKey(edit, QEvent::KeyRelease, Qt::Key_B, QStringLiteral("b"), false);
-        sendKey(edit, QEvent::KeyPress, Qt::Key_X, QStringLiteral("x"), false);
-        for (int i = 0; i < 5; ++i) {
-            sendKey(edit, QEvent::KeyRelease, Qt::Key_X, QStringLiteral("x"), true);
-            sendKey(edit, QEvent::KeyPress, Qt::Key_X, QStringLiteral("x"), true);
+        // The X server's repeats: a release and a press at one time, marked as repeats
+        // by Qt, or not when it missed the pair.
+        sendKey(edit, QEvent::KeyPress, Qt::Key_X, QStringLiteral("x"), false, 100);
+        for (int i = 0; i < 6; ++i) {
+            const bool marked = i % 2 == 0;
+            sendKey(edit, QEvent::KeyRelease, Qt::Key_X, QStringLiteral("x"), marked, 700 + i);
+            sendKey(edit, QEvent::KeyPress, Qt::Key_X, QStringLiteral("x"), marked, 700 + i);
         }
-        sendKey(edit, QEvent::KeyRelease, Qt::Key_X, QStringLiteral("x"), false);
+        sendKey(edit, QEvent::KeyRelease, Qt::Key_X, QStringLiteral("x"), false, 900);
         QInputMethodEvent composing(QStringLiteral("にほん"), {});
         QCoreApplication::sendEvent(edit, &composing);
         QInputMethodEvent committed;

@@ -226,6 +226,28 @@ void Door::keep(const QEvent* event, QWidget* to) {
     }
 }
 
+bool Door::repeated(const QKeyEvent& key) {
+    if (&key == inFlight_)
+        return false;
+    // The X server repeats a key held down as a release and a press at the same time. Qt
+    // marks them by looking for the press once the release comes, which a busy moment can
+    // miss: the pair is found here among the kept ones as well.
+    const auto keptRelease = [&] {
+        if (kept_.empty() || kept_.back().mouse)
+            return false;
+        const QEvent* last = kept_.back().event.get();
+        const auto* k = static_cast<const QKeyEvent*>(last);
+        return last->type() == QEvent::KeyRelease && k->key() == key.key() &&
+               k->timestamp() == key.timestamp() && key.timestamp() != 0;
+    };
+    if (key.type() == QEvent::KeyPress && (key.isAutoRepeat() || keptRelease())) {
+        if (keptRelease())
+            kept_.pop_back(); // the repeat's release
+        return true;
+    }
+    return key.isAutoRepeat();
+}
+
 bool Door::onRows(const QWidget* widget) {
     for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
         if (qobject_cast<const QHeaderView*>(w))
@@ -369,7 +391,7 @@ bool Door::eventFilter(QObject* watched, QEvent* event) {
         if (key->key() == Qt::Key_Escape) {
             if (event->type() == QEvent::KeyPress)
                 GiveUp();
-        } else if (!key->isAutoRepeat()) {
+        } else if (!repeated(*key)) {
             keep(event, nullptr);
         }
         return true;

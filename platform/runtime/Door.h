@@ -38,6 +38,7 @@
 #include <functional>
 #include <memory>
 
+class QKeyEvent;
 class QLabel;
 
 namespace platform {
@@ -134,6 +135,8 @@ private:
     QWidget* keyTarget() const;
     // Keeps `event` for after the wait; `to` is the control clicked (none for keys).
     void keep(const QEvent* event, QWidget* to);
+    // Whether `key` repeats a key held down (dropping the release kept of the pair).
+    bool repeated(const QKeyEvent& key);
     // Whether a click on `widget` lands on a list's rows (not its header).
     static bool onRows(const QWidget* widget);
     bool holdMouse(QWidget* watched, QEvent* event);

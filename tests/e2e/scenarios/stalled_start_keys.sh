@@ -56,9 +56,24 @@ other_windows() {
     done
 }
 
-# Clicks while the window waits for the read: a click on a control is meant for after the
-# wait and is taken then; a double-click on the list, whose rows are about to come in and be
-# sorted, would open whatever entry lands under the pointer and is dropped.
+# A picture of window $1 in $2 once its left half has stopped changing (a filter pass
+# drawn to its end).
+settled_shot() {
+    local deadline=$((SECONDS + E2E_TIMEOUT))
+    shot_window "$1" "$2"
+    while ((SECONDS < deadline)); do
+        sleep 0.3
+        shot_window "$1" "$dir.settling.png"
+        [ -n "$(changed_area "$2" "$dir.settling.png")" ] || return 0
+        mv "$dir.settling.png" "$2"
+    done
+    fail "the window did not stop changing"
+}
+
+# Clicks and a held key while the window waits for the read: a click on a control is meant
+# for after the wait and is taken then; a double-click on the list, whose rows are about to
+# come in and be sorted, would open whatever entry lands under the pointer and is dropped;
+# a key held down (its repeats coming from the X server) counts once.
 scenario_stalled_start_clicks() {
     local editor px py lx ly
     mount_mirror
@@ -79,6 +94,10 @@ scenario_stalled_start_clicks() {
     focus "$main"
     keys ctrl+1
     click_at "$main" "$lx" "$ly" 1 2
+    keys ctrl+f
+    xdotool keydown 1
+    sleep 1.5
+    xdotool keyup 1
     click_at "$main" "$px" "$py"
     xdotool mousemove --window "$main" 5 5
     sleep 0.5
@@ -91,6 +110,15 @@ scenario_stalled_start_clicks() {
     focus "$editor"
     keys Escape
     wait_gone "$editor" "登録エディタ"
+    # The held key went to the filter field once: the list shows what "1" typed once shows.
+    settled_shot "$main" "$dir.held.png"
+    focus "$main"
+    keys ctrl+f ctrl+a 1
+    settled_shot "$main" "$dir.once.png"
+    [ -z "$(changed_area "$dir.held.png" "$dir.once.png")" ] || {
+        cp "$dir.held.png" "$E2E_OUT/$E2E_SCENARIO-held.png"
+        fail "the key held during the wait was taken more than once"
+    }
     quit_and_unmount
 }
 
