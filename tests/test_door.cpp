@@ -363,6 +363,10 @@ TEST_F(DoorTest, ClicksOnControlsDuringAWaitAreTakenAfterItClicksOnRowsAreNot) {
         SCOPED_TRACE(giveUp ? "given up" : "answered");
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
+        auto* bar = new QMenuBar(&window);
+        QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
+        file->addAction(QStringLiteral("開く"));
+        layout->setMenuBar(bar);
         auto* button = new QPushButton(QStringLiteral("追加"), &window);
         auto* edit = new QLineEdit(&window);
         auto* list = new QTreeWidget(&window);
@@ -399,12 +403,15 @@ TEST_F(DoorTest, ClicksOnControlsDuringAWaitAreTakenAfterItClicksOnRowsAreNot) {
                 QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
             QTest::mouseClick(edit, Qt::LeftButton);
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+            QTest::mouseClick(bar, Qt::LeftButton, {},
+                              bar->actionGeometry(file->menuAction()).center());
             duringWait = QStringLiteral("%1 %2 %3 %4 %5")
                              .arg(clicks)
                              .arg(sections)
                              .arg(list->selectedItems().size())
                              .arg(edit->text())
-                             .arg(QApplication::focusWidget() == list);
+                             .arg(QApplication::focusWidget() == list) +
+                         (file->isVisible() ? QStringLiteral(" menu") : QString());
             if (giveUp)
                 QTest::keyClick(list, Qt::Key_Escape);
         });
@@ -419,6 +426,10 @@ TEST_F(DoorTest, ClicksOnControlsDuringAWaitAreTakenAfterItClicksOnRowsAreNot) {
         EXPECT_EQ(opened, 0);
         EXPECT_TRUE(list->selectedItems().isEmpty());
         EXPECT_EQ(edit->text(), giveUp ? QString() : QStringLiteral("ab"));
-        EXPECT_EQ(QApplication::focusWidget(), giveUp ? static_cast<QWidget*>(list) : edit);
+        EXPECT_EQ(file->isVisible(), !giveUp) << "the menu bar's click";
+        file->close();
+        if (giveUp) {
+            EXPECT_EQ(QApplication::focusWidget(), list);
+        }
     }
 }

@@ -157,14 +157,17 @@ QWidget* Door::keyTarget() const {
 namespace {
 
 // Whether a click on `to` would reach it now, as the window system would route it: shown,
-// enabled, not behind a dialog; a menu open elsewhere closes instead.
-bool reachable(QWidget* to) {
+// enabled, not behind a dialog. A press outside a menu that is open closes the menu and
+// goes no further; a release still reaches its control (the menu bar whose press opened it).
+bool reachable(QWidget* to, QEvent::Type type) {
     if (!to->isVisible() || !to->isEnabled())
         return false;
     const auto within = [to](const QWidget* top) {
         return to->window() == top || top->isAncestorOf(to);
     };
-    if (QWidget* popup = QApplication::activePopupWidget(); popup && !within(popup)) {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup && !within(popup) &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
         popup->close();
         return false;
     }
@@ -203,7 +206,7 @@ void Door::handOver() {
     QWidget* to = nullptr;
     if (!k.mouse) {
         to = keyTarget();
-    } else if (k.to && reachable(k.to)) {
+    } else if (k.to && reachable(k.to, k.event->type())) {
         to = k.to;
         const auto type = k.event->type();
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
