@@ -122,6 +122,81 @@ scenario_stalled_start_clicks() {
     quit_and_unmount
 }
 
+# Starts an input method of our own for the scenario (ibus with its Japanese engine, on the
+# scenario's bus and home) and sets the program started afterwards to use it.
+start_input_method() {
+    command -v ibus-daemon >/dev/null || skip "no input method (ibus is not installed)"
+    [ -f /usr/share/ibus/component/anthy.xml ] || skip "no Japanese input method engine (ibus-anthy)"
+    # The engine is a Python program: the system's Python, with its gi.
+    PATH=/usr/bin:/bin:$PATH ibus-daemon --panel=disable --emoji-extension=disable --xim=false \
+        --cache=refresh --replace >>"$E2E_OUT/$E2E_SCENARIO.out" 2>&1 &
+    ime_pid=$!
+    # shellcheck disable=SC2064
+    trap "kill $ime_pid 2>/dev/null" EXIT
+    wait_until "$E2E_TIMEOUT" ibus_engine_set || fail "the input method did not start"
+    export QT_IM_MODULE=ibus
+}
+
+# Whether the left half of window $1 now differs from the picture $2.
+window_differs() {
+    shot_window "$1" "$dir.now.png"
+    [ -n "$(changed_area "$2" "$dir.now.png")" ]
+}
+
+ibus_engine_set() {
+    ibus engine anthy >/dev/null 2>&1
+    [ "$(ibus engine 2>/dev/null)" = anthy ]
+}
+
+# 日本 through the input method: its reading typed, converted with Space, taken with Enter.
+type_nihon() {
+    xdotool type --delay 60 nihon
+    sleep 0.3
+    keys space
+    keys Return
+}
+
+# Text an input method gives while the window waits is taken after the wait: the filter
+# field ends holding what typing it afterwards gives.
+scenario_stalled_start_input_method() {
+    local i
+    mount_mirror
+    write_long_list "$back/list.tbx" 30000
+    for ((i = 1; i <= 10; i++)); do
+        printf '日本 %d,2,/tmp/nihon-%d.txt\r\n' "$i" "$i"
+    done | iconv -f UTF-8 -t CP932 >>"$back/list.tbx"
+    write_ini "$dir/Tanabx.ini" "FilePath=$slowfs_mnt/list.tbx" AutoOpen=1
+    start_input_method
+    stall all
+    start_program
+    focus "$main"
+    keys ctrl+f
+    ibus_engine_set
+    keys ctrl+j # the engine's hiragana
+    keys ctrl+1
+    type_nihon
+    sleep 0.5
+    shot_window "$main" "$dir.waiting.png"
+    stall ""
+    wait_until "$E2E_TIMEOUT" window_differs "$main" "$dir.waiting.png" ||
+        fail "the list did not come once the mount answered"
+    settled_shot "$main" "$dir.held.png"
+    focus "$main"
+    keys ctrl+f ctrl+a
+    type_nihon
+    settled_shot "$main" "$dir.again.png"
+    keys ctrl+a BackSpace
+    settled_shot "$main" "$dir.cleared.png"
+    [ -n "$(changed_area "$dir.cleared.png" "$dir.again.png")" ] ||
+        fail "日本 typed through the input method filtered nothing"
+    [ -z "$(changed_area "$dir.held.png" "$dir.again.png")" ] || {
+        cp "$dir.held.png" "$E2E_OUT/$E2E_SCENARIO-held.png"
+        cp "$dir.again.png" "$E2E_OUT/$E2E_SCENARIO-again.png"
+        fail "the input method's text given during the wait was not taken after it"
+    }
+    quit_and_unmount
+}
+
 # The same list on a plain disk: a key pressed the moment the window maps is taken, whether
 # it falls into the read, the putting in of the rows or after them.
 scenario_keyboard_at_start() {
@@ -139,4 +214,4 @@ scenario_keyboard_at_start() {
     quit_without_question
 }
 
-scenarios+=(stalled_start_keys stalled_start_clicks keyboard_at_start)
+scenarios+=(stalled_start_keys stalled_start_clicks stalled_start_input_method keyboard_at_start)
