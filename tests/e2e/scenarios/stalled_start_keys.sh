@@ -130,9 +130,8 @@ start_input_method() {
     # The engine is a Python program: the system's Python, with its gi.
     PATH=/usr/bin:/bin:$PATH ibus-daemon --panel=disable --emoji-extension=disable --xim=false \
         --cache=refresh --replace >>"$E2E_OUT/$E2E_SCENARIO.out" 2>&1 &
+    # It ends by itself with the scenario's shell, its parent, should the scenario fail.
     ime_pid=$!
-    # shellcheck disable=SC2064
-    trap "kill $ime_pid 2>/dev/null" EXIT
     wait_until "$E2E_TIMEOUT" ibus_engine_set || fail "the input method did not start"
     export QT_IM_MODULE=ibus
 }
@@ -195,6 +194,7 @@ scenario_stalled_start_input_method() {
         fail "the input method's text given during the wait was not taken after it"
     }
     quit_and_unmount
+    kill "$ime_pid" 2>/dev/null
 }
 
 # The same list on a plain disk: a key pressed the moment the window maps is taken, whether
