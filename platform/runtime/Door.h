@@ -16,7 +16,9 @@
 //     the focus then; a key held down counts once (its auto-repeats are dropped: the user
 //     saw none of them act), and a key released meanwhile is released afterwards;
 //   - clicks on the window's controls (buttons, toolbar, menu bar, a list's header, fields),
-//     to the control clicked, if it is still shown, enabled and not behind a dialog;
+//     to the control clicked, if it is still shown, enabled and not behind a dialog; the
+//     focus a click gives moves then, not during the wait, so that the keys typed after
+//     the click follow it;
 //   - not clicks, drags or a context menu on a list's rows: what lies under the pointer is
 //     about to change (rows read in, sorted, added). The window beeps for each such press,
 //     and for a drag on a control, which is dropped as well.
