@@ -235,12 +235,10 @@ bool Door::repeated(const QKeyEvent& key) {
     // marks them by looking for the press once the release comes, which a busy moment can
     // miss: the pair is found here among the kept ones as well.
     const auto keptRelease = [&] {
-        if (kept_.empty() || kept_.back().mouse)
+        if (kept_.empty() || kept_.back().event->type() != QEvent::KeyRelease)
             return false;
-        const QEvent* last = kept_.back().event.get();
-        const auto* k = static_cast<const QKeyEvent*>(last);
-        return last->type() == QEvent::KeyRelease && k->key() == key.key() &&
-               k->timestamp() == key.timestamp() && key.timestamp() != 0;
+        const auto* k = static_cast<const QKeyEvent*>(kept_.back().event.get());
+        return k->key() == key.key() && k->timestamp() == key.timestamp() && key.timestamp() != 0;
     };
     if (key.type() == QEvent::KeyPress && (key.isAutoRepeat() || keptRelease())) {
         if (keptRelease())
