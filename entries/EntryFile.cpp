@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <future>
 #include <map>
@@ -20,56 +21,76 @@ namespace {
 
 const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 
-// The bytes a field is written with: the bytes it was read with while its text is
-// unchanged, else its code page 932 form. Returns the reason it cannot be had, or the
-// empty text.
-QString fieldBytes(const QString& text, const QByteArray& stored, QByteArray& bytes) {
-    if (!stored.isEmpty() && platform::FromAnsi(stored) == text) {
-        bytes = stored;
+// What of a field's bytes decides how it is written: in one pass over them.
+struct FieldShape {
+    bool nul = false;
+    bool quote = false;
+    bool comma = false;
+    bool lineEnd = false;
+    bool edgeSpace = false; // a space at its start or end
+    bool leadingQuote = false;
+
+    FieldShape(const char* p, qsizetype n) {
+        if (n == 0)
+            return;
+        edgeSpace = p[0] == ' ' || p[n - 1] == ' ';
+        leadingQuote = p[0] == '"';
+        // Every byte these look for is below 0x40, which no trail byte of code page 932 is.
+        for (qsizetype i = 0; i < n; ++i) {
+            const auto c = static_cast<unsigned char>(p[i]);
+            if (c > ',')
+                continue;
+            nul |= c == 0;
+            quote |= c == '"';
+            comma |= c == ',';
+            lineEnd |= c == '\r' || c == '\n';
+        }
+    }
+
+    // What the reader would not give back as it stands: a comma or a line end would end the
+    // field, spaces at its ends would be skipped. Between double quotes all of these stay.
+    bool NeedsQuotes() const { return comma || lineEnd || edgeSpace; }
+
+    // Why a field of these bytes cannot be written so that it reads back, or the empty text.
+    QString Problem() const {
+        // The reader drops a record holding one.
+        if (nul)
+            return QStringLiteral("NUL 文字を含んでいます。");
+        if (leadingQuote)
+            return QStringLiteral("先頭が二重引用符 (\") です。");
+        if (quote && NeedsQuotes()) {
+            if (comma)
+                return QStringLiteral("カンマ (,) と二重引用符 (\") を両方含んでいます。");
+            if (lineEnd)
+                return QStringLiteral("改行と二重引用符 (\") を両方含んでいます。");
+            return QStringLiteral("前後の空白と二重引用符 (\") を両方含んでいます。");
+        }
         return {};
     }
-    if (!platform::ToAnsi(text, bytes))
-        return QStringLiteral("Shift_JIS で表せない文字を含んでいます。");
-    return {};
-}
+};
 
-// What the reader would not give back as it stands: a comma or a line end would end the
-// field, spaces at its ends would be skipped. Between double quotes all of these stay.
-bool needsQuotes(const QByteArray& bytes) {
-    return bytes.contains(',') || bytes.contains('\r') || bytes.contains('\n') ||
-           bytes.startsWith(' ') || bytes.endsWith(' ');
-}
+const QString NotInCodePage = QStringLiteral("Shift_JIS で表せない文字を含んでいます。");
 
-// Why a field of these bytes cannot be written so that it reads back, or the empty text.
-QString quotingProblem(const QByteArray& bytes) {
-    // The reader drops a record holding one.
-    if (bytes.contains('\0'))
-        return QStringLiteral("NUL 文字を含んでいます。");
-    if (bytes.startsWith('"'))
-        return QStringLiteral("先頭が二重引用符 (\") です。");
-    if (bytes.contains('"') && needsQuotes(bytes)) {
-        if (bytes.contains(','))
-            return QStringLiteral("カンマ (,) と二重引用符 (\") を両方含んでいます。");
-        if (bytes.contains('\r') || bytes.contains('\n'))
-            return QStringLiteral("改行と二重引用符 (\") を両方含んでいます。");
-        return QStringLiteral("前後の空白と二重引用符 (\") を両方含んでいます。");
-    }
-    return {};
-}
-
-QString encodeField(const QString& text, const QByteArray& stored, QByteArray& bytes) {
-    QString reason = fieldBytes(text, stored, bytes);
-    return reason.isEmpty() ? quotingProblem(bytes) : reason;
-}
-
-void appendField(QByteArray& out, const QByteArray& bytes) {
-    if (needsQuotes(bytes)) {
+// Appends a field to `out` as the file holds it: the bytes it was read with while its text
+// is unchanged, else its code page 932 form, between double quotes where the reader needs
+// them. Returns the reason it cannot be written so that it reads back (`out` is then
+// unspecified), or the empty text. `bytesAt` is where its bytes begin in `out`.
+QString appendField(const QString& text, const QByteArray& stored, QByteArray& out,
+                    qsizetype& bytesAt) {
+    bytesAt = out.size();
+    if (!stored.isEmpty() && platform::FromAnsi(stored) == text)
+        out.append(stored);
+    else if (!platform::AppendAnsi(text, out))
+        return NotInCodePage;
+    const qsizetype n = out.size() - bytesAt;
+    const FieldShape shape(out.constData() + bytesAt, n);
+    QString problem = shape.Problem();
+    if (problem.isEmpty() && shape.NeedsQuotes()) {
+        out.insert(bytesAt, '"');
         out.append('"');
-        out.append(bytes);
-        out.append('"');
-    } else {
-        out.append(bytes);
+        ++bytesAt;
     }
+    return problem;
 }
 
 // The text of a field, with the bytes it was read with where writing the text would not
@@ -162,89 +183,112 @@ QString TrimSpaces(const QString& text) {
 
 QString FieldStoreProblem(const QString& field) {
     QByteArray bytes;
-    return encodeField(field, {}, bytes);
+    qsizetype at = 0;
+    return appendField(field, {}, bytes, at);
 }
 
 namespace {
 
-// The lines of entries [from, to) appended to `out`; `atStart` when they begin the file.
-bool formatLines(const std::vector<Entry>& entries, size_t from, size_t to, bool atStart,
-                 QByteArray& out, EntryStoreProblem* problem) {
-    QByteArray title;
-    QByteArray path;
+// What formatting a run of entries found besides its lines.
+struct Piece {
+    QByteArray lines;
+    bool good = true;
+    EntryStoreProblem problem;
+    QByteArray lead;            // of its first entry that has one
+    bool hasLead = false;       // whether one has
+    bool startsLikeBom = false; // its first title's bytes begin like a UTF-8 byte-order mark
+};
+
+// The lines of entries [from, to) of `entryAt`, into `piece`.
+void formatLines(const EntryAt& entryAt, size_t from, size_t to, Piece& piece) {
+    QByteArray& out = piece.lines;
+    // About what a line of a shelf takes; the buffer grows when it is more.
+    out.reserve(qsizetype(to - from) * 80);
+    Entry scratch;
     for (size_t i = from; i < to; ++i) {
-        const Entry& e = entries[i];
-        QString reason = encodeField(e.title, e.titleBytes, title);
+        const Entry& e = entryAt(i, scratch);
+        if (!piece.hasLead && !e.lead.isEmpty()) {
+            piece.lead = e.lead;
+            piece.hasLead = true;
+        }
+        qsizetype titleAt = 0;
+        qsizetype pathAt = 0;
+        QString reason = appendField(e.title, e.titleBytes, out, titleAt);
         bool inPath = false;
         if (reason.isEmpty()) {
-            reason = encodeField(e.path, e.pathBytes, path);
+            out.append(',');
+            char number[8];
+            const auto end = std::to_chars(number, number + sizeof number, e.kind).ptr;
+            out.append(number, end - number);
+            out.append(',');
+            reason = appendField(e.path, e.pathBytes, out, pathAt);
             inPath = true;
         }
         if (!reason.isEmpty()) {
-            if (problem)
-                *problem = {qsizetype(i), inPath, reason};
-            return false;
+            piece.good = false;
+            piece.problem = {qsizetype(i), inPath, reason};
+            return;
         }
-        // A title whose bytes begin like a byte-order mark must not be taken for one at
-        // the start of the file; the reader skips the blank in front of it.
-        if (atStart && i == from && title.startsWith(Utf8Bom))
-            out.append(' ');
-        appendField(out, title);
-        out.append(',');
-        out.append(QByteArray::number(e.kind));
-        out.append(',');
-        appendField(out, path);
-        out.append("\r\n");
+        out.append("\r\n", 2);
+        if (i == from)
+            piece.startsLikeBom = QByteArrayView(out).sliced(titleAt).startsWith(Utf8Bom);
     }
-    return true;
 }
 
 } // namespace
 
-bool FormatEntryFile(const std::vector<Entry>& entries, QByteArray& out,
+bool FormatEntryFile(size_t count, const EntryAt& entryAt, QByteArray& out,
                      EntryStoreProblem* problem) {
     out.clear();
-    for (const Entry& e : entries)
-        if (!e.lead.isEmpty()) {
-            out = e.lead;
-            break;
-        }
-    const bool atStart = out.isEmpty();
-    // A long list is encoded in pieces on several threads (each has its own converter),
-    // put together in order; the first entry that cannot be stored is the one named.
-    constexpr size_t PerThread = 10000;
-    const size_t threads = std::clamp<size_t>(entries.size() / PerThread, 1,
-                                              std::max(1u, std::thread::hardware_concurrency()));
-    if (threads == 1)
-        return formatLines(entries, 0, entries.size(), atStart, out, problem);
-    const size_t step = (entries.size() + threads - 1) / threads;
-    std::vector<QByteArray> pieces(threads);
-    std::vector<EntryStoreProblem> problems(threads);
-    std::vector<char> good(threads, 0);
+    // A long list is encoded in pieces on several threads, put together in order; the
+    // first entry that cannot be stored is the one named.
+    constexpr size_t PerThread = 8000;
+    const size_t threads =
+        std::clamp<size_t>(count / PerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
+    const size_t step = (count + threads - 1) / threads;
+    std::vector<Piece> pieces(threads);
     std::vector<std::thread> workers;
     for (size_t t = 1; t < threads; ++t)
         workers.emplace_back([&, t] {
-            const size_t from = std::min(entries.size(), t * step);
-            good[t] = formatLines(entries, from, std::min(entries.size(), from + step), false,
-                                  pieces[t], &problems[t]);
+            const size_t from = std::min(count, t * step);
+            formatLines(entryAt, from, std::min(count, from + step), pieces[t]);
         });
-    good[0] =
-        formatLines(entries, 0, std::min(entries.size(), step), atStart, pieces[0], &problems[0]);
+    formatLines(entryAt, 0, std::min(count, step), pieces[0]);
     for (std::thread& worker : workers)
         worker.join();
-    qsizetype size = out.size();
-    for (size_t t = 0; t < threads; ++t) {
-        if (!good[t]) {
+    qsizetype size = 1;
+    const Piece* withLead = nullptr;
+    for (const Piece& piece : pieces) {
+        if (!piece.good) {
             if (problem)
-                *problem = problems[t];
+                *problem = piece.problem;
             return false;
         }
-        size += pieces[t].size();
+        if (!withLead && piece.hasLead)
+            withLead = &piece;
+        size += piece.lines.size();
     }
-    out.reserve(size);
-    for (const QByteArray& piece : pieces)
-        out.append(piece);
+    if (withLead)
+        out = withLead->lead;
+    // A title whose bytes begin like a byte-order mark must not be taken for one at the
+    // start of the file; the reader skips the blank in front of it.
+    else if (pieces[0].startsLikeBom)
+        out.append(' ');
+    if (threads == 1 && out.isEmpty()) {
+        out = std::move(pieces[0].lines);
+        return true;
+    }
+    out.reserve(size + out.size());
+    for (const Piece& piece : pieces)
+        out.append(piece.lines);
     return true;
+}
+
+bool FormatEntryFile(const std::vector<Entry>& entries, QByteArray& out,
+                     EntryStoreProblem* problem) {
+    return FormatEntryFile(
+        entries.size(), [&entries](size_t i, Entry&) -> const Entry& { return entries[i]; }, out,
+        problem);
 }
 
 namespace {

@@ -33,6 +33,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <vector>
 
 // What the file dialogs offer for entry files: the filter and the initial name.
@@ -53,6 +54,17 @@ struct EntryStoreProblem {
     QString reason;
 };
 
+// Where FormatEntryFile takes its entries from, without copying them out first: the
+// entry at `index`, either one kept elsewhere or `scratch` set to it. A long list is
+// formatted on several threads, so it is called from them at once, each with a scratch
+// entry of its own, while what it reads stays as it is.
+using EntryAt = std::function<const Entry&(size_t index, Entry& scratch)>;
+
+// The bytes of an entry file holding the `count` entries of `entryAt` in order. Returns
+// false, filling `problem` when given, if an entry cannot be stored; `out` is then
+// unspecified.
+bool FormatEntryFile(size_t count, const EntryAt& entryAt, QByteArray& out,
+                     EntryStoreProblem* problem = nullptr);
 // The bytes of an entry file holding `entries` in order. Returns false, filling
 // `problem` when given, if an entry cannot be stored; `out` is then unspecified.
 bool FormatEntryFile(const std::vector<Entry>& entries, QByteArray& out,

@@ -156,10 +156,26 @@ std::vector<Entry> EntriesOf(const ListItems& items) {
 }
 
 bool FormatEntryList(const ListItems& items, const QString& dataPath, QByteArray& bytes) {
-    const std::vector<Entry> entries = EntriesOf(items);
+    // Read straight from the items, on several threads for a long list; the window waits
+    // meanwhile, so nothing changes them.
+    const auto entryAt = [&items](size_t i, Entry& e) -> const Entry& {
+        const ListItem& item = *items.Item(int(i) + 1);
+        e.title = item.Text();
+        e.kind = RowKind(item);
+        e.path = RowPath(item);
+        if (const QByteArray& stored = RowStoredBytes(item); !stored.isEmpty()) {
+            UnpackEntryBytes(stored, e);
+        } else if (!e.titleBytes.isEmpty() || !e.pathBytes.isEmpty() || !e.lead.isEmpty()) {
+            e.titleBytes.clear();
+            e.pathBytes.clear();
+            e.lead.clear();
+        }
+        return e;
+    };
     EntryStoreProblem problem;
-    if (!FormatEntryFile(entries, bytes, &problem)) {
-        const Entry& entry = entries[size_t(problem.index)];
+    if (!FormatEntryFile(size_t(items.Count()), entryAt, bytes, &problem)) {
+        Entry entry;
+        entryAt(size_t(problem.index), entry);
         const QString field = problem.inPath ? QStringLiteral("パス") : QStringLiteral("タイトル");
         MsgError(QStringLiteral("%1 番目のエントリ「%2」の%3は保存できません。%4\n%3: %5\n\n"
                                 "ファイル %6 は変更されていません。")
