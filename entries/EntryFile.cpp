@@ -6,15 +6,19 @@
 #include "platform/desktop/Cp932.h"
 #include "platform/desktop/SafeFile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -189,33 +193,35 @@ QString FieldStoreProblem(const QString& field) {
 
 namespace {
 
-// What formatting a run of entries found besides its lines.
+// What formatting a run of entries gave.
 struct Piece {
     QByteArray lines;
     bool good = true;
     EntryStoreProblem problem;
-    QByteArray lead;            // of its first entry that has one
-    bool hasLead = false;       // whether one has
-    bool startsLikeBom = false; // its first title's bytes begin like a UTF-8 byte-order mark
 };
 
-// The lines of entries [from, to) of `entryAt`, into `piece`.
-void formatLines(const EntryAt& entryAt, size_t from, size_t to, Piece& piece) {
+// The lines of entries [from, to) of `entryAt`, into `piece`; the first entry's line
+// after `lead`, or after a blank when its title's bytes begin like a UTF-8 byte-order mark
+// and there is no lead: the reader skips the blank, so the title is not taken for a mark.
+void formatLines(const EntryAt& entryAt, size_t from, size_t to, const QByteArray* lead,
+                 Piece& piece) {
     QByteArray& out = piece.lines;
     // About what a line of a shelf takes; the buffer grows when it is more.
-    out.reserve(qsizetype(to - from) * 80);
+    out.reserve(qsizetype(to - from) * 64 + (lead ? lead->size() + 1 : 0));
+    if (lead)
+        out.append(*lead);
     Entry scratch;
     for (size_t i = from; i < to; ++i) {
         const Entry& e = entryAt(i, scratch);
-        if (!piece.hasLead && !e.lead.isEmpty()) {
-            piece.lead = e.lead;
-            piece.hasLead = true;
-        }
+        const qsizetype lineAt = out.size();
         qsizetype titleAt = 0;
         qsizetype pathAt = 0;
         QString reason = appendField(e.title, e.titleBytes, out, titleAt);
         bool inPath = false;
         if (reason.isEmpty()) {
+            if (lead && lead->isEmpty() && i == from &&
+                QByteArrayView(out).sliced(titleAt).startsWith(Utf8Bom))
+                out.insert(lineAt, ' ');
             out.append(',');
             char number[8];
             const auto end = std::to_chars(number, number + sizeof number, e.kind).ptr;
@@ -230,55 +236,68 @@ void formatLines(const EntryAt& entryAt, size_t from, size_t to, Piece& piece) {
             return;
         }
         out.append("\r\n", 2);
-        if (i == from)
-            piece.startsLikeBom = QByteArrayView(out).sliced(titleAt).startsWith(Utf8Bom);
     }
+}
+
+// Entries are formatted in chunks of this many, in order of their numbers, by several
+// threads at once for a long list.
+constexpr size_t ChunkEntries = 2000;
+
+size_t chunksOf(size_t count) {
+    return std::max<size_t>(1, (count + ChunkEntries - 1) / ChunkEntries);
+}
+
+// Formats the chunks of `count` entries on this thread and, for a long list, helpers;
+// `done(chunk, piece)` gets each (from any of them, one at a time) as it is made. Returns
+// when every chunk is done.
+void formatChunks(size_t count, const EntryAt& entryAt, const QByteArray& lead,
+                  const std::function<void(size_t, Piece&)>& done) {
+    const size_t chunks = chunksOf(count);
+    std::atomic<size_t> next{0};
+    std::mutex doneMutex;
+    auto work = [&] {
+        for (size_t c; (c = next.fetch_add(1)) < chunks;) {
+            Piece piece;
+            const size_t from = c * ChunkEntries;
+            formatLines(entryAt, from, std::min(count, from + ChunkEntries),
+                        c == 0 ? &lead : nullptr, piece);
+            std::lock_guard lock(doneMutex);
+            done(c, piece);
+        }
+    };
+    const size_t helpers =
+        std::min<size_t>(chunks, std::max(1u, std::thread::hardware_concurrency())) - 1;
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < helpers; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
 }
 
 } // namespace
 
-bool FormatEntryFile(size_t count, const EntryAt& entryAt, QByteArray& out,
+bool FormatEntryFile(size_t count, const EntryAt& entryAt, const QByteArray& lead, QByteArray& out,
                      EntryStoreProblem* problem) {
-    out.clear();
-    // A long list is encoded in pieces on several threads, put together in order; the
-    // first entry that cannot be stored is the one named.
-    constexpr size_t PerThread = 8000;
-    const size_t threads =
-        std::clamp<size_t>(count / PerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
-    const size_t step = (count + threads - 1) / threads;
-    std::vector<Piece> pieces(threads);
-    std::vector<std::thread> workers;
-    for (size_t t = 1; t < threads; ++t)
-        workers.emplace_back([&, t] {
-            const size_t from = std::min(count, t * step);
-            formatLines(entryAt, from, std::min(count, from + step), pieces[t]);
-        });
-    formatLines(entryAt, 0, std::min(count, step), pieces[0]);
-    for (std::thread& worker : workers)
-        worker.join();
-    qsizetype size = 1;
-    const Piece* withLead = nullptr;
+    std::vector<Piece> pieces(chunksOf(count));
+    formatChunks(count, entryAt, lead,
+                 [&pieces](size_t c, Piece& piece) { pieces[c] = std::move(piece); });
+    qsizetype size = 0;
     for (const Piece& piece : pieces) {
+        // The first entry that cannot be stored is the one named.
         if (!piece.good) {
             if (problem)
                 *problem = piece.problem;
             return false;
         }
-        if (!withLead && piece.hasLead)
-            withLead = &piece;
         size += piece.lines.size();
     }
-    if (withLead)
-        out = withLead->lead;
-    // A title whose bytes begin like a byte-order mark must not be taken for one at the
-    // start of the file; the reader skips the blank in front of it.
-    else if (pieces[0].startsLikeBom)
-        out.append(' ');
-    if (threads == 1 && out.isEmpty()) {
-        out = std::move(pieces[0].lines);
+    if (pieces.size() == 1) {
+        out = std::move(pieces.front().lines);
         return true;
     }
-    out.reserve(size + out.size());
+    out.clear();
+    out.reserve(size);
     for (const Piece& piece : pieces)
         out.append(piece.lines);
     return true;
@@ -286,9 +305,15 @@ bool FormatEntryFile(size_t count, const EntryAt& entryAt, QByteArray& out,
 
 bool FormatEntryFile(const std::vector<Entry>& entries, QByteArray& out,
                      EntryStoreProblem* problem) {
+    QByteArray lead;
+    for (const Entry& e : entries)
+        if (!e.lead.isEmpty()) {
+            lead = e.lead;
+            break;
+        }
     return FormatEntryFile(
-        entries.size(), [&entries](size_t i, Entry&) -> const Entry& { return entries[i]; }, out,
-        problem);
+        entries.size(), [&entries](size_t i, Entry&) -> const Entry& { return entries[i]; }, lead,
+        out, problem);
 }
 
 namespace {
@@ -542,4 +567,139 @@ bool SaveEntryFile(const QString& path, const QByteArray& bytes, QString* error)
         stamp.identity = now;
     remember(path, {std::move(stamp), true});
     return true;
+}
+
+namespace {
+
+// What a save that writes as it formats shares between the thread that formats, the one
+// that writes, the one that hashes and the one that waits for the end.
+struct StreamState {
+    QString path;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<QByteArray> chunks;
+    std::vector<char> ready;
+    bool abandoned = false;
+    // The end, once the file is in place or the save failed.
+    bool finished = false;
+    bool written = false;
+    QString error;
+};
+
+// Waits for chunk `c`: true with it in `piece`, false at the end or when abandoned
+// (`abandoned` tells which).
+bool takeChunk(StreamState& st, size_t c, QByteArray& piece, bool& abandoned) {
+    std::unique_lock lock(st.mutex);
+    st.changed.wait(lock,
+                    [&] { return st.abandoned || c >= st.chunks.size() || st.ready[c] != 0; });
+    abandoned = st.abandoned;
+    if (abandoned || c >= st.chunks.size())
+        return false;
+    piece = st.chunks[c];
+    return true;
+}
+
+void writeStreamed(const std::shared_ptr<StreamState>& st) {
+    // Hashed beside the writing, a piece as soon as it is there.
+    QByteArray hash;
+    qint64 size = 0;
+    std::thread hasher([&] {
+        QCryptographicHash h(QCryptographicHash::Blake2b_256);
+        QByteArray piece;
+        bool abandoned = false;
+        for (size_t c = 0; takeChunk(*st, c, piece, abandoned); ++c) {
+            h.addData(piece);
+            size += piece.size();
+        }
+        hash = h.result();
+    });
+    size_t next = 0;
+    QString error;
+    const bool written = platform::WriteFileAtomically(
+        st->path,
+        [&](QByteArray& piece) {
+            bool abandoned = false;
+            if (takeChunk(*st, next, piece, abandoned)) {
+                ++next;
+                return platform::SavePiece::Piece;
+            }
+            return abandoned ? platform::SavePiece::Abandon : platform::SavePiece::End;
+        },
+        &error);
+    hasher.join();
+    if (written) {
+        platform::FileStamp stamp;
+        stamp.known = true;
+        stamp.size = size;
+        stamp.hash = hash;
+        // Asked after the rename, which changes the file's status time.
+        if (const platform::FileIdentity now = platform::IdentityOf(st->path); now.size == size)
+            stamp.identity = now;
+        remember(st->path, {std::move(stamp), true});
+    }
+    std::lock_guard lock(st->mutex);
+    st->finished = true;
+    st->written = written;
+    st->error = error;
+    st->changed.notify_all();
+}
+
+} // namespace
+
+struct EntryFileSave::Shared : StreamState {};
+
+EntryFileSave::EntryFileSave(const QString& path) : shared_(std::make_shared<Shared>()) {
+    shared_->path = path;
+}
+
+EntryFileSave::~EntryFileSave() = default;
+
+bool EntryFileSave::Format(size_t count, const EntryAt& entryAt, const QByteArray& lead,
+                           EntryStoreProblem* problem) {
+    const std::shared_ptr<StreamState> st = shared_;
+    {
+        std::lock_guard lock(st->mutex);
+        st->chunks.assign(chunksOf(count), QByteArray());
+        st->ready.assign(st->chunks.size(), 0);
+    }
+    // The file is begun, and written, while the entries are still being formatted: on a
+    // thread of its own, which goes on (to the end, or to a failure) however long the
+    // file system takes. It holds what it needs.
+    std::thread(writeStreamed, st).detach();
+    std::optional<EntryStoreProblem> first;
+    size_t firstChunk = 0;
+    formatChunks(count, entryAt, lead, [&](size_t c, Piece& piece) {
+        if (!piece.good) {
+            // The first entry that cannot be stored is the one named.
+            if (!first || c < firstChunk) {
+                first = piece.problem;
+                firstChunk = c;
+            }
+            return;
+        }
+        std::lock_guard lock(st->mutex);
+        st->chunks[c] = std::move(piece.lines);
+        st->ready[c] = 1;
+        st->changed.notify_all();
+    });
+    if (first) {
+        // Nothing is renamed into place: the file stays as it was.
+        std::lock_guard lock(st->mutex);
+        st->abandoned = true;
+        st->changed.notify_all();
+        if (problem)
+            *problem = *first;
+        return false;
+    }
+    return true;
+}
+
+bool EntryFileSave::Finish(QString* error) const {
+    platform::OffInterfaceThread("EntryFileSave::Finish");
+    StreamState& st = *shared_;
+    std::unique_lock lock(st.mutex);
+    st.changed.wait(lock, [&] { return st.finished; });
+    if (!st.written && error)
+        *error = st.error;
+    return st.written;
 }
