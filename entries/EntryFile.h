@@ -134,7 +134,8 @@ public:
     // entry cannot be stored: the file is then left as it was.
     bool Format(size_t count, const EntryAt& entryAt, const QByteArray& lead,
                 EntryStoreProblem* problem = nullptr);
-    // Waits for the file to be replaced, after a Format that returned true; then as
+    // Waits for the writing to end, after Format (after one that returned false it
+    // returns false once the writing has let go of the file). Then as
     // SaveEntryFile: false with the system's reason in `error` and the old file as it was,
     // or true with the bytes the record of the path. Not on the interface thread: the file
     // may sit on a mount that does not answer.
