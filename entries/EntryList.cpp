@@ -229,15 +229,15 @@ void ReportEntryFileNotSaved(const QString& dataPath, const QString& error) {
 
 bool WriteEntryList(const ListItems& items, const QString& dataPath) {
     BusyPointer busy(MousePointer());
-    QByteArray bytes;
-    if (!FormatEntryList(items, dataPath, bytes))
-        return false;
+    // As the window's save does it: the file written while the entries are encoded.
+    EntryFileSave save(dataPath);
+    const bool formatted = FormatEntryList(items, dataPath, save);
     QString error;
-    if (!SaveEntryFile(dataPath, bytes, &error)) {
+    if (!save.Finish(&error) && formatted) {
         ReportEntryFileNotSaved(dataPath, error);
         return false;
     }
-    return true;
+    return formatted;
 }
 
 ListItem& AppendEntryTo(EntryListState& s, const QString& title, qint16 kind, const QString& path,
