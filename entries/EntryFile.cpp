@@ -3,6 +3,7 @@
 
 #include "platform/runtime/Convert.h"
 
+#include "platform/desktop/BlockingCall.h"
 #include "platform/desktop/Cp932.h"
 #include "platform/desktop/SafeFile.h"
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <condition_variable>
 #include <cstring>
@@ -385,8 +387,10 @@ namespace {
 
 // What this program last read from or wrote to each entry file, by absolute path.
 std::map<QString, EntryFileRecord>& records() {
-    static std::map<QString, EntryFileRecord> r;
-    return r;
+    // Never destroyed: a save that comes back from a slow file system while the program
+    // ends still finds it.
+    static auto* r = new std::map<QString, EntryFileRecord>;
+    return *r;
 }
 
 QString recordKey(const QString& path) {
@@ -395,8 +399,8 @@ QString recordKey(const QString& path) {
 
 // Saves run on workers, and one given up still remembers what it wrote.
 std::mutex& recordsMutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 void remember(const QString& path, const EntryFileRecord& record) {
@@ -600,6 +604,16 @@ bool takeChunk(StreamState& st, size_t c, QByteArray& piece, bool& abandoned) {
 }
 
 void writeStreamed(const std::shared_ptr<StreamState>& st) {
+    // Work of the program's, as the door's workers' is: none begins once the program
+    // ends, and none that comes back from the file system after that goes on.
+    const bool entered = platform::EnterWorker();
+    if (!entered) {
+        std::lock_guard lock(st->mutex);
+        st->finished = true;
+        st->error = platform::SystemErrorText(ECANCELED);
+        st->changed.notify_all();
+        return;
+    }
     // Hashed beside the writing, a piece as soon as it is there.
     QByteArray hash;
     qint64 size = 0;
@@ -627,7 +641,7 @@ void writeStreamed(const std::shared_ptr<StreamState>& st) {
         },
         &error);
     hasher.join();
-    if (written) {
+    if (written && !platform::WorkersClosed()) {
         platform::FileStamp stamp;
         stamp.known = true;
         stamp.size = size;
@@ -637,11 +651,14 @@ void writeStreamed(const std::shared_ptr<StreamState>& st) {
             stamp.identity = now;
         remember(st->path, {std::move(stamp), true});
     }
-    std::lock_guard lock(st->mutex);
-    st->finished = true;
-    st->written = written;
-    st->error = error;
-    st->changed.notify_all();
+    {
+        std::lock_guard lock(st->mutex);
+        st->finished = true;
+        st->written = written;
+        st->error = error;
+        st->changed.notify_all();
+    }
+    platform::LeaveWorker();
 }
 
 } // namespace
