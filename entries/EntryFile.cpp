@@ -267,6 +267,24 @@ QByteArray withoutNulLines(const QByteArray& bytes) {
     return kept;
 }
 
+// About how many records `bytes` hold, to make room for them at once: a list grown one
+// doubling at a time holds its old and its new array together at its largest, and up to
+// twice the room it needs after. Counted as lines, but no more than one for every 8 bytes
+// (the shortest line of a real entry, "a,2,/x" CR LF, has 8), so that a file of blank or
+// odd lines makes no large room that its records would not fill.
+size_t expectedRecords(const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    const char* end = p + bytes.size();
+    size_t lines = 0;
+    while ((p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p))))) {
+        ++lines;
+        ++p;
+    }
+    if (lines == 0)
+        lines = size_t(std::count(bytes.cbegin(), bytes.cend(), '\r'));
+    return std::min(lines + 1, size_t(bytes.size()) / 8 + 1);
+}
+
 } // namespace
 
 std::vector<Entry> ParseEntryFile(const QByteArray& input, QString* dropped) {
@@ -279,6 +297,7 @@ std::vector<Entry> ParseEntryFile(const QByteArray& input, QString* dropped) {
     std::vector<Entry> entries;
     const qsizetype skip = bytes.startsWith(Utf8Bom) ? Utf8Bom.size() : 0;
     FieldReader reader(bytes.constData() + skip, bytes.size() - skip);
+    entries.reserve(expectedRecords(bytes));
     QByteArray title;
     QByteArray kind;
     QByteArray path;

@@ -17,6 +17,14 @@ namespace platform {
 // A list holds one item per entry: what makes it larger shows on every long list.
 static_assert(sizeof(void*) != 8 || sizeof(ListItem) <= 136);
 
+ListItem::ListItem(ListItems* owner, QString key, QString text)
+    : owner_(owner), key_(std::move(key)), text_(std::move(text)) {
+    // A key is kept as long as its item: one made by appending to a text holds room to
+    // grow (about 60 bytes for "KEY@123456" instead of 38), given back here.
+    if (key_.capacity() > key_.size())
+        key_.squeeze();
+}
+
 QString ListItem::SubItems(int index) const {
     return index == 1 || index == 2 ? sub_[index - 1] : QString();
 }

@@ -53,8 +53,7 @@ private:
     friend class ListView;
     friend class ShownRows;
     friend struct SortJob;
-    ListItem(ListItems* owner, QString key, QString text)
-        : owner_(owner), key_(std::move(key)), text_(std::move(text)) {}
+    ListItem(ListItems* owner, QString key, QString text);
     void changed(int firstColumn, int lastColumn);
 
     // What is made of the title and the path for sorting and filtering: their collation
