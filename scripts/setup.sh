@@ -18,11 +18,13 @@ run_packages=(
 # (the placement scenarios run under each), a Wayland compositor, an SVG-only icon theme,
 # FUSE for a file system that stalls, Xlib for the window-manager ping (with XTest and
 # XDamage for the benchmarks timed through X), AT-SPI for what a
-# screen reader reads, the Debian package's tools.
+# screen reader reads, a Japanese input method (ibus with Anthy, whose engine runs on the
+# system's Python and its gi), the Debian package's tools.
 test_packages=(
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick dbus openbox xfwm4 icewm fluxbox weston breeze-icon-theme fuse3 python3-fusepy
   libx11-dev libxtst-dev libxdamage-dev python3-pyatspi at-spi2-core dpkg-dev lintian
+  ibus ibus-anthy python3-gi
 )
 
 packages=("${run_packages[@]}")

@@ -13,14 +13,20 @@
 #include "support/WindowFixture.h"
 
 #include <QAction>
+#include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <atomic>
 
@@ -252,5 +258,178 @@ TEST_F(DoorTest, KeysPressedDuringAWaitAreTakenAfterTheAnswerUnlessGivenUp) {
             QCoreApplication::processEvents();
         EXPECT_EQ(edit->text(), giveUp ? QString() : QStringLiteral("abc"));
         EXPECT_EQ(inserts, giveUp ? 0 : 1);
+    }
+}
+
+namespace {
+
+// Runs an Await in `window` whose work answers once `during` has run on the interface
+// thread, as the user's input while the window waits; returns whether it was answered.
+bool awaitDuring(QWidget& window, const std::function<void()>& during) {
+    std::atomic<bool> answer{false};
+    QTimer::singleShot(0, &window, [&] {
+        during();
+        answer = true;
+    });
+    int result = 0;
+    return Door::Of(window).Await<int>(
+        QStringLiteral("/held"), QStringLiteral("wait"),
+        [&answer] {
+            while (!answer)
+                QThread::msleep(5);
+            return 7;
+        },
+        result);
+}
+
+void settle() {
+    for (int i = 0; i < 30; ++i)
+        QCoreApplication::processEvents();
+}
+
+void sendKey(QWidget* to, QEvent::Type type, int key, const QString& text, bool autoRepeat,
+             quint64 timestamp = 0) {
+    QKeyEvent event(type, key, Qt::NoModifier, text, autoRepeat);
+    event.setTimestamp(timestamp);
+    QCoreApplication::sendEvent(to, &event);
+}
+
+} // namespace
+
+// What the keys may still lose: a key held down through the wait counts once (its
+// repeats, which the user saw act on nothing, are dropped); a key pressed before the wait
+// and released during it is released afterwards; a menu's key opens the menu afterwards;
+// an input method's text arrives afterwards.
+TEST_F(DoorTest, HeldKeysMenuKeysAndInputMethodTextDuringAWaitAreTakenOnceAfterIt) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* bar = new QMenuBar(&window);
+    QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
+    file->addAction(QStringLiteral("開く"));
+    layout->setMenuBar(bar);
+    auto* edit = new QLineEdit(&window);
+    layout->addWidget(edit);
+    int releasesOfB = 0;
+    struct Releases : QObject {
+        int* count;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(e)->key() == Qt::Key_B)
+                ++*count;
+            return false;
+        }
+    } releases;
+    releases.count = &releasesOfB;
+    edit->installEventFilter(&releases);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    sendKey(edit, QEvent::KeyPress, Qt::Key_B, QStringLiteral("b"), false);
+
+    QString duringWait;
+    ASSERT_TRUE(awaitDuring(window, [&] {
+        sendKey(edit, QEvent::KeyRelease, Qt::Key_B, QStringLiteral("b"), false);
+        // The X server's repeats: a release and a press at one time, marked as repeats
+        // by Qt, or not when it missed the pair.
+        sendKey(edit, QEvent::KeyPress, Qt::Key_X, QStringLiteral("x"), false, 100);
+        for (int i = 0; i < 6; ++i) {
+            const bool marked = i % 2 == 0;
+            sendKey(edit, QEvent::KeyRelease, Qt::Key_X, QStringLiteral("x"), marked, 700 + i);
+            sendKey(edit, QEvent::KeyPress, Qt::Key_X, QStringLiteral("x"), marked, 700 + i);
+        }
+        sendKey(edit, QEvent::KeyRelease, Qt::Key_X, QStringLiteral("x"), false, 900);
+        QInputMethodEvent composing(QStringLiteral("にほん"), {});
+        QCoreApplication::sendEvent(edit, &composing);
+        QInputMethodEvent committed;
+        committed.setCommitString(QStringLiteral("日本"));
+        QCoreApplication::sendEvent(edit, &committed);
+        QTest::keyClick(edit, Qt::Key_F, Qt::AltModifier);
+        duringWait = edit->text() + QString::number(releasesOfB) +
+                     (file->isVisible() ? QStringLiteral("+menu") : QString());
+    }));
+    EXPECT_EQ(duringWait.toStdString(), "b0");
+    EXPECT_TRUE(spinUntil([&] { return file->isVisible(); })) << "Alt+F opened no menu";
+    EXPECT_EQ(edit->text(), QStringLiteral("bx日本"));
+    EXPECT_EQ(releasesOfB, 1);
+    file->close();
+}
+
+// Clicks while a command waits: those on controls (a button, a list's header, a field) are
+// taken afterwards, in order with the keys, a click on a field giving it the focus for the
+// keys typed after it; a click or double-click on a list's rows, whose rows are about to
+// change, and a drag on a control are dropped. Esc drops all of it.
+TEST_F(DoorTest, ClicksOnControlsDuringAWaitAreTakenAfterItClicksOnRowsAreNot) {
+    for (const bool giveUp : {false, true}) {
+        SCOPED_TRACE(giveUp ? "given up" : "answered");
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* bar = new QMenuBar(&window);
+        QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
+        file->addAction(QStringLiteral("開く"));
+        layout->setMenuBar(bar);
+        auto* button = new QPushButton(QStringLiteral("追加"), &window);
+        auto* edit = new QLineEdit(&window);
+        auto* list = new QTreeWidget(&window);
+        list->setHeaderLabels({QStringLiteral("タイトル")});
+        list->header()->setSectionsClickable(true);
+        for (int i = 1; i <= 3; ++i)
+            new QTreeWidgetItem(list, {QStringLiteral("メモ %1").arg(i)});
+        for (QWidget* w : {static_cast<QWidget*>(button), static_cast<QWidget*>(edit),
+                           static_cast<QWidget*>(list)})
+            layout->addWidget(w);
+        int clicks = 0, sections = 0, opened = 0;
+        QObject::connect(button, &QPushButton::clicked, &window, [&] { ++clicks; });
+        QObject::connect(list->header(), &QHeaderView::sectionClicked, &window,
+                         [&] { ++sections; });
+        QObject::connect(list, &QTreeWidget::itemDoubleClicked, &window, [&] { ++opened; });
+        window.resize(320, 300);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        list->setFocus();
+
+        QString duringWait;
+        const bool answered = awaitDuring(window, [&] {
+            const QPoint row = list->visualItemRect(list->topLevelItem(1)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QTest::mousePress(button, Qt::LeftButton, {}, QPoint(3, 3));
+            QTest::mouseMove(button, QPoint(60, 3));
+            QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(60, 3));
+            const QHeaderView* header = list->header();
+            QTest::mouseClick(
+                header->viewport(), Qt::LeftButton, {},
+                QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
+            QTest::mouseClick(edit, Qt::LeftButton);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+            QTest::mouseClick(bar, Qt::LeftButton, {},
+                              bar->actionGeometry(file->menuAction()).center());
+            duringWait = QStringLiteral("%1 %2 %3 %4 %5")
+                             .arg(clicks)
+                             .arg(sections)
+                             .arg(list->selectedItems().size())
+                             .arg(edit->text())
+                             .arg(QApplication::focusWidget() == list) +
+                         (file->isVisible() ? QStringLiteral(" menu") : QString());
+            if (giveUp)
+                QTest::keyClick(list, Qt::Key_Escape);
+        });
+        EXPECT_EQ(answered, !giveUp);
+        EXPECT_EQ(duringWait.toStdString(), "0 0 0  1");
+        if (!giveUp) {
+            EXPECT_TRUE(spinUntil([&] { return edit->text() == QStringLiteral("ab"); }));
+        }
+        settle();
+        EXPECT_EQ(clicks, giveUp ? 0 : 1);
+        EXPECT_EQ(sections, giveUp ? 0 : 1);
+        EXPECT_EQ(opened, 0);
+        EXPECT_TRUE(list->selectedItems().isEmpty());
+        EXPECT_EQ(edit->text(), giveUp ? QString() : QStringLiteral("ab"));
+        EXPECT_EQ(file->isVisible(), !giveUp) << "the menu bar's click";
+        file->close();
+        if (giveUp) {
+            EXPECT_EQ(QApplication::focusWidget(), list);
+        }
     }
 }

@@ -2,18 +2,28 @@
 
 #include "platform/runtime/Screen.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QThread>
 #include <QTimer>
 
-#include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace platform {
+
+namespace {
+
+std::vector<Door*> holdingDoors; // the doors whose window's input is held now
+
+} // namespace
 
 Door& Door::Of(QWidget& window) {
     if (auto* found = window.findChild<Door*>(QString(), Qt::FindDirectChildrenOnly))
@@ -65,7 +75,7 @@ bool Door::await(const QString& path, const QString& text, const std::function<v
     if (holding_ || call_->Running())
         return false; // one wait at a time
     begin(path, text);
-    holding_ = true;
+    setHolding(true);
     QEventLoop loop;
     const auto quit = connect(call_, &BlockingCall::Done, &loop, &QEventLoop::quit);
     start();
@@ -76,7 +86,7 @@ bool Door::await(const QString& path, const QString& text, const std::function<v
     }
     disconnect(quit);
     end();
-    holding_ = false;
+    setHolding(false);
     release();
     return !gaveUp_;
 }
@@ -84,21 +94,45 @@ bool Door::await(const QString& path, const QString& text, const std::function<v
 bool Door::Hold() {
     if (holding_ || !call_->Running())
         return true;
-    holding_ = true;
+    setHolding(true);
     QEventLoop loop;
     const auto quit = connect(call_, &BlockingCall::Done, &loop, &QEventLoop::quit);
     qApp->installEventFilter(this);
     loop.exec();
     qApp->removeEventFilter(this);
     disconnect(quit);
-    holding_ = false;
+    setHolding(false);
     if (gaveUp_)
         end(); // an answer ends the wait itself, before its function runs
     release();
     return !gaveUp_;
 }
 
+void Door::setHolding(bool on) {
+    holding_ = on;
+    std::erase(holdingDoors, this);
+    if (on)
+        holdingDoors.push_back(this);
+}
+
+Door::~Door() {
+    std::erase(holdingDoors, this);
+}
+
+bool Door::TakePress(QObject* receiver, QEvent* event) {
+    if (!event->spontaneous() || !receiver->isWidgetType())
+        return false;
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
+        return false;
+    for (Door* door : holdingDoors)
+        if (door->call_->Running() && door->inWindow(receiver))
+            return door->holdMouse(static_cast<QWidget*>(receiver), event);
+    return false;
+}
+
 void Door::release() {
+    pressKept_ = pressDropped_ = false;
     if (gaveUp_)
         kept_.clear();
     else if (!kept_.empty())
@@ -106,8 +140,10 @@ void Door::release() {
 }
 
 QWidget* Door::keyTarget() const {
-    // A dialog the keys opened takes the rest; otherwise what has the focus, and without
-    // any (no window manager gives it back) what had it in the window.
+    // A menu or dialog the kept input opened takes the rest; otherwise what has the focus,
+    // and without any (no window manager gives it back) what had it in the window.
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal->focusWidget() ? modal->focusWidget() : modal;
     if (QWidget* focus = QApplication::focusWidget())
@@ -117,23 +153,163 @@ QWidget* Door::keyTarget() const {
     return window_.focusWidget() ? window_.focusWidget() : &window_;
 }
 
+namespace {
+
+// Whether a click on `to` would reach it now, as the window system would route it: shown,
+// enabled, not behind a dialog. A press outside a menu that is open closes the menu and
+// goes no further; a release still reaches its control (the menu bar whose press opened it).
+bool reachable(QWidget* to, QEvent::Type type) {
+    if (!to->isVisible() || !to->isEnabled())
+        return false;
+    const auto within = [to](const QWidget* top) {
+        return to->window() == top || top->isAncestorOf(to);
+    };
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup && !within(popup) &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
+        popup->close();
+        return false;
+    }
+    const QWidget* modal = QApplication::activeModalWidget();
+    return !modal || within(modal);
+}
+
+// The focus a press gives, as a press from the window system gives it: to the first
+// widget from `to` outwards that takes focus by a click.
+void focusByClick(QWidget* to, QPoint at) {
+    for (QWidget* w = to; w; w = w->parentWidget()) {
+        const QWidget* f = w->focusProxy() ? w->focusProxy() : w;
+        if (w->isEnabled() && w->rect().contains(at) && (w->focusPolicy() & Qt::ClickFocus) &&
+            (f->focusPolicy() & Qt::ClickFocus)) {
+            w->setFocus(Qt::MouseFocusReason);
+            return;
+        }
+        if (w->isWindow())
+            return;
+        at += w->pos();
+    }
+}
+
+} // namespace
+
 void Door::handOver() {
-    inFlight_ = nullptr; // the key handed over before has been taken by now
+    inFlight_ = nullptr; // the event handed over before has been taken by now
     // A wait that began meanwhile keeps the rest until it ends.
     if (holding_ || kept_.empty())
         return;
-    const KeptKey k = kept_.front();
+    Kept k = std::move(kept_.front());
     kept_.pop_front();
-    // Posted, not sent: each key is handled by the event loop as the key itself would
-    // be (shortcuts first), and the next one is looked at only after it, by then perhaps
-    // in a dialog it opened. A receiver deleted before its turn takes nothing.
-    if (QWidget* to = keyTarget()) {
-        auto* key = new QKeyEvent(k.type, k.key, k.modifiers, k.scanCode, k.virtualKey,
-                                  k.nativeModifiers, k.text, k.autoRepeat);
-        inFlight_ = key;
-        QCoreApplication::postEvent(to, key);
+    // Posted, not sent: each is handled by the event loop as the input itself would be
+    // (shortcuts first), and the next one is looked at only after it, by then perhaps in a
+    // dialog it opened. A receiver deleted before its turn takes nothing.
+    QWidget* to = nullptr;
+    if (!k.mouse) {
+        to = keyTarget();
+    } else if (k.to && reachable(k.to, k.event->type())) {
+        to = k.to;
+        const auto type = k.event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+            focusByClick(to, static_cast<QMouseEvent*>(k.event.get())->position().toPoint());
+    }
+    if (to) {
+        inFlight_ = k.event.get();
+        QCoreApplication::postEvent(to, k.event.release());
     }
     QTimer::singleShot(0, this, &Door::handOver);
+}
+
+void Door::keep(const QEvent* event, QWidget* to) {
+    Kept k{std::unique_ptr<QEvent>(event->clone()), to, to != nullptr};
+    if (event == inFlight_) {
+        // Handed over, and held again by a wait that began meanwhile: still first.
+        kept_.push_front(std::move(k));
+    } else {
+        kept_.push_back(std::move(k));
+    }
+}
+
+bool Door::repeated(const QKeyEvent& key) {
+    if (&key == inFlight_)
+        return false;
+    // The X server repeats a key held down as a release and a press at the same time. Qt
+    // marks them by looking for the press once the release comes, which a busy moment can
+    // miss: the pair is found here among the kept ones as well.
+    const auto keptRelease = [&] {
+        if (kept_.empty() || kept_.back().event->type() != QEvent::KeyRelease)
+            return false;
+        const auto* k = static_cast<const QKeyEvent*>(kept_.back().event.get());
+        return k->key() == key.key() && k->timestamp() == key.timestamp() && key.timestamp() != 0;
+    };
+    if (key.type() == QEvent::KeyPress && (key.isAutoRepeat() || keptRelease())) {
+        if (keptRelease())
+            kept_.pop_back(); // the repeat's release
+        return true;
+    }
+    return key.isAutoRepeat();
+}
+
+bool Door::onRows(const QWidget* widget) {
+    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        if (qobject_cast<const QHeaderView*>(w))
+            return false;
+        if (qobject_cast<const QAbstractItemView*>(w))
+            return true;
+    }
+    return false;
+}
+
+// A press on a control is kept with its release, unless the two are a drag; anything on a
+// list's rows is dropped. Either way the window takes none of it now.
+bool Door::holdMouse(QWidget* watched, QEvent* event) {
+    const auto type = event->type();
+    if (type == QEvent::MouseMove) {
+        // Moves with a button held would drag or select: held; hovering goes on.
+        return static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
+    }
+    if (type == QEvent::ContextMenu) {
+        if (!onRows(watched) && !pressDropped_)
+            keep(event, watched);
+        return true;
+    }
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (event == inFlight_) {
+        keep(event, watched);
+        return true;
+    }
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+        if (onRows(watched)) {
+            pressDropped_ = true;
+            pressKept_ = false;
+            QApplication::beep();
+        } else {
+            pressDropped_ = false;
+            pressKept_ = true;
+            pressedAt_ = mouse->globalPosition();
+            keep(event, watched);
+        }
+        return true;
+    }
+    // The release.
+    if (pressDropped_ || onRows(watched)) {
+        pressDropped_ = false;
+        return true;
+    }
+    if (pressKept_ && (mouse->globalPosition() - pressedAt_).manhattanLength() >=
+                          QApplication::startDragDistance()) {
+        // A drag (a header's edge, a toolbar moved): dropped with its press, which is the
+        // last of that control's kept.
+        while (!kept_.empty() && kept_.back().mouse && kept_.back().to == watched) {
+            const auto t = kept_.back().event->type();
+            kept_.pop_back();
+            if (t == QEvent::MouseButtonPress)
+                break;
+        }
+        QApplication::beep();
+    } else {
+        keep(event, watched);
+    }
+    pressKept_ = false;
+    return true;
 }
 
 void Door::GiveUp() {
@@ -209,26 +385,21 @@ bool Door::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
-        // Kept for after the wait; Esc gives up and drops what came before it.
+        // Kept for after the wait; Esc gives up and drops what came before it. A key held
+        // down counts once: its repeats are dropped.
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape) {
             if (event->type() == QEvent::KeyPress)
                 GiveUp();
-        } else {
-            const KeptKey k{event->type(),           key->key(),
-                            key->modifiers(),        key->text(),
-                            key->isAutoRepeat(),     key->nativeScanCode(),
-                            key->nativeVirtualKey(), key->nativeModifiers()};
-            if (event == inFlight_)
-                kept_.push_front(k); // handed over, and held again: still first
-            else if (k.type == QEvent::KeyPress ||
-                     std::any_of(kept_.begin(), kept_.end(), [&](const KeptKey& p) {
-                         return p.type == QEvent::KeyPress && p.key == k.key;
-                     }))
-                kept_.push_back(k); // a release only after its press
+        } else if (!repeated(*key)) {
+            keep(event, nullptr);
         }
         return true;
     }
+    case QEvent::InputMethod:
+        // An input method's text, kept as the keys are.
+        keep(event, nullptr);
+        return true;
     case QEvent::ShortcutOverride:
         // Taken here, so that no menu key starts a command meanwhile.
         event->accept();
@@ -245,12 +416,13 @@ bool Door::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
     case QEvent::ContextMenu:
+        return holdMouse(static_cast<QWidget*>(watched), event);
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:
-    case QEvent::InputMethod:
-        // What the command waits for is about to change what they would act on.
+        // What the command waits for is about to change what a drop would act on.
         return true;
     default:
         return false;
@@ -302,6 +474,9 @@ bool Application::notify(QObject* receiver, QEvent* event) {
                 --handling;
         }
     } leave{mine};
+    // A press in a window whose input is held is taken before Qt gives the focus by it.
+    if (mine && Door::TakePress(receiver, event))
+        return true;
     return QApplication::notify(receiver, event);
 }
 

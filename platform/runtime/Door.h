@@ -8,10 +8,20 @@
 // Two kinds of wait go through it:
 // - Await: the command waits for the answer before it goes on. The window takes no
 //   input meanwhile (a command would act on what is about to change) except Esc, and
-//   closing it gives up first and then closes it. Keys pressed meanwhile are kept, in
-//   their order, and posted once the wait is over and the command has gone on with the
-//   answer, each when its turn comes to what has the focus then (a key that opens a
-//   dialog leaves the next ones to the dialog); a wait given up with Esc drops them.
+//   closing it gives up first and then closes it. What the user does meanwhile is kept, in
+//   its order, and posted once the wait is over and the command has gone on with the
+//   answer, one event a turn (a key or click that opens a dialog leaves the next ones to
+//   the dialog); a wait given up with Esc drops it all:
+//   - keys (shortcuts and menu keys included) and an input method's text, each to what has
+//     the focus then; a key held down counts once (its auto-repeats are dropped: the user
+//     saw none of them act), and a key released meanwhile is released afterwards;
+//   - clicks on the window's controls (buttons, toolbar, menu bar, a list's header, fields),
+//     to the control clicked, if it is still shown, enabled and not behind a dialog; the
+//     focus a click gives moves then, not during the wait, so that the keys typed after
+//     the click follow it;
+//   - not clicks, drags or a context menu on a list's rows: what lies under the pointer is
+//     about to change (rows read in, sorted, added). The window beeps for each such press,
+//     and for a drag on a control, which is dropped as well.
 // - Start: the window goes on being used while the work runs (the editor's look at a
 //   path); the answer comes to a function later. The window decides what Esc does
 //   (GiveUp).
@@ -21,13 +31,16 @@
 #include <QApplication>
 #include <QEvent>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QWidget>
 #include <deque>
 #include <functional>
+#include <memory>
 
+class QKeyEvent;
 class QLabel;
 
 namespace platform {
@@ -93,6 +106,13 @@ public:
     // (for tests); returns whether nothing runs any more.
     bool WaitForAnswer(int timeoutMs = 30000);
 
+    // For the application object: takes a press from the window system on a window whose
+    // input a door holds before Qt acts on it (a press gives the focus before any event
+    // filter sees it); returns whether it was taken.
+    static bool TakePress(QObject* receiver, QEvent* event);
+
+    ~Door() override;
+
 signals:
     // The window shows that it waits.
     void SignShown();
@@ -104,25 +124,30 @@ protected:
 
 private:
     explicit Door(QWidget& window);
+    void setHolding(bool on);
     bool await(const QString& path, const QString& text, const std::function<void()>& start);
     void begin(const QString& path, const QString& text);
     void end();
     void showSign();
     void hideLine();
     bool inWindow(QObject* watched) const;
-    // The held input's end: the kept keys go out from the event loop, unless given up.
+    // The held input's end: what was kept goes out from the event loop, unless given up.
     void release();
     void handOver();
     QWidget* keyTarget() const;
+    // Keeps `event` for after the wait; `to` is the control clicked (none for keys).
+    void keep(const QEvent* event, QWidget* to);
+    // Whether `key` repeats a key held down (dropping the release kept of the pair).
+    bool repeated(const QKeyEvent& key);
+    // Whether a click on `widget` lands on a list's rows (not its header).
+    static bool onRows(const QWidget* widget);
+    bool holdMouse(QWidget* watched, QEvent* event);
 
-    // A key pressed while the input was held.
-    struct KeptKey {
-        QEvent::Type type;
-        int key;
-        Qt::KeyboardModifiers modifiers;
-        QString text;
-        bool autoRepeat;
-        quint32 scanCode, virtualKey, nativeModifiers;
+    // What the user did while the input was held.
+    struct Kept {
+        std::unique_ptr<QEvent> event;
+        QPointer<QWidget> to; // the control clicked; keys go to what has the focus then
+        bool mouse = false;
     };
 
     QWidget& window_;
@@ -136,8 +161,11 @@ private:
     bool gaveUp_ = false;
     bool shown_ = false;
     bool heldPointer_ = false; // the sign shows the application's wait pointer
-    std::deque<KeptKey> kept_;
-    const QEvent* inFlight_ = nullptr; // the key handed over last (compared, never read)
+    std::deque<Kept> kept_;
+    const QEvent* inFlight_ = nullptr; // the event handed over last (compared, never read)
+    bool pressKept_ = false;           // a press on a control kept, its release not yet come
+    bool pressDropped_ = false;        // a press dropped: its release goes with it
+    QPointF pressedAt_;                // where the kept press was, on the screen
 };
 
 // The door, enforced: the program's functions that touch the file system (DirLookup,
