@@ -45,6 +45,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QItemSelectionModel>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -692,6 +693,50 @@ void FilterKey(benchmark::State& state, const char* before, const char* after) {
     }
 }
 
+// The first key typed into the filter of a list that was never filtered (the entries'
+// texts are folded then), until the list is drawn again.
+void FirstFilterKey(benchmark::State& state) {
+    std::unique_ptr<ShownList> list;
+    for (auto _ : state) {
+        state.PauseTiming();
+        list.reset();
+        list = std::make_unique<ShownList>(int(state.range(0)));
+        list->view.ListItems().SetFold(FoldForFilter);
+        list->view.repaint();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        list->view.SetTextFilter(FoldForFilter(QStringLiteral("1")));
+        while (list->view.FilterPending())
+            QApplication::processEvents();
+        list->view.repaint();
+        QApplication::processEvents();
+    }
+}
+
+// The first key with every other entry selected: the selection is carried through it.
+void FilterKeyGapped(benchmark::State& state) {
+    ShownList list(int(state.range(0)));
+    list.view.ListItems().SetFold(FoldForFilter);
+    QItemSelectionModel* sel = list.view.CurrentView()->selectionModel();
+    for (auto _ : state) {
+        state.PauseTiming();
+        list.view.SetTextFilter(QString());
+        const QAbstractItemModel* shown = list.view.CurrentView()->model();
+        QItemSelection gapped;
+        for (int row = 0; row < shown->rowCount(); row += 2)
+            gapped.append(QItemSelectionRange(shown->index(row, 0), shown->index(row, 2)));
+        sel->select(gapped, QItemSelectionModel::ClearAndSelect);
+        list.view.repaint();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        list.view.SetTextFilter(FoldForFilter(QStringLiteral("1")));
+        while (list.view.FilterPending())
+            QApplication::processEvents();
+        list.view.repaint();
+        QApplication::processEvents();
+    }
+}
+
 // The same key on a long list: the longest the window goes without taking input, from
 // the key through the slices of the filter to the repaint of its result (the iteration's
 // time), and the whole wait until the result shows ("whole_ms").
@@ -870,6 +915,17 @@ void registerAll() {
         ms(benchmark::RegisterBenchmark(("filter/" + tag).c_str(), FilterKey, before, after)
                ->Arg(Many));
         pairs().push_back({"filter " + tag, "filter/" + tag, "proxy-filter/" + tag});
+        if (!*before) {
+            ms(benchmark::RegisterBenchmark(("first-filter/" + tag).c_str(), FirstFilterKey)
+                   ->Arg(Many));
+            pairs().push_back(
+                {"first filter " + tag, "first-filter/" + tag, "proxy-filter/" + tag});
+            ms(benchmark::RegisterBenchmark(("filter-gapped/" + tag).c_str(), FilterKeyGapped)
+                   ->Arg(Many));
+            pairs().push_back(
+                {"filter, every other selected " + tag, "filter-gapped/" + tag,
+                 "proxy-filter/" + tag});
+        }
         benchmark::RegisterBenchmark(
             ("filter-held/" + std::string(before) + "-" + after + "/1000000").c_str(),
             FilterKeyHeld, before, after)

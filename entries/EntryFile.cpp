@@ -3,73 +3,100 @@
 
 #include "platform/runtime/Convert.h"
 
+#include "platform/desktop/BlockingCall.h"
 #include "platform/desktop/Cp932.h"
 #include "platform/desktop/SafeFile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <condition_variable>
 #include <cstring>
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
 
 const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 
-// The bytes a field is written with: the bytes it was read with while its text is
-// unchanged, else its code page 932 form. Returns the reason it cannot be had, or the
-// empty text.
-QString fieldBytes(const QString& text, const QByteArray& stored, QByteArray& bytes) {
-    if (!stored.isEmpty() && platform::FromAnsi(stored) == text) {
-        bytes = stored;
+// What of a field's bytes decides how it is written: in one pass over them.
+struct FieldShape {
+    bool nul = false;
+    bool quote = false;
+    bool comma = false;
+    bool lineEnd = false;
+    bool edgeSpace = false; // a space at its start or end
+    bool leadingQuote = false;
+
+    FieldShape(const char* p, qsizetype n) {
+        if (n == 0)
+            return;
+        edgeSpace = p[0] == ' ' || p[n - 1] == ' ';
+        leadingQuote = p[0] == '"';
+        // Every byte these look for is below 0x40, which no trail byte of code page 932 is.
+        for (qsizetype i = 0; i < n; ++i) {
+            const auto c = static_cast<unsigned char>(p[i]);
+            if (c > ',')
+                continue;
+            nul |= c == 0;
+            quote |= c == '"';
+            comma |= c == ',';
+            lineEnd |= c == '\r' || c == '\n';
+        }
+    }
+
+    // What the reader would not give back as it stands: a comma or a line end would end the
+    // field, spaces at its ends would be skipped. Between double quotes all of these stay.
+    bool NeedsQuotes() const { return comma || lineEnd || edgeSpace; }
+
+    // Why a field of these bytes cannot be written so that it reads back, or the empty text.
+    QString Problem() const {
+        // The reader drops a record holding one.
+        if (nul)
+            return QStringLiteral("NUL 文字を含んでいます。");
+        if (leadingQuote)
+            return QStringLiteral("先頭が二重引用符 (\") です。");
+        if (quote && NeedsQuotes()) {
+            if (comma)
+                return QStringLiteral("カンマ (,) と二重引用符 (\") を両方含んでいます。");
+            if (lineEnd)
+                return QStringLiteral("改行と二重引用符 (\") を両方含んでいます。");
+            return QStringLiteral("前後の空白と二重引用符 (\") を両方含んでいます。");
+        }
         return {};
     }
-    if (!platform::ToAnsi(text, bytes))
-        return QStringLiteral("Shift_JIS で表せない文字を含んでいます。");
-    return {};
-}
+};
 
-// What the reader would not give back as it stands: a comma or a line end would end the
-// field, spaces at its ends would be skipped. Between double quotes all of these stay.
-bool needsQuotes(const QByteArray& bytes) {
-    return bytes.contains(',') || bytes.contains('\r') || bytes.contains('\n') ||
-           bytes.startsWith(' ') || bytes.endsWith(' ');
-}
+const QString NotInCodePage = QStringLiteral("Shift_JIS で表せない文字を含んでいます。");
 
-// Why a field of these bytes cannot be written so that it reads back, or the empty text.
-QString quotingProblem(const QByteArray& bytes) {
-    // The reader drops a record holding one.
-    if (bytes.contains('\0'))
-        return QStringLiteral("NUL 文字を含んでいます。");
-    if (bytes.startsWith('"'))
-        return QStringLiteral("先頭が二重引用符 (\") です。");
-    if (bytes.contains('"') && needsQuotes(bytes)) {
-        if (bytes.contains(','))
-            return QStringLiteral("カンマ (,) と二重引用符 (\") を両方含んでいます。");
-        if (bytes.contains('\r') || bytes.contains('\n'))
-            return QStringLiteral("改行と二重引用符 (\") を両方含んでいます。");
-        return QStringLiteral("前後の空白と二重引用符 (\") を両方含んでいます。");
-    }
-    return {};
-}
-
-QString encodeField(const QString& text, const QByteArray& stored, QByteArray& bytes) {
-    QString reason = fieldBytes(text, stored, bytes);
-    return reason.isEmpty() ? quotingProblem(bytes) : reason;
-}
-
-void appendField(QByteArray& out, const QByteArray& bytes) {
-    if (needsQuotes(bytes)) {
+// Appends a field to `out` as the file holds it: the bytes it was read with while its text
+// is unchanged, else its code page 932 form, between double quotes where the reader needs
+// them. Returns the reason it cannot be written so that it reads back (`out` is then
+// unspecified), or the empty text. `bytesAt` is where its bytes begin in `out`.
+QString appendField(const QString& text, const QByteArray& stored, QByteArray& out,
+                    qsizetype& bytesAt) {
+    bytesAt = out.size();
+    if (!stored.isEmpty() && platform::FromAnsi(stored) == text)
+        out.append(stored);
+    else if (!platform::AppendAnsi(text, out))
+        return NotInCodePage;
+    const qsizetype n = out.size() - bytesAt;
+    const FieldShape shape(out.constData() + bytesAt, n);
+    QString problem = shape.Problem();
+    if (problem.isEmpty() && shape.NeedsQuotes()) {
+        out.insert(bytesAt, '"');
         out.append('"');
-        out.append(bytes);
-        out.append('"');
-    } else {
-        out.append(bytes);
+        ++bytesAt;
     }
+    return problem;
 }
 
 // The text of a field, with the bytes it was read with where writing the text would not
@@ -162,89 +189,133 @@ QString TrimSpaces(const QString& text) {
 
 QString FieldStoreProblem(const QString& field) {
     QByteArray bytes;
-    return encodeField(field, {}, bytes);
+    qsizetype at = 0;
+    return appendField(field, {}, bytes, at);
 }
 
 namespace {
 
-// The lines of entries [from, to) appended to `out`; `atStart` when they begin the file.
-bool formatLines(const std::vector<Entry>& entries, size_t from, size_t to, bool atStart,
-                 QByteArray& out, EntryStoreProblem* problem) {
-    QByteArray title;
-    QByteArray path;
+// What formatting a run of entries gave.
+struct Piece {
+    QByteArray lines;
+    bool good = true;
+    EntryStoreProblem problem;
+};
+
+// The lines of entries [from, to) of `entryAt`, into `piece`; the first entry's line
+// after `lead`, or after a blank when its title's bytes begin like a UTF-8 byte-order mark
+// and there is no lead: the reader skips the blank, so the title is not taken for a mark.
+void formatLines(const EntryAt& entryAt, size_t from, size_t to, const QByteArray* lead,
+                 Piece& piece) {
+    QByteArray& out = piece.lines;
+    // About what a line of a shelf takes; the buffer grows when it is more.
+    out.reserve(qsizetype(to - from) * 64 + (lead ? lead->size() + 1 : 0));
+    if (lead)
+        out.append(*lead);
+    Entry scratch;
     for (size_t i = from; i < to; ++i) {
-        const Entry& e = entries[i];
-        QString reason = encodeField(e.title, e.titleBytes, title);
+        const Entry& e = entryAt(i, scratch);
+        const qsizetype lineAt = out.size();
+        qsizetype titleAt = 0;
+        qsizetype pathAt = 0;
+        QString reason = appendField(e.title, e.titleBytes, out, titleAt);
         bool inPath = false;
         if (reason.isEmpty()) {
-            reason = encodeField(e.path, e.pathBytes, path);
+            if (lead && lead->isEmpty() && i == from &&
+                QByteArrayView(out).sliced(titleAt).startsWith(Utf8Bom))
+                out.insert(lineAt, ' ');
+            out.append(',');
+            char number[8];
+            const auto end = std::to_chars(number, number + sizeof number, e.kind).ptr;
+            out.append(number, end - number);
+            out.append(',');
+            reason = appendField(e.path, e.pathBytes, out, pathAt);
             inPath = true;
         }
         if (!reason.isEmpty()) {
-            if (problem)
-                *problem = {qsizetype(i), inPath, reason};
-            return false;
+            piece.good = false;
+            piece.problem = {qsizetype(i), inPath, reason};
+            return;
         }
-        // A title whose bytes begin like a byte-order mark must not be taken for one at
-        // the start of the file; the reader skips the blank in front of it.
-        if (atStart && i == from && title.startsWith(Utf8Bom))
-            out.append(' ');
-        appendField(out, title);
-        out.append(',');
-        out.append(QByteArray::number(e.kind));
-        out.append(',');
-        appendField(out, path);
-        out.append("\r\n");
+        out.append("\r\n", 2);
     }
-    return true;
+}
+
+// Entries are formatted in chunks of this many, in order of their numbers, by several
+// threads at once for a long list.
+constexpr size_t ChunkEntries = 2000;
+
+size_t chunksOf(size_t count) {
+    return std::max<size_t>(1, (count + ChunkEntries - 1) / ChunkEntries);
+}
+
+// Formats the chunks of `count` entries on this thread and, for a long list, helpers;
+// `done(chunk, piece)` gets each (from any of them, one at a time) as it is made. Returns
+// when every chunk is done.
+void formatChunks(size_t count, const EntryAt& entryAt, const QByteArray& lead,
+                  const std::function<void(size_t, Piece&)>& done) {
+    const size_t chunks = chunksOf(count);
+    std::atomic<size_t> next{0};
+    std::mutex doneMutex;
+    auto work = [&] {
+        for (size_t c; (c = next.fetch_add(1)) < chunks;) {
+            Piece piece;
+            const size_t from = c * ChunkEntries;
+            formatLines(entryAt, from, std::min(count, from + ChunkEntries),
+                        c == 0 ? &lead : nullptr, piece);
+            std::lock_guard lock(doneMutex);
+            done(c, piece);
+        }
+    };
+    const size_t helpers =
+        std::min<size_t>(chunks, std::max(1u, std::thread::hardware_concurrency())) - 1;
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < helpers; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
 }
 
 } // namespace
 
-bool FormatEntryFile(const std::vector<Entry>& entries, QByteArray& out,
+bool FormatEntryFile(size_t count, const EntryAt& entryAt, const QByteArray& lead, QByteArray& out,
                      EntryStoreProblem* problem) {
-    out.clear();
-    for (const Entry& e : entries)
-        if (!e.lead.isEmpty()) {
-            out = e.lead;
-            break;
-        }
-    const bool atStart = out.isEmpty();
-    // A long list is encoded in pieces on several threads (each has its own converter),
-    // put together in order; the first entry that cannot be stored is the one named.
-    constexpr size_t PerThread = 10000;
-    const size_t threads = std::clamp<size_t>(entries.size() / PerThread, 1,
-                                              std::max(1u, std::thread::hardware_concurrency()));
-    if (threads == 1)
-        return formatLines(entries, 0, entries.size(), atStart, out, problem);
-    const size_t step = (entries.size() + threads - 1) / threads;
-    std::vector<QByteArray> pieces(threads);
-    std::vector<EntryStoreProblem> problems(threads);
-    std::vector<char> good(threads, 0);
-    std::vector<std::thread> workers;
-    for (size_t t = 1; t < threads; ++t)
-        workers.emplace_back([&, t] {
-            const size_t from = std::min(entries.size(), t * step);
-            good[t] = formatLines(entries, from, std::min(entries.size(), from + step), false,
-                                  pieces[t], &problems[t]);
-        });
-    good[0] =
-        formatLines(entries, 0, std::min(entries.size(), step), atStart, pieces[0], &problems[0]);
-    for (std::thread& worker : workers)
-        worker.join();
-    qsizetype size = out.size();
-    for (size_t t = 0; t < threads; ++t) {
-        if (!good[t]) {
+    std::vector<Piece> pieces(chunksOf(count));
+    formatChunks(count, entryAt, lead,
+                 [&pieces](size_t c, Piece& piece) { pieces[c] = std::move(piece); });
+    qsizetype size = 0;
+    for (const Piece& piece : pieces) {
+        // The first entry that cannot be stored is the one named.
+        if (!piece.good) {
             if (problem)
-                *problem = problems[t];
+                *problem = piece.problem;
             return false;
         }
-        size += pieces[t].size();
+        size += piece.lines.size();
     }
+    if (pieces.size() == 1) {
+        out = std::move(pieces.front().lines);
+        return true;
+    }
+    out.clear();
     out.reserve(size);
-    for (const QByteArray& piece : pieces)
-        out.append(piece);
+    for (const Piece& piece : pieces)
+        out.append(piece.lines);
     return true;
+}
+
+bool FormatEntryFile(const std::vector<Entry>& entries, QByteArray& out,
+                     EntryStoreProblem* problem) {
+    QByteArray lead;
+    for (const Entry& e : entries)
+        if (!e.lead.isEmpty()) {
+            lead = e.lead;
+            break;
+        }
+    return FormatEntryFile(
+        entries.size(), [&entries](size_t i, Entry&) -> const Entry& { return entries[i]; }, lead,
+        out, problem);
 }
 
 namespace {
@@ -337,8 +408,10 @@ namespace {
 
 // What this program last read from or wrote to each entry file, by absolute path.
 std::map<QString, EntryFileRecord>& records() {
-    static std::map<QString, EntryFileRecord> r;
-    return r;
+    // Never destroyed: a save that comes back from a slow file system while the program
+    // ends still finds it.
+    static auto* r = new std::map<QString, EntryFileRecord>;
+    return *r;
 }
 
 QString recordKey(const QString& path) {
@@ -347,8 +420,8 @@ QString recordKey(const QString& path) {
 
 // Saves run on workers, and one given up still remembers what it wrote.
 std::mutex& recordsMutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 void remember(const QString& path, const EntryFileRecord& record) {
@@ -519,4 +592,152 @@ bool SaveEntryFile(const QString& path, const QByteArray& bytes, QString* error)
         stamp.identity = now;
     remember(path, {std::move(stamp), true});
     return true;
+}
+
+namespace {
+
+// What a save that writes as it formats shares between the thread that formats, the one
+// that writes, the one that hashes and the one that waits for the end.
+struct StreamState {
+    QString path;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<QByteArray> chunks;
+    std::vector<char> ready;
+    bool abandoned = false;
+    // The end, once the file is in place or the save failed.
+    bool finished = false;
+    bool written = false;
+    QString error;
+};
+
+// Waits for chunk `c`: true with it in `piece`, false at the end or when abandoned
+// (`abandoned` tells which).
+bool takeChunk(StreamState& st, size_t c, QByteArray& piece, bool& abandoned) {
+    std::unique_lock lock(st.mutex);
+    st.changed.wait(lock,
+                    [&] { return st.abandoned || c >= st.chunks.size() || st.ready[c] != 0; });
+    abandoned = st.abandoned;
+    if (abandoned || c >= st.chunks.size())
+        return false;
+    piece = st.chunks[c];
+    return true;
+}
+
+void writeStreamed(const std::shared_ptr<StreamState>& st) {
+    // Work of the program's, as the door's workers' is: none begins once the program
+    // ends, and none that comes back from the file system after that goes on.
+    const bool entered = platform::EnterWorker();
+    if (!entered) {
+        std::lock_guard lock(st->mutex);
+        st->finished = true;
+        st->error = platform::SystemErrorText(ECANCELED);
+        st->changed.notify_all();
+        return;
+    }
+    // Hashed beside the writing, a piece as soon as it is there.
+    QByteArray hash;
+    qint64 size = 0;
+    std::thread hasher([&] {
+        QCryptographicHash h(QCryptographicHash::Blake2b_256);
+        QByteArray piece;
+        bool abandoned = false;
+        for (size_t c = 0; takeChunk(*st, c, piece, abandoned); ++c) {
+            h.addData(piece);
+            size += piece.size();
+        }
+        hash = h.result();
+    });
+    size_t next = 0;
+    QString error;
+    const bool written = platform::WriteFileAtomically(
+        st->path,
+        [&](QByteArray& piece) {
+            bool abandoned = false;
+            if (takeChunk(*st, next, piece, abandoned)) {
+                ++next;
+                return platform::SavePiece::Piece;
+            }
+            return abandoned ? platform::SavePiece::Abandon : platform::SavePiece::End;
+        },
+        &error);
+    hasher.join();
+    if (written && !platform::WorkersClosed()) {
+        platform::FileStamp stamp;
+        stamp.known = true;
+        stamp.size = size;
+        stamp.hash = hash;
+        // Asked after the rename, which changes the file's status time.
+        if (const platform::FileIdentity now = platform::IdentityOf(st->path); now.size == size)
+            stamp.identity = now;
+        remember(st->path, {std::move(stamp), true});
+    }
+    {
+        std::lock_guard lock(st->mutex);
+        st->finished = true;
+        st->written = written;
+        st->error = error;
+        st->changed.notify_all();
+    }
+    platform::LeaveWorker();
+}
+
+} // namespace
+
+struct EntryFileSave::Shared : StreamState {};
+
+EntryFileSave::EntryFileSave(const QString& path) : shared_(std::make_shared<Shared>()) {
+    shared_->path = path;
+}
+
+EntryFileSave::~EntryFileSave() = default;
+
+bool EntryFileSave::Format(size_t count, const EntryAt& entryAt, const QByteArray& lead,
+                           EntryStoreProblem* problem) {
+    const std::shared_ptr<StreamState> st = shared_;
+    {
+        std::lock_guard lock(st->mutex);
+        st->chunks.assign(chunksOf(count), QByteArray());
+        st->ready.assign(st->chunks.size(), 0);
+    }
+    // The file is begun, and written, while the entries are still being formatted: on a
+    // thread of its own, which goes on (to the end, or to a failure) however long the
+    // file system takes. It holds what it needs.
+    std::thread(writeStreamed, st).detach();
+    std::optional<EntryStoreProblem> first;
+    size_t firstChunk = 0;
+    formatChunks(count, entryAt, lead, [&](size_t c, Piece& piece) {
+        if (!piece.good) {
+            // The first entry that cannot be stored is the one named.
+            if (!first || c < firstChunk) {
+                first = piece.problem;
+                firstChunk = c;
+            }
+            return;
+        }
+        std::lock_guard lock(st->mutex);
+        st->chunks[c] = std::move(piece.lines);
+        st->ready[c] = 1;
+        st->changed.notify_all();
+    });
+    if (first) {
+        // Nothing is renamed into place: the file stays as it was.
+        std::lock_guard lock(st->mutex);
+        st->abandoned = true;
+        st->changed.notify_all();
+        if (problem)
+            *problem = *first;
+        return false;
+    }
+    return true;
+}
+
+bool EntryFileSave::Finish(QString* error) const {
+    platform::OffInterfaceThread("EntryFileSave::Finish");
+    StreamState& st = *shared_;
+    std::unique_lock lock(st.mutex);
+    st.changed.wait(lock, [&] { return st.finished; });
+    if (!st.written && error)
+        *error = st.error;
+    return st.written;
 }

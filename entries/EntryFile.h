@@ -33,6 +33,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <vector>
 
 // What the file dialogs offer for entry files: the filter and the initial name.
@@ -53,6 +55,17 @@ struct EntryStoreProblem {
     QString reason;
 };
 
+// Where FormatEntryFile takes its entries from, without copying them out first: the
+// entry at `index`, either one kept elsewhere or `scratch` set to it. A long list is
+// formatted on several threads, so it is called from them at once, each with a scratch
+// entry of its own, while what it reads stays as it is.
+using EntryAt = std::function<const Entry&(size_t index, Entry& scratch)>;
+
+// The bytes of an entry file holding the `count` entries of `entryAt` in order, after
+// `lead` (the lead of the first entry that has one). Returns false, filling `problem`
+// when given, if an entry cannot be stored; `out` is then unspecified.
+bool FormatEntryFile(size_t count, const EntryAt& entryAt, const QByteArray& lead, QByteArray& out,
+                     EntryStoreProblem* problem = nullptr);
 // The bytes of an entry file holding `entries` in order. Returns false, filling
 // `problem` when given, if an entry cannot be stored; `out` is then unspecified.
 bool FormatEntryFile(const std::vector<Entry>& entries, QByteArray& out,
@@ -103,6 +116,35 @@ void RememberEntryFileRead(const QString& path, const EntryFileRead& read);
 // `entries` then holds the whole records read before the failure. Either way the
 // outcome is what LastSeenEntryFile gives for `path` from then on.
 bool ReadEntryFile(const QString& path, std::vector<Entry>& entries, QString* error = nullptr);
+
+// A save of an entry file that writes the file while it is still being formatted: the
+// same bytes and guarantees as FormatEntryFile followed by SaveEntryFile, with the
+// writing begun as soon as the first entries are encoded.
+class EntryFileSave {
+public:
+    explicit EntryFileSave(const QString& path);
+    ~EntryFileSave();
+    EntryFileSave(const EntryFileSave&) = delete;
+    EntryFileSave& operator=(const EntryFileSave&) = delete;
+
+    // Formats the entries as FormatEntryFile does and begins replacing the file with them
+    // on a thread of its own (once; it goes on to the end however long the file system
+    // takes, even when nobody waits for it any more). Returns once every entry is encoded,
+    // so that `entryAt` is not read afterwards. Returns false, filling `problem`, when an
+    // entry cannot be stored: the file is then left as it was.
+    bool Format(size_t count, const EntryAt& entryAt, const QByteArray& lead,
+                EntryStoreProblem* problem = nullptr);
+    // Waits for the writing to end, after Format (after one that returned false it
+    // returns false once the writing has let go of the file). Then as
+    // SaveEntryFile: false with the system's reason in `error` and the old file as it was,
+    // or true with the bytes the record of the path. Not on the interface thread: the file
+    // may sit on a mount that does not answer.
+    bool Finish(QString* error = nullptr) const;
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
+};
 
 // Replaces the file `path` by `bytes` with WriteFileAtomically. On failure returns false
 // with the system's reason in `error`, and the old file is as it was; on success the

@@ -155,16 +155,68 @@ std::vector<Entry> EntriesOf(const ListItems& items) {
     return entries;
 }
 
+namespace {
+
+// The items as entries, read where they are kept (see EntryAt).
+EntryAt entriesOfItems(const ListItems& items) {
+    return [&items](size_t i, Entry& e) -> const Entry& {
+        const ListItem& item = *items.Item(int(i) + 1);
+        e.title = item.Text();
+        e.kind = RowKind(item);
+        e.path = RowPath(item);
+        if (const QByteArray& stored = RowStoredBytes(item); !stored.isEmpty()) {
+            UnpackEntryBytes(stored, e);
+        } else if (!e.titleBytes.isEmpty() || !e.pathBytes.isEmpty() || !e.lead.isEmpty()) {
+            e.titleBytes.clear();
+            e.pathBytes.clear();
+            e.lead.clear();
+        }
+        return e;
+    };
+}
+
+// The lead of the first item that has one: only items with stored bytes can.
+QByteArray leadOfItems(const ListItems& items) {
+    for (int i = 1; i <= items.Count(); ++i)
+        if (const QByteArray& stored = RowStoredBytes(*items.Item(i)); !stored.isEmpty()) {
+            Entry e;
+            UnpackEntryBytes(stored, e);
+            if (!e.lead.isEmpty())
+                return e.lead;
+        }
+    return {};
+}
+
+// Tells which entry cannot be stored and why; the file is left as it was.
+void reportStoreProblem(const ListItems& items, const QString& dataPath,
+                        const EntryStoreProblem& problem) {
+    Entry entry;
+    entriesOfItems(items)(size_t(problem.index), entry);
+    const QString field = problem.inPath ? QStringLiteral("パス") : QStringLiteral("タイトル");
+    MsgError(QStringLiteral("%1 番目のエントリ「%2」の%3は保存できません。%4\n%3: %5\n\n"
+                            "ファイル %6 は変更されていません。")
+                 .arg(QString::number(problem.index + 1), entry.title, field, problem.reason,
+                      problem.inPath ? entry.path : entry.title, dataPath));
+}
+
+} // namespace
+
 bool FormatEntryList(const ListItems& items, const QString& dataPath, QByteArray& bytes) {
-    const std::vector<Entry> entries = EntriesOf(items);
+    // Read straight from the items, on several threads for a long list; the window waits
+    // meanwhile, so nothing changes them.
     EntryStoreProblem problem;
-    if (!FormatEntryFile(entries, bytes, &problem)) {
-        const Entry& entry = entries[size_t(problem.index)];
-        const QString field = problem.inPath ? QStringLiteral("パス") : QStringLiteral("タイトル");
-        MsgError(QStringLiteral("%1 番目のエントリ「%2」の%3は保存できません。%4\n%3: %5\n\n"
-                                "ファイル %6 は変更されていません。")
-                     .arg(QString::number(problem.index + 1), entry.title, field, problem.reason,
-                          problem.inPath ? entry.path : entry.title, dataPath));
+    if (!FormatEntryFile(size_t(items.Count()), entriesOfItems(items), leadOfItems(items), bytes,
+                         &problem)) {
+        reportStoreProblem(items, dataPath, problem);
+        return false;
+    }
+    return true;
+}
+
+bool FormatEntryList(const ListItems& items, const QString& dataPath, EntryFileSave& save) {
+    EntryStoreProblem problem;
+    if (!save.Format(size_t(items.Count()), entriesOfItems(items), leadOfItems(items), &problem)) {
+        reportStoreProblem(items, dataPath, problem);
         return false;
     }
     return true;
@@ -177,15 +229,15 @@ void ReportEntryFileNotSaved(const QString& dataPath, const QString& error) {
 
 bool WriteEntryList(const ListItems& items, const QString& dataPath) {
     BusyPointer busy(MousePointer());
-    QByteArray bytes;
-    if (!FormatEntryList(items, dataPath, bytes))
-        return false;
+    // As the window's save does it: the file written while the entries are encoded.
+    EntryFileSave save(dataPath);
+    const bool formatted = FormatEntryList(items, dataPath, save);
     QString error;
-    if (!SaveEntryFile(dataPath, bytes, &error)) {
+    if (!save.Finish(&error) && formatted) {
         ReportEntryFileNotSaved(dataPath, error);
         return false;
     }
-    return true;
+    return formatted;
 }
 
 ListItem& AppendEntryTo(EntryListState& s, const QString& title, qint16 kind, const QString& path,

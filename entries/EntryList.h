@@ -70,6 +70,9 @@ bool WriteEntryList(const platform::ListItems& items, const QString& dataPath);
 // WriteEntryList's two halves: the bytes of every item (false, the user told, when an
 // entry cannot be stored), and the message for a file that could not be written.
 bool FormatEntryList(const platform::ListItems& items, const QString& dataPath, QByteArray& bytes);
+// The same, formatted into `save`, which begins writing the file meanwhile.
+bool FormatEntryList(const platform::ListItems& items, const QString& dataPath,
+                     EntryFileSave& save);
 void ReportEntryFileNotSaved(const QString& dataPath, const QString& error);
 
 // Appends one entry of kind 1, 2 or 9 at the end of the list; its picture comes from

@@ -64,6 +64,8 @@ public:
     void Fill(std::unique_ptr<EntryListFill> fill, std::function<void()> done);
     // Whether the list is still being read (StartRead) or filled.
     bool Loading() const { return reading_ || fill_ != nullptr; }
+    // Whether the start's read (StartRead) still runs.
+    bool Reading() const { return reading_; }
     // Makes the list whole before a command acts on it: waits for a read under way (the
     // window holds its input, as an Await does; Esc gives it up, and the list stays as it
     // was) and puts in at once the items still to come.

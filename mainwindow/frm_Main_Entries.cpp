@@ -23,6 +23,7 @@
 #include <QAbstractItemView>
 #include <QUndoStack>
 #include <exception>
+#include <memory>
 
 using namespace platform;
 
@@ -114,12 +115,13 @@ void frm_Main::showList(ListFile file, bool remember) {
 
 bool frm_Main::WriteData() {
     ListReading::Of(*this).Complete(); // the whole list, not the part filled yet
-    QByteArray bytes;
-    if (!FormatEntryList(lvView->ListItems(), DataPath, bytes))
+    // The file is written on a thread of its own from the moment the first entries are
+    // encoded: it may sit on a mount that does not answer. A save given up goes on there
+    // unheard and ends as every save does: the file replaced whole, or left as it was. The
+    // list stays marked as changed.
+    const auto save = std::make_shared<EntryFileSave>(DataPath);
+    if (!FormatEntryList(lvView->ListItems(), DataPath, *save))
         return false;
-    // The file may sit on a mount that does not answer: written on a worker. A save given
-    // up goes on there unheard and ends as every save does: the file replaced whole, or
-    // left as it was. The list stays marked as changed.
     struct Written {
         bool ok = false;
         QString error;
@@ -128,9 +130,9 @@ bool frm_Main::WriteData() {
     Written written;
     if (!ListReading::Of(*this).Await<Written>(
             path,
-            [path, bytes] {
+            [save] {
                 Written w;
-                w.ok = SaveEntryFile(path, bytes, &w.error);
+                w.ok = save->Finish(&w.error);
                 return w;
             },
             written, ListReading::SavingText(path)))

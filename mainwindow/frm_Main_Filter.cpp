@@ -10,6 +10,7 @@
 #include "platform/runtime/ListView.h"
 #include "platform/runtime/Toolbar.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +50,12 @@ void frm_Main::createFilterField() {
         txt_Filter->clear();
         lvView->setFocus();
     });
+    // Going to the field (Ctrl+F, a click, Tab) folds the entries' texts ahead of the
+    // first key, between input events.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == txt_Filter && txt_Filter->text().isEmpty())
+            lvView->PrepareTextFilter();
+    });
     // Esc in the list ends the filter too.
     connect(lvView, &ListView::KeyDown, this, [this](int keyCode, int shift) {
         if (keyCode == vbKeyEscape && shift == 0 && !txt_Filter->text().isEmpty())
@@ -79,7 +86,11 @@ void frm_Main::Menu_Edit_Filter() {
 }
 
 void frm_Main::FilterList(const QString& text) {
-    ListReading::Of(*this).Complete(); // the whole list, not the part filled yet
+    // The whole list, not the part filled yet. While the start's read runs the field takes
+    // its keys at once (Esc too: it is the field's, not the read's): the list is empty
+    // until the read answers, and its rows are shown or hidden by the filter as they come.
+    if (ListReading& reading = ListReading::Of(*this); !reading.Reading())
+        reading.Complete();
     if (txt_Filter->text() != text) {
         txt_Filter->setText(text); // comes back here through textChanged
         return;

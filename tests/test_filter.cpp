@@ -2,12 +2,19 @@
 // (and only hides them), the count in the status bar and the keys that reach it.
 
 #include "entries/EntryChecks.h"
+#include "entries/EntryFile.h"
 #include "entries/EntryFilter.h"
+#include "mainwindow/ListReading.h"
 #include "mainwindow/frm_Main.h"
+#include "platform/desktop/Cp932.h"
+#include "platform/runtime/AppInfo.h"
 #include "platform/runtime/ListView.h"
 #include "platform/runtime/Services.h"
 #include "startup/Globals.h"
+#include "startup/Main.h"
+#include "support/Latch.h"
 #include "support/ScriptedServices.h"
+#include "support/TempDir.h"
 #include "support/WindowFixture.h"
 
 #include <QAbstractItemView>
@@ -15,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -180,6 +188,77 @@ TEST_F(FilterTest, HiddenEntriesStaySavedNumberedAndUnselectable) {
     main->LoadData();
     EXPECT_EQ(shownTitles(), QStringList{"資料"});
     EXPECT_EQ(count(), QStringLiteral("全 4 件中 1 件を表示"));
+}
+
+// The program's own start with an entry file that does not answer yet.
+class FilterAtStartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = {AppTitle, AppVersion, IniPath, DataPath};
+        OverrideAppLocationForTesting(tmp.path(), QStringLiteral("Tanabx"));
+        latch.install();
+    }
+    void TearDown() override {
+        delete MainWindow();
+        latch.uninstall();
+        OverrideAppLocationForTesting({}, {});
+        AppTitle = saved_[0];
+        AppVersion = saved_[1];
+        IniPath = saved_[2];
+        DataPath = saved_[3];
+    }
+
+    TempDir tmp;
+    ScriptedServices svc;
+    Latch latch;
+
+private:
+    QStringList saved_;
+};
+
+// While the start's read runs, the filter field takes its keys without waiting for the
+// read: Esc in it clears it and leaves it for the list, as it always does, and the read
+// goes on; a filter typed meanwhile shows its part of the list once it is read.
+TEST_F(FilterAtStartTest, TheFilterFieldTakesItsKeysWhileTheStartsReadRuns) {
+    QByteArray bytes;
+    ASSERT_TRUE(FormatEntryFile({{"mine", 2, tmp.path()}, {"yours", 2, tmp.path()}}, bytes));
+    const QString list = tmp.write(QStringLiteral("list.tbx"), bytes);
+    tmp.write(QStringLiteral("Tanabx.ini"),
+              "[Option]\r\nFilePath=" + ToAnsi(list) + "\r\nAutoOpen=1\r\n");
+    latch.hold(list);
+    Main();
+    ASSERT_TRUE(MainWindow());
+    frm_Main& window = *MainWindow();
+    ASSERT_TRUE(spinUntil([&] { return latch.waiting(list); }));
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const ListReading& reading = ListReading::Of(window);
+    QLineEdit& field = WindowAccess(window).FilterField();
+    // Were a key to wait for the read, the read ends here, and the checks below fail
+    // instead of the test hanging.
+    QTimer::singleShot(5000, &window, [&] { latch.release(list); });
+
+    QTest::keyClick(window.lvView->CurrentView(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(field.hasFocus());
+    QTest::keyClicks(&field, QStringLiteral("mi"));
+    EXPECT_TRUE(reading.Loading()) << "the key waited for the read";
+    EXPECT_EQ(field.text(), QStringLiteral("mi"));
+    QTest::keyClick(&field, Qt::Key_Escape);
+    EXPECT_TRUE(reading.Loading()) << "Esc in the filter field gave the read up";
+    EXPECT_EQ(field.text(), QString());
+    EXPECT_TRUE(window.lvView->CurrentView()->hasFocus());
+
+    QTest::keyClick(window.lvView->CurrentView(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(&field, QStringLiteral("you"));
+    EXPECT_TRUE(reading.Loading());
+    latch.release(list);
+    ASSERT_TRUE(spinUntil([&] { return !reading.Loading(); }));
+    const ListItems& items = window.lvView->ListItems();
+    ASSERT_EQ(items.Count(), 2);
+    EXPECT_TRUE(window.lvView->RowHidden(*items.Item(1)));
+    EXPECT_FALSE(window.lvView->RowHidden(*items.Item(2)));
+    EXPECT_EQ(WindowAccess(window).FilterCount().toolTip(), QStringLiteral("全 2 件中 1 件を表示"));
+    EXPECT_EQ(DataPath, list);
 }
 
 } // namespace

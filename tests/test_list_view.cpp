@@ -476,6 +476,105 @@ TEST_F(ListViewTest, FilterInSlicesEndsAsAFreshLookWhateverHappensMeanwhile) {
     expectFresh(QStringLiteral("/f3"), "changed after");
 }
 
+// A long list is looked at in pieces on several threads: whatever the needle, the rows
+// shown are exactly those a fresh look finds, in list order, the first and last rows of
+// the list and of every piece included.
+TEST_F(ListViewTest, ALongListFilteredInPiecesShowsWhatAFreshLookFinds) {
+    ListItems& items = view.ListItems();
+    items.SetFold([](const QString& text) { return text.toCaseFolded(); });
+    const int n = 40013;
+    for (int i = 1; i <= n; ++i)
+        add(QStringLiteral("K%1").arg(i),
+            i == 1 || i == n ? QStringLiteral("Edge ZQ %1").arg(i)
+                             : QStringLiteral("Item %1").arg(i),
+            QString(), QStringLiteral("/f%1").arg(i % 7));
+    const auto* shown = qobject_cast<const QAbstractProxyModel*>(view.CurrentView()->model());
+    ASSERT_TRUE(shown);
+    // Typed one after the other: fresh, narrower, wider, other and empty needles.
+    const char* needles[] = {"1", "12", "123", "1234", "23", "2", "zq", "/f3", "9", "", "7"};
+    for (const char* typed : needles) {
+        const QString needle = QString::fromUtf8(typed);
+        view.SetTextFilter(needle);
+        for (int turns = 0; view.FilterPending() && turns < 100000; ++turns)
+            QCoreApplication::processEvents();
+        ASSERT_FALSE(view.FilterPending());
+        std::vector<int> expected;
+        for (int i = 1; i <= n; ++i) {
+            const ListItem& item = *items.Item(i);
+            if (item.Text().toCaseFolded().contains(needle) ||
+                item.SubItems(2).toCaseFolded().contains(needle))
+                expected.push_back(i - 1);
+            else
+                EXPECT_TRUE(view.RowHidden(item)) << typed << ": " << item.Text().toStdString();
+        }
+        ASSERT_EQ(shown->rowCount(), int(expected.size())) << typed;
+        ASSERT_EQ(view.ShownCount(), int(expected.size())) << typed;
+        for (size_t at = 0; at < expected.size(); ++at) {
+            const QModelIndex source = shown->mapToSource(shown->index(int(at), 0));
+            ASSERT_EQ(source.row(), expected[at]) << typed << " at " << at;
+            ASSERT_FALSE(view.RowHidden(*items.Item(expected[at] + 1))) << typed;
+        }
+    }
+}
+
+// The selection through changes of the filter: the selected items it hides lose that
+// state, those it keeps shown stay selected, and none it brings back comes back selected,
+// whether a few, a long gapped run or every row was selected.
+TEST_F(ListViewTest, TheSelectionFollowsTheFilterWhateverItsShape) {
+    ListItems& items = view.ListItems();
+    items.SetFold([](const QString& text) { return text.toCaseFolded(); });
+    const int n = 3000;
+    for (int i = 1; i <= n; ++i)
+        add(QStringLiteral("K%1").arg(i), QStringLiteral("Item %1").arg(i));
+    QItemSelectionModel* sel = view.CurrentView()->selectionModel();
+    auto shownIndex = [&](int i) { return items.IndexOf(items.Item(i)); };
+    auto finish = [&](const char* needle) {
+        view.SetTextFilter(QString::fromUtf8(needle));
+        for (int turns = 0; view.FilterPending() && turns < 10000; ++turns)
+            QCoreApplication::processEvents();
+        ASSERT_FALSE(view.FilterPending());
+    };
+    const struct {
+        const char* name;
+        const char* before; // the filter while selecting
+        std::function<bool(int)> picked;
+        bool whole;
+    } cases[] = {
+        {"a few", "", [](int i) { return i == 3 || i == 12 || i == 2999; }, false},
+        {"every other row", "", [](int i) { return i % 2 == 0; }, false},
+        {"every row shown", "2", [](int) { return true; }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        finish(c.before);
+        sel->clearSelection();
+        QItemSelection selection;
+        for (int i = 1; i <= n; ++i)
+            if (c.picked(i) && shownIndex(i).isValid())
+                selection.select(shownIndex(i), shownIndex(i).siblingAtColumn(2));
+        if (c.whole) { // as Ctrl+A selects: one range of every row shown
+            const QAbstractItemModel* shown = view.CurrentView()->model();
+            selection = QItemSelection(shown->index(0, 0), shown->index(view.ShownCount() - 1, 2));
+        }
+        sel->select(selection, QItemSelectionModel::Select);
+        std::vector<bool> was(size_t(n) + 1);
+        for (int i = 1; i <= n; ++i)
+            was[size_t(i)] = view.IsSelected(*items.Item(i));
+        // Narrower, then the whole list again, then narrower once more.
+        for (const char* needle : {"1", "", "12"}) {
+            finish(needle);
+            for (int i = 1; i <= n; ++i) {
+                const ListItem& item = *items.Item(i);
+                if (view.RowHidden(item))
+                    was[size_t(i)] = false;
+                ASSERT_EQ(view.IsSelected(item), bool(was[size_t(i)]))
+                    << "after \"" << needle << "\": " << item.Text().toStdString();
+            }
+        }
+        EXPECT_EQ(sel->selectedRows().size(), qsizetype(std::count(was.begin(), was.end(), true)));
+    }
+}
+
 // A sort on a worker: the list keeps its order until the new one is found, then takes it
 // in one step. Edits meanwhile are not lost, a newer click takes the place of the one
 // under way, and the order is the collator's, stable, over the list as it then is.

@@ -81,14 +81,8 @@ constexpr struct {
     {0xFE, "\xEF\xA3\xB2"}, {0xFF, "\xEF\xA3\xB3"},
 };
 
-bool isAscii(const QString& text) {
-    for (QChar ch : text)
-        if (ch.unicode() >= 0x80)
-            return false;
-    return true;
-}
-
-// Text to code page 932 as iconv and the single bytes give it, unchecked.
+// Text to code page 932 as iconv and the single bytes give it, unchecked: what FromAnsi
+// compares bytes with to tell whether they are the ones ToAnsi writes.
 bool encode(const QString& text, QByteArray& out) {
     const QByteArray utf8 = text.toUtf8();
     return encoder().Run(utf8.constData(), size_t(utf8.size()), out,
@@ -106,16 +100,48 @@ bool encode(const QString& text, QByteArray& out) {
 
 } // namespace
 
-bool ToAnsi(const QString& text, QByteArray& out) {
-    if (isAscii(text)) {
-        out = text.toLatin1();
-        return true;
+namespace {
+
+// For every UTF-16 code unit, its code: a single byte as its value, two bytes as lead *
+// 256 + trail, NoCode for none (a surrogate included: no code stands for a character
+// beyond the BMP). Made at build time from iconv, each code kept only where decoding it
+// gives the character back, so that looking the characters up gives exactly what
+// converting the text with iconv and checking the round trip did.
+constexpr quint16 NoCode = 0xFFFF;
+constexpr quint16 Codes[0x10000] = {
+#include "Cp932Table.inc"
+};
+
+} // namespace
+
+bool AppendAnsi(QStringView text, QByteArray& out) {
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 2);
+    char* p = out.data() + start;
+    const char16_t* s = text.utf16();
+    const char16_t* end = s + text.size();
+    if (std::all_of(s, end, [](char16_t c) { return c < 0x80; })) {
+        // As iconv's table has it too; an ASCII text is taken as it is.
+        p = std::copy(s, end, p);
+    } else {
+        for (; s < end; ++s) {
+            const quint16 code = Codes[*s];
+            if (code == NoCode) {
+                out.resize(start);
+                return false;
+            }
+            if (code > 0xFF)
+                *p++ = char(code >> 8);
+            *p++ = char(code & 0xFF);
+        }
     }
-    if (!encode(text, out))
-        return false;
-    // glibc maps a few characters onto other ones without an error; only an exact
-    // round trip proves the text is representable.
-    return FromAnsi(out) == text;
+    out.resize(p - out.constData());
+    return true;
+}
+
+bool ToAnsi(const QString& text, QByteArray& out) {
+    out.clear();
+    return AppendAnsi(text, out);
 }
 
 QByteArray ToAnsi(const QString& text, bool* ok) {

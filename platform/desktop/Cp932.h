@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 namespace platform {
 
@@ -11,6 +12,9 @@ namespace platform {
 // holds a character the code page cannot represent exactly: a character that would be
 // replaced, or silently mapped onto other bytes (such as U+00A5 onto the backslash).
 bool ToAnsi(const QString& text, QByteArray& out);
+// Appends `text` in code page 932 to `out`, as ToAnsi gives it. Returns false, leaving
+// `out` as it was, when ToAnsi would.
+bool AppendAnsi(QStringView text, QByteArray& out);
 // Convenience form: the encoded bytes, with `ok` set as above.
 QByteArray ToAnsi(const QString& text, bool* ok = nullptr);
 // Code page 932 to text. Bytes that form no character become U+FFFD, one for each byte;

@@ -292,8 +292,19 @@ void removeCopies(const QStringList& copies) {
         syncFolderOf(copies.front());
 }
 
-bool writeReplacing(const QString& target, const QByteArray& bytes, QString* error,
+bool writeReplacing(const QString& target, const SavePieces& pieces, QString* error,
                     bool mayWriteInPlace, bool keepCopy);
+
+// The pieces of bytes that are all there already.
+SavePieces whole(const QByteArray& bytes) {
+    return [&bytes, given = false](QByteArray& piece) mutable {
+        if (given)
+            return SavePiece::End;
+        piece = bytes;
+        given = true;
+        return SavePiece::Piece;
+    };
+}
 
 // Writes `bytes` over the content of the open file `fd`, to its end, and syncs it.
 bool overwrite(int fd, const QString& target, const QByteArray& bytes, off_t oldSize) {
@@ -357,7 +368,7 @@ bool writeInPlace(const QString& target, const QByteArray& bytes, QString* error
         copy = QDir(folder).filePath(copyPrefix(target) + QString::fromLatin1(contentHash(bytes)) +
                                      CopySuffix);
         QString why;
-        if (!writeReplacing(copy, old, &why, false, false)) {
+        if (!writeReplacing(copy, whole(old), &why, false, false)) {
             ::close(fd);
             if (error)
                 *error = QStringLiteral("保存前の内容の控えを %1 に作れませんでした。%2")
@@ -388,7 +399,7 @@ bool writeInPlace(const QString& target, const QByteArray& bytes, QString* error
     return true;
 }
 
-bool writeReplacing(const QString& path, const QByteArray& bytes, QString* error,
+bool writeReplacing(const QString& path, const SavePieces& pieces, QString* error,
                     bool mayWriteInPlace, bool keepCopy) {
     if (path.isEmpty())
         return setError(error, ENOENT);
@@ -408,9 +419,18 @@ bool writeReplacing(const QString& path, const QByteArray& bytes, QString* error
     const int fd = createTemporary(target, tempName);
     if (fd < 0) {
         const int e = errno;
-        // A folder the user may not write, holding a file the user may.
-        if (mayWriteInPlace && exists && S_ISREG(old.st_mode) && (e == EACCES || e == EPERM))
+        // A folder the user may not write, holding a file the user may: the new content is
+        // needed whole first (its hash names the copy of the old one).
+        if (mayWriteInPlace && exists && S_ISREG(old.st_mode) && (e == EACCES || e == EPERM)) {
+            QByteArray bytes;
+            QByteArray piece;
+            SavePiece next;
+            while ((next = pieces(piece)) == SavePiece::Piece)
+                bytes.append(piece);
+            if (next == SavePiece::Abandon)
+                return setError(error, ECANCELED);
             return writeInPlace(target, bytes, error, keepCopy);
+        }
         return setError(error, e);
     }
 
@@ -430,8 +450,18 @@ bool writeReplacing(const QString& path, const QByteArray& bytes, QString* error
         if (::fchmod(fd, old.st_mode & 07777) != 0)
             return abandon(errno);
     }
-    if (!writeAll(fd, bytes, target))
-        return abandon(errno);
+    // Each piece is written as it comes.
+    QByteArray piece;
+    for (;;) {
+        const SavePiece next = pieces(piece);
+        if (next == SavePiece::End)
+            break;
+        if (next == SavePiece::Abandon)
+            return abandon(ECANCELED);
+        if (!writeAll(fd, piece, target))
+            return abandon(errno);
+        piece = QByteArray();
+    }
     if (injected(SafeFileStep::Sync, target) || ::fsync(fd) != 0)
         return abandon(errno);
     // Network file systems may report a failed write only at the close; the sync above
@@ -517,7 +547,7 @@ CutSave RecoverCutSave(const QString& path, QString* error, QString* copyName) {
     QString why;
     if (!readFile(copies.front(), old))
         why = SystemErrorText(errno);
-    else if (writeReplacing(target, old, &why, true, false)) {
+    else if (writeReplacing(target, whole(old), &why, true, false)) {
         removeCopies(copies);
         return CutSave::RestoredOld;
     }
@@ -529,7 +559,11 @@ CutSave RecoverCutSave(const QString& path, QString* error, QString* copyName) {
 }
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    return writeReplacing(path, bytes, error, true, true);
+    return writeReplacing(path, whole(bytes), error, true, true);
+}
+
+bool WriteFileAtomically(const QString& path, const SavePieces& pieces, QString* error) {
+    return writeReplacing(path, pieces, error, true, true);
 }
 
 FileStamp StampOf(const QByteArray& bytes) {

@@ -34,6 +34,17 @@ namespace platform {
 // when the bytes are not all safely on disk; the old file is then as it was.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// The bytes of a save as they come, in order: `pieces(piece)` sets `piece` to the next
+// piece and returns Piece, returns End once all are given, or Abandon when the save is
+// not to happen after all. It may wait for its piece: the file is written as they come.
+enum class SavePiece { Piece, End, Abandon };
+using SavePieces = std::function<SavePiece(QByteArray& piece)>;
+
+// As above, with the bytes given piece by piece while they are still being made. Abandoned,
+// it returns false and leaves everything as it was, as a failure does. Where the file is
+// written in place, every piece is waited for first.
+bool WriteFileAtomically(const QString& path, const SavePieces& pieces, QString* error = nullptr);
+
 // The steps of a save, for the fault seam. A save in place makes its copy of the old
 // content with the steps of an ordinary save (their path is the copy's), then
 // Reserve, Write, Truncate, Sync, Close on the target, then Discard (the copy).

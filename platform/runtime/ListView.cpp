@@ -15,17 +15,21 @@
 #include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
+#include <QSemaphore>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolTip>
-#include <QHelpEvent>
-#include <QScrollBar>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -347,6 +351,30 @@ ListView::ListView(QWidget* parent)
     passTimer_->setSingleShot(true);
     passTimer_->setInterval(0);
     connect(passTimer_, &QTimer::timeout, this, [this] { runPass(SliceMs); });
+    // The filter looks at a long list on several threads while the window waits for it:
+    // each thread takes rows of its own.
+    filterPool_ = new QThreadPool(this);
+    filterPool_->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 7));
+    foldTimer_ = new QTimer(this);
+    foldTimer_->setSingleShot(true);
+    foldTimer_->setInterval(0);
+    connect(foldTimer_, &QTimer::timeout, this, [this] {
+        // A block of rows a turn of the event loop: input waits no longer. Rows that move
+        // meanwhile are at worst folded by the filter's first key itself.
+        const int count = items_->Count();
+        const int to =
+            int(std::min<qint64>(count, qint64(foldNext_) + BlockRows * piecesFor(count)));
+        forRows(foldNext_, to, [this](int, int first, int end) {
+            for (int row = first; row < end; ++row) {
+                const ListItem& item = *items_->Item(row + 1);
+                items_->Folded(item, 0);
+                items_->Folded(item, 1);
+            }
+        });
+        foldNext_ = to;
+        if (foldNext_ < count)
+            foldTimer_->start();
+    });
     InstallAccessibleInterfaces();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -861,9 +889,17 @@ void ListView::SetRowFilter(std::function<bool(const ListItem&)> shown) {
     filter_ = std::move(shown);
     if (!filter_ && !had)
         return;
-    for (int row = 1; row <= items_->Count(); ++row) {
-        ListItem& item = *items_->Item(row);
-        item.wanted_ = filter_ && !filter_(item);
+    if (filter_) {
+        // A rule of the caller's, asked on this thread alone.
+        for (int row = 1; row <= items_->Count(); ++row) {
+            ListItem& item = *items_->Item(row);
+            item.wanted_ = !filter_(item);
+        }
+    } else {
+        forRows(0, items_->Count(), [this](int, int from, int to) {
+            for (int row = from; row < to; ++row)
+                items_->Item(row + 1)->wanted_ = false;
+        });
     }
     finishPass();
 }
@@ -873,6 +909,7 @@ void ListView::SetTextFilter(const QString& foldedNeedle) {
         SetRowFilter({});
         return;
     }
+    foldTimer_->stop(); // the pass folds what it looks at
     Pass pass;
     pass.needle = foldedNeedle;
     pass.rule = [items = items_, foldedNeedle](const ListItem& item) {
@@ -889,8 +926,35 @@ void ListView::SetTextFilter(const QString& foldedNeedle) {
     runPass(FirstSliceMs);
 }
 
+void ListView::PrepareTextFilter() {
+    if (foldTimer_->isActive() || pass_)
+        return;
+    foldNext_ = 0;
+    foldTimer_->start();
+}
+
 void ListView::SetFilterSlice(int rows) {
     sliceRows_ = qMax(0, rows);
+}
+
+int ListView::piecesFor(int rows) const {
+    return std::clamp(rows / MinPieceRows, 1, filterPool_->maxThreadCount() + 1);
+}
+
+void ListView::forRows(int from, int to, const std::function<void(int, int, int)>& work) {
+    const int rows = to - from;
+    if (rows <= 0)
+        return;
+    const int pieces = piecesFor(rows);
+    auto bound = [&](int piece) { return from + int(qint64(rows) * piece / pieces); };
+    QSemaphore done;
+    for (int piece = 1; piece < pieces; ++piece)
+        filterPool_->start([&work, &done, piece, a = bound(piece), b = bound(piece + 1)] {
+            work(piece, a, b);
+            done.release();
+        });
+    work(0, from, bound(1));
+    done.acquire(pieces - 1);
 }
 
 void ListView::runPass(int budgetMs) {
@@ -898,22 +962,29 @@ void ListView::runPass(int budgetMs) {
         return;
     QElapsedTimer clock;
     clock.start();
-    int looked = 0;
-    while (pass_->next < items_->Count()) {
-        ListItem& item = *items_->Item(pass_->next + 1);
-        if (pass_->narrower && item.hidden_)
-            item.wanted_ = true;
-        else if (pass_->wider && !item.hidden_)
-            item.wanted_ = false;
-        else
-            item.wanted_ = !pass_->rule(item);
-        ++pass_->next;
-        ++looked;
-        if (sliceRows_ > 0 ? looked >= sliceRows_
-                           : (looked & 255) == 0 && clock.elapsed() >= budgetMs)
+    const Pass& pass = *pass_;
+    const auto look = [this, &pass](int, int from, int to) {
+        for (int row = from; row < to; ++row) {
+            ListItem& item = *items_->Item(row + 1);
+            if (pass.narrower && item.hidden_)
+                item.wanted_ = true;
+            else if (pass.wider && !item.hidden_)
+                item.wanted_ = false;
+            else
+                item.wanted_ = !pass.rule(item);
+        }
+    };
+    const int count = items_->Count();
+    // Blocks of rows until the time is up (or, when set, one slice of so many rows).
+    const int block = sliceRows_ > 0 ? sliceRows_ : BlockRows * piecesFor(count);
+    while (pass_->next < count) {
+        const int to = int(std::min<qint64>(count, qint64(pass_->next) + block));
+        forRows(pass_->next, to, look);
+        pass_->next = to;
+        if (sliceRows_ > 0 || clock.elapsed() >= budgetMs)
             break;
     }
-    if (pass_->next < items_->Count()) {
+    if (pass_->next < count) {
         passTimer_->start();
         return;
     }
@@ -925,21 +996,83 @@ void ListView::runPass(int budgetMs) {
 
 void ListView::finishPass() {
     passTimer_->stop();
-    bool changed = false;
-    for (int row = 1; row <= items_->Count(); ++row) {
-        ListItem& item = *items_->Item(row);
-        if (item.hidden_ != item.wanted_) {
-            item.hidden_ = item.wanted_;
-            changed = true;
+    // The rows to show, found piece by piece in list order.
+    const int count = items_->Count();
+    std::vector<std::vector<int>> shownOf(size_t(piecesFor(count)));
+    std::vector<char> changedIn(shownOf.size(), 0);
+    const bool filtering = bool(filter_);
+    forRows(0, count, [&](int piece, int from, int to) {
+        std::vector<int>& shown = shownOf[size_t(piece)];
+        if (filtering)
+            shown.reserve(size_t(to - from));
+        bool changed = false;
+        for (int row = from; row < to; ++row) {
+            ListItem& item = *items_->Item(row + 1);
+            if (item.hidden_ != item.wanted_) {
+                item.hidden_ = item.wanted_;
+                changed = true;
+            }
+            if (filtering && !item.hidden_)
+                shown.push_back(row);
         }
-    }
+        changedIn[size_t(piece)] = changed;
+    });
+    const bool changed = std::find(changedIn.begin(), changedIn.end(), 1) != changedIn.end();
     // One change of layout for the views however many rows come and go; the selected and
     // current items the filter hides lose that state with it, so that no command acts on
     // an item the user cannot see.
     const bool wasAll = !shown_->Filtering();
     shown_->SetRule(filter_);
-    if (changed || wasAll != !filter_)
-        shown_->Apply();
+    if (changed || wasAll != !filter_) {
+        std::vector<int> rows;
+        if (filtering) {
+            size_t total = 0;
+            for (const std::vector<int>& shown : shownOf)
+                total += shown.size();
+            rows.reserve(total);
+            for (const std::vector<int>& shown : shownOf)
+                rows.insert(rows.end(), shown.begin(), shown.end());
+        }
+        // The selection is carried across here, as the list's rows it holds, and not by
+        // the selection model, which would hold every selected row in a persistent index
+        // through the change (and, with every row selected, selects whatever shows after
+        // it, rows the filter brings back too).
+        QItemSelectionModel* sel = iconView_->selectionModel();
+        std::vector<int> selected;
+        for (const QItemSelectionRange& range : sel->selection())
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                selected.push_back(shown_->SourceRow(row));
+        std::sort(selected.begin(), selected.end());
+        selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+        {
+            const QSignalBlocker quiet(sel);
+            sel->clearSelection();
+        }
+        shown_->Apply(std::move(rows));
+        // What stays shown stays selected, in runs of consecutive shown rows; the views
+        // draw it with the new layout.
+        QItemSelection kept;
+        const int last = ListItems::ColumnCount - 1;
+        int from = -1, to = -1;
+        for (int row : selected) {
+            if (row < 0 || items_->Item(row + 1)->hidden_)
+                continue;
+            const int at = shown_->mapFromSource(items_->index(row, 0)).row();
+            if (from < 0 || at != to + 1) {
+                if (from >= 0)
+                    kept.append(
+                        QItemSelectionRange(shown_->index(from, 0), shown_->index(to, last)));
+                from = at;
+            }
+            to = at;
+        }
+        if (from >= 0)
+            kept.append(QItemSelectionRange(shown_->index(from, 0), shown_->index(to, last)));
+        if (!kept.isEmpty()) {
+            const QSignalBlocker quiet(sel);
+            sel->select(kept, QItemSelectionModel::Select);
+        }
+    }
     if (changed)
         emit RowsShownChanged();
     if (ListItem* item = DropHighlight(); item && RowHidden(*item))

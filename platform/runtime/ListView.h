@@ -19,6 +19,7 @@ class QMouseEvent;
 class QListView;
 class QTreeView;
 class QStackedWidget;
+class QThreadPool;
 
 namespace platform {
 
@@ -114,6 +115,9 @@ public:
     // input events: the views change once, when the whole list has been looked at, and a
     // new needle given meanwhile takes the place of the one under way.
     void SetTextFilter(const QString& foldedNeedle);
+    // Folds the items' texts for the text filter ahead of its first key (the user has gone
+    // to the filter's field), a block at a time between input events.
+    void PrepareTextFilter();
     // Whether a text filter is still being worked out (RowHidden and ShownCount tell
     // what the views show until it is done, then RowsShownChanged is sent).
     bool FilterPending() const { return pass_.has_value(); }
@@ -190,6 +194,11 @@ private:
     void runPass(int budgetMs);
     // Shows the rows whose wanted_ flag is clear.
     void finishPass();
+    // Runs `work(piece, from, to)` over the list's 0-based rows [from, to), cut into
+    // pieces of consecutive rows numbered from 0 in order, on the filter's threads and this
+    // one; returns when every piece is done. The pieces touch only their own items.
+    void forRows(int from, int to, const std::function<void(int, int, int)>& work);
+    int piecesFor(int rows) const;
     void sideScrollBar();
     // While the list has the focus the current item is the selected one; taking the
     // focus with none current makes the first shown item current.
@@ -240,7 +249,15 @@ private:
     };
     std::optional<Pass> pass_;
     class QTimer* passTimer_ = nullptr;
+    QThreadPool* filterPool_ = nullptr;
+    // PrepareTextFilter under way: the rows before `foldNext_` are folded.
+    class QTimer* foldTimer_ = nullptr;
+    int foldNext_ = 0;
     int sliceRows_ = 0;
+    // A long list is looked at in blocks of this many rows a piece, the time checked
+    // between blocks; no piece is shorter than MinPieceRows.
+    static constexpr int BlockRows = 16384;
+    static constexpr int MinPieceRows = 4096;
     // The first slice runs at once, at the key; the later ones between input events.
     static constexpr int FirstSliceMs = 24;
     static constexpr int SliceMs = 16;

@@ -53,6 +53,13 @@ void ShownRows::Apply() {
     layoutChangedDone();
 }
 
+void ShownRows::Apply(std::vector<int> rows) {
+    layoutAboutToChange();
+    all_ = !rule_;
+    rows_ = all_ ? std::vector<int>() : std::move(rows);
+    endLayoutChange();
+}
+
 void ShownRows::rebuild() {
     rows_.clear();
     all_ = !rule_;
@@ -79,6 +86,10 @@ void ShownRows::layoutAboutToChange() {
 
 void ShownRows::layoutChangedDone() {
     rebuild();
+    endLayoutChange();
+}
+
+void ShownRows::endLayoutChange() {
     QModelIndexList after;
     after.reserve(heldIndexes_.size());
     for (qsizetype i = 0; i < heldIndexes_.size(); ++i) {

@@ -24,6 +24,9 @@ public:
     // Shows the items whose hidden flag (ListItem::hidden_) is clear, in one change of
     // layout: selected and current items that are left out lose that state.
     void Apply();
+    // The same, given the rows to show (the list's 0-based rows whose hidden flag is clear,
+    // ascending; ignored without a rule).
+    void Apply(std::vector<int> rows);
 
     // The list's 0-based row shown at `shownRow`, or -1.
     int SourceRow(int shownRow) const;
@@ -50,6 +53,8 @@ private:
     void rebuild();
     void layoutAboutToChange();
     void layoutChangedDone();
+    // The rest of a change of layout once rows_ holds what shows.
+    void endLayoutChange();
     void inserted(int first, int last);
     void aboutToRemove(int first, int last);
     void removed(int first, int last);
