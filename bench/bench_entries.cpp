@@ -627,8 +627,19 @@ void SortColumn(benchmark::State& state, int column, bool cold) {
 // A header click on a long list: the longest the window goes without taking input (the
 // longest gap between the ticks of a 1 ms timer) from the click to the repaint of the new
 // order (the iteration's time), and the whole wait ("whole_ms").
-void SortColumnHeld(benchmark::State& state, int column) {
+void SortColumnHeld(benchmark::State& state, int column, int before) {
     ShownList list(int(state.range(0)));
+    // Sorted by `before` first (not timed), whose keys the timed sort lets go of.
+    auto sortFirst = [&] {
+        if (before < 0)
+            return;
+        list.view.SetSortKey(before);
+        list.view.SetSorted(true);
+        list.view.SetSorted(false);
+        while (list.view.SortPending())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QApplication::processEvents();
+    };
     QElapsedTimer sinceTick;
     qint64 longest = 0;
     QTimer ticks;
@@ -642,6 +653,7 @@ void SortColumnHeld(benchmark::State& state, int column) {
     double whole = 0;
     for (auto _ : state) {
         order = 1 - order;
+        sortFirst();
         list.view.SetSortOrder(order);
         QElapsedTimer all;
         all.start();
@@ -882,12 +894,18 @@ void registerAll() {
         pairs().push_back({"first sort " + tag, "first-click-sort/" + tag, "stable-sort/" + tag});
         benchmark::RegisterBenchmark(
             ("sort-held/" + std::string(columns[column]) + "/1000000").c_str(), SortColumnHeld,
-            column)
+            column, -1)
             ->Arg(1000000)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(3);
     }
+    // By the path right after the title, as the benchmark timed through X clicks them.
+    benchmark::RegisterBenchmark("sort-held/path-after-title/1000000", SortColumnHeld, 2, 0)
+        ->Arg(1000000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(3);
     const std::pair<const char*, const char*> keys[] = {{"", "1"}, {"1", "12"}};
     for (const auto& [before, after] : keys) {
         const std::string tag = std::string(before) + "-" + after + "/100000";
@@ -929,8 +947,8 @@ public:
             if (run.error_occurred || (!median && run.run_type != Run::RT_Iteration))
                 continue;
             std::string name = run.run_name.function_name;
-            const double msTime = run.GetAdjustedRealTime() /
-                                  benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+            const double msTime =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
             if (median || !medianSeen_[name]) {
                 ms_[name] = msTime;
                 if (const auto peak = run.counters.find("peak_MB"); peak != run.counters.end())

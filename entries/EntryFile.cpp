@@ -338,6 +338,26 @@ QByteArray withoutNulLines(const QByteArray& bytes) {
     return kept;
 }
 
+// About how many records `bytes` hold, to make room for them at once: a list grown one
+// doubling at a time holds its old and its new array together at its largest, and up to
+// twice the room it needs after. Counted as the lines that begin with something else than
+// a blank (the reader skips blank lines and blanks in front of a record), but no more than
+// one for every 8 bytes (the shortest line of a real entry, "a,2,/x" CR LF, has 8): a file
+// of blank lines makes no room, and one of odd lines no more than its records would fill.
+// Where the count falls short the list grows as it goes.
+size_t expectedRecords(const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    const char* end = p + bytes.size();
+    const char eol = std::memchr(p, '\n', size_t(end - p)) ? '\n' : '\r';
+    auto begins = [end](const char* at) {
+        return at < end && *at != ' ' && *at != '\r' && *at != '\n';
+    };
+    size_t lines = begins(p) ? 1 : 0;
+    while ((p = static_cast<const char*>(std::memchr(p, eol, size_t(end - p)))))
+        lines += begins(++p) ? 1 : 0;
+    return std::min(lines, size_t(bytes.size()) / 8 + 1);
+}
+
 } // namespace
 
 std::vector<Entry> ParseEntryFile(const QByteArray& input, QString* dropped) {
@@ -350,6 +370,7 @@ std::vector<Entry> ParseEntryFile(const QByteArray& input, QString* dropped) {
     std::vector<Entry> entries;
     const qsizetype skip = bytes.startsWith(Utf8Bom) ? Utf8Bom.size() : 0;
     FieldReader reader(bytes.constData() + skip, bytes.size() - skip);
+    entries.reserve(expectedRecords(bytes));
     QByteArray title;
     QByteArray kind;
     QByteArray path;

@@ -648,6 +648,26 @@ TEST_F(ListViewTest, SortOnAWorkerTakesWhatHappensMeanwhile) {
     items.Sort(0, false, collator);
     expectSorted(byPath, 0, false, "by the kept keys");
 
+    // By the path again while a filter is typed: the worker lets go of the title's keys in
+    // the blocks into which the filter puts its folded texts; both come out right.
+    items.SetFold([](const QString& text) { return text.toCaseFolded(); });
+    view.SetSortKey(2);
+    view.SetSorted(true);
+    view.SetSorted(false);
+    ASSERT_TRUE(view.SortPending());
+    view.SetTextFilter(QStringLiteral("memo"));
+    for (int turns = 0; view.FilterPending() && turns < 20000; ++turns)
+        QTest::qWait(1);
+    expectSorted(listed(), 2, false, "a filter meanwhile");
+    for (int i = 1; i <= items.Count(); ++i) {
+        const ListItem* item = items.Item(i);
+        ASSERT_EQ(items.IndexOf(item).isValid(), item->Text().toCaseFolded().contains(u"memo"))
+            << item->Text().toStdString();
+    }
+    view.SetTextFilter(QString());
+    for (int turns = 0; view.FilterPending() && turns < 20000; ++turns)
+        QTest::qWait(1);
+
     // A list filled anew while the one before is sorted shows in its own order.
     view.SetSortKey(0);
     view.SetSorted(true);

@@ -17,6 +17,14 @@ namespace platform {
 // A list holds one item per entry: what makes it larger shows on every long list.
 static_assert(sizeof(void*) != 8 || sizeof(ListItem) <= 136);
 
+ListItem::ListItem(ListItems* owner, QString key, QString text)
+    : owner_(owner), key_(std::move(key)), text_(std::move(text)) {
+    // A key is kept as long as its item: one made by appending to a text holds room to
+    // grow (about 60 bytes for "KEY@123456" instead of 38), given back here.
+    if (key_.capacity() > key_.size())
+        key_.squeeze();
+}
+
 QString ListItem::SubItems(int index) const {
     return index == 1 || index == 2 ? sub_[index - 1] : QString();
 }
@@ -440,8 +448,12 @@ void ListItems::EndQuiet() {
 }
 
 void ListItems::renumberFrom(int row) {
-    for (size_t i = size_t(row); i < items_.size(); ++i)
+    for (size_t i = size_t(row); i < items_.size(); ++i) {
+        // Many items lie apart in memory: each asked for ahead.
+        if (i + 16 < items_.size())
+            __builtin_prefetch(items_[i + 16].get(), 1);
         items_[i]->row_ = int(i);
+    }
 }
 
 void ListItems::Sort(int column, bool descending,
@@ -460,7 +472,7 @@ void ListItems::Sort(int column, bool descending,
 // in place on the interface thread again (ApplySort). The worker reads only what the job
 // holds: copies of the texts, and the items' key blocks, kept alive by the job, of which
 // it reads only the keys that were there when the job was made (the interface thread
-// only ever fills empty ones).
+// only ever fills empty ones, once the job is done) and lets go of the other column's.
 struct SortJob {
     int column = 0;
     bool descending = false;
@@ -478,9 +490,8 @@ struct SortJob {
     std::vector<size_t> missing;
     std::vector<QString> texts;
     std::vector<std::optional<QCollatorSortKey>> made;
-    // The other column's keys, let go of on the thread that finds the order: freeing a
-    // million of them takes about a second.
-    std::vector<QCollatorSortKey> dropped;
+    // 0 for the title, 1 for the path.
+    int which = 0;
     // The kind column: each item's rank among the kind texts.
     std::vector<int> ranks;
     int rankCount = 0;
@@ -565,19 +576,29 @@ std::shared_ptr<SortJob> ListItems::PrepareSort(int column, bool descending,
         return job;
     }
     const int which = column == 0 ? 0 : 1;
-    job->blocks.reserve(items_.size());
-    job->present.reserve(items_.size());
-    for (size_t i = 0; i < items_.size(); ++i) {
+    job->which = which;
+    const size_t n = items_.size();
+    job->blocks.reserve(n);
+    job->present.reserve(n);
+    // Each item, its key block and its text lie apart in memory: the loop asks for them
+    // ahead, so that a million items are not read one cache miss after another.
+    constexpr size_t Ahead = 16;
+    for (size_t i = 0; i < std::min(n, Ahead); ++i)
+        __builtin_prefetch(items_[i].get());
+    for (size_t i = 0; i < n; ++i) {
+        if (i + Ahead < n)
+            __builtin_prefetch(items_[i + Ahead].get());
+        if (i + Ahead / 2 < n) {
+            const ListItem& ahead = *items_[i + Ahead / 2];
+            if (ahead.sortKeys_)
+                __builtin_prefetch(ahead.sortKeys_.data());
+            const QString& text = which == 0 ? ahead.text_ : ahead.sub_[1];
+            if (!text.isEmpty())
+                __builtin_prefetch(text.constData());
+        }
         ListItem& item = *items_[i];
         if (!item.sortKeys_)
             item.sortKeys_ = QExplicitlySharedDataPointer(new ListItem::SortKeys);
-        // Only the keys of the column last sorted by are kept: the other column's, as
-        // large as these, go before these are made.
-        std::optional<QCollatorSortKey>& other = item.sortKeys_->of[1 - which];
-        if (other) {
-            job->dropped.push_back(*other);
-            other.reset();
-        }
         const bool has = item.sortKeys_->of[which].has_value();
         job->blocks.push_back(item.sortKeys_);
         job->present.push_back(has);
@@ -590,7 +611,17 @@ std::shared_ptr<SortJob> ListItems::PrepareSort(int column, bool descending,
 }
 
 void ListItems::OrderSort(SortJob& job) {
-    std::vector<QCollatorSortKey>().swap(job.dropped);
+    if (job.column != 1) {
+        // Only the keys of the column last sorted by are kept: the other column's, as
+        // large as these, go before these are made. Let go of here, off the interface
+        // thread (freeing a million keys there held the window for a second), which
+        // touches no item's keys while a job is under way.
+        for (size_t i = 0; i < job.blocks.size(); ++i) {
+            if ((i & 4095) == 0 && job.cancelled)
+                return;
+            job.blocks[i]->of[1 - job.which].reset();
+        }
+    }
     const size_t n = job.items.size();
     job.order.resize(n);
     if (job.column == 1) {
@@ -677,6 +708,8 @@ bool ListItems::ApplySort(SortJob& job) {
     const int which = job.column == 0 ? 0 : 1;
     if (job.column != 1)
         for (size_t j = 0; j < job.missing.size(); ++j) {
+            if (j + 16 < job.missing.size())
+                __builtin_prefetch(job.blocks[job.missing[j + 16]].data());
             std::optional<QCollatorSortKey>& slot = job.blocks[job.missing[j]]->of[which];
             if (!slot)
                 slot = std::move(job.made[j]);
@@ -741,8 +774,11 @@ void ListItems::reorderTo(const std::vector<ListItem*>& order) {
 
     std::vector<std::unique_ptr<ListItem>> sorted;
     sorted.reserve(items_.size());
-    for (ListItem* item : order)
-        sorted.push_back(std::move(items_[size_t(item->row_)]));
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + 16 < order.size())
+            __builtin_prefetch(order[i + 16]);
+        sorted.push_back(std::move(items_[size_t(order[i]->row_)]));
+    }
     items_ = std::move(sorted);
     renumberFrom(0);
 

@@ -53,8 +53,7 @@ private:
     friend class ListView;
     friend class ShownRows;
     friend struct SortJob;
-    ListItem(ListItems* owner, QString key, QString text)
-        : owner_(owner), key_(std::move(key)), text_(std::move(text)) {}
+    ListItem(ListItems* owner, QString key, QString text);
     void changed(int firstColumn, int lastColumn);
 
     // What is made of the title and the path for sorting and filtering: their collation
@@ -158,9 +157,10 @@ public:
     // once. Keys made with one collator are dropped when another one is given.
     void Sort(int column, bool descending, const QCollator& collator);
     // That sort in three steps, for a long list whose order is found on a worker thread:
-    // PrepareSort takes what the items hold, here (no other job may be under way then: it
-    // drops the keys of the column not sorted by); OrderSort finds the order, on any
-    // thread, touching neither the list nor its items; ApplySort puts it in place, here,
+    // PrepareSort takes what the items hold, here (no other job may be under way then);
+    // OrderSort finds the order, on any thread, touching neither the list nor its items,
+    // and lets go of the keys of the column not sorted by (no other job may be prepared
+    // or applied while it runs); ApplySort puts it in place, here,
     // and returns false (keeping the keys made) when the list changed since PrepareSort,
     // or the job was cancelled: then a new job is to be made.
     std::shared_ptr<SortJob> PrepareSort(int column, bool descending, const QCollator& collator);
