@@ -1,6 +1,7 @@
 #include "entries/EntryChecks.h"
 
 #include "entries/Entry.h"
+#include "entries/EntryList.h"
 #include "entries/EntryLook.h"
 #include "entries/EntryRow.h"
 #include "entries/Presets.h"
@@ -32,14 +33,24 @@ EntryChecks::EntryChecks(ListItems& items) : QObject(&items), items_(items) {
     watchdog_ = new QTimer(this);
     watchdog_->setInterval(WatchMs);
     connect(watchdog_, &QTimer::timeout, this, &EntryChecks::watch);
-    connect(&checker_, &PathChecker::Answered, this, &EntryChecks::answered);
+    resume_ = new QTimer(this);
+    resume_->setSingleShot(true);
+    resume_->setInterval(0);
+    connect(resume_, &QTimer::timeout, this, &EntryChecks::applyHeld);
+    connect(&checker_, &PathChecker::Ready, this, &EntryChecks::takeAnswers);
 }
 
-void EntryChecks::Start(ListImages& icon32, ListImages& icon16, std::vector<Job> jobs) {
+void EntryChecks::Start(ListImages& icon32, ListImages& icon16, std::vector<Job> jobs,
+                        size_t inList) {
     Forget();
     icon32_ = &icon32;
     icon16_ = &icon16;
+    started_ = jobs.size();
+    arrived_ = qMin(inList, started_);
     sinceProgress_.start();
+    // Most answers of a list of files add a picture to each image list.
+    icon32.Reserve(icon32.Count() + int(qMin<size_t>(jobs.size(), ListImages::MaxImages)));
+    icon16.Reserve(icon16.Count() + int(qMin<size_t>(jobs.size(), ListImages::MaxImages)));
     std::vector<std::pair<quint64, QString>> paths;
     paths.reserve(jobs.size());
     slots_.reserve(jobs.size());
@@ -55,6 +66,19 @@ void EntryChecks::Start(ListImages& icon32, ListImages& icon16, std::vector<Job>
         watchdog_->start();
 }
 
+void EntryChecks::Arrived(size_t count) {
+    count = qMin(count, started_);
+    if (count <= arrived_)
+        return;
+    arrived_ = count;
+    sinceProgress_.start();
+    applyHeld();
+}
+
+quint64 EntryChecks::arrivedEnd() const {
+    return firstTicket_ + (arrived_ < started_ ? arrived_ : slots_.size());
+}
+
 bool EntryChecks::CheckAgain() {
     if (outstanding_ > 0 || !icon32_ || !icon16_)
         return false;
@@ -63,7 +87,7 @@ bool EntryChecks::CheckAgain() {
     for (int i = 1; i <= items_.Count(); ++i) {
         const ListItem* item = items_.Item(i);
         if (!item->Pending())
-            jobs.push_back({item->Key(), RowPath(*item), RowKind(*item), true});
+            jobs.push_back({item->Key(), RowPath(*item), RowKind(*item), true, i});
     }
     Start(*icon32_, *icon16_, std::move(jobs));
     return true;
@@ -89,15 +113,27 @@ void EntryChecks::Forget() {
     slots_.clear();
     slots_.shrink_to_fit();
     outstanding_ = held_ = 0;
+    started_ = arrived_ = 0;
     firstTicket_ = nextToApply_ = lastHeld_ = nextTicket_;
     watchdog_->stop();
+    resume_->stop();
     if (!stalledFolder_.isEmpty()) {
         stalledFolder_.clear();
         emit Stalled(QString());
     }
 }
 
-void EntryChecks::answered(quint64 ticket, const PathFacts& facts) {
+void EntryChecks::takeAnswers() {
+    std::vector<PathChecker::Answer> answers = checker_.TakeAnswers();
+    // One change of the views for the whole batch.
+    items_.BeginQuiet();
+    for (PathChecker::Answer& a : answers)
+        answered(a.ticket, std::move(a.facts));
+    applyHeld();
+    items_.EndQuiet();
+}
+
+void EntryChecks::answered(quint64 ticket, PathFacts&& facts) {
     if (ticket < firstTicket_ || ticket - firstTicket_ >= slots_.size())
         return; // an answer to a list that has been loaded again since
     Slot& slot = slots_[size_t(ticket - firstTicket_)];
@@ -105,18 +141,14 @@ void EntryChecks::answered(quint64 ticket, const PathFacts& facts) {
         return;
     if (ticket < nextToApply_) {
         // late: the answers after it have gone ahead
-        items_.BeginQuiet();
         apply(slot.job, facts);
-        items_.EndQuiet();
         settle(slot);
-        finishIfDone();
         return;
     }
-    slot.facts = facts;
+    slot.facts = std::move(facts);
     slot.held = true;
     ++held_;
     lastHeld_ = qMax(lastHeld_, ticket);
-    applyHeld();
 }
 
 void EntryChecks::settle(Slot& slot) {
@@ -132,8 +164,14 @@ void EntryChecks::settle(Slot& slot) {
 }
 
 void EntryChecks::applyHeld() {
+    // A slice at a time: input and drawing wait no longer than that, however many
+    // answers have come; the rest follows on the next turn of the event loop.
+    QElapsedTimer took;
+    took.start();
     items_.BeginQuiet();
-    while (nextToApply_ - firstTicket_ < slots_.size()) {
+    const quint64 end = arrivedEnd();
+    int applied = 0;
+    while (nextToApply_ < end) {
         Slot& slot = slots_[size_t(nextToApply_ - firstTicket_)];
         if (!slot.held && !slot.done)
             break;
@@ -141,15 +179,34 @@ void EntryChecks::applyHeld() {
             apply(slot.job, slot.facts);
             settle(slot);
             sinceProgress_.start();
+            if (++applied % 128 == 0 && took.elapsed() >= SliceMs) {
+                ++nextToApply_;
+                break;
+            }
         }
         ++nextToApply_;
     }
     items_.EndQuiet();
+    if (nextToApply_ < end && slots_[size_t(nextToApply_ - firstTicket_)].held)
+        resume_->start();
     finishIfDone();
 }
 
+ListItem* EntryChecks::itemOf(const Job& job) const {
+    if (job.key.isEmpty()) {
+        // Most often still where it was put.
+        if (ListItem* item = items_.Item(job.number);
+            item && IsEntryItemKey(item->Key(), job.number))
+            return item;
+        return items_.Find(EntryItemKey(job.number));
+    }
+    if (ListItem* item = items_.Item(job.number); item && item->Key() == job.key)
+        return item;
+    return items_.Find(job.key);
+}
+
 void EntryChecks::apply(const Job& job, const PathFacts& facts) {
-    ListItem* item = items_.Find(job.key);
+    ListItem* item = itemOf(job);
     if (!item || item->Pending() != !job.again || RowPath(*item) != job.path)
         return; // deleted, edited or given its look otherwise meanwhile
     const qint16 kind = KindFromFacts(job.path, job.kind, facts);
@@ -172,14 +229,16 @@ void EntryChecks::watch() {
     // Answers held for one that is late go ahead; the late one lands when it comes.
     if (held_ > 0 && sinceProgress_.elapsed() >= LateMs) {
         items_.BeginQuiet();
-        for (quint64 t = nextToApply_; t <= lastHeld_; ++t) {
+        // Only those whose items are in the list.
+        const quint64 end = qMin(lastHeld_ + 1, arrivedEnd());
+        for (quint64 t = nextToApply_; t < end; ++t) {
             Slot& slot = slots_[size_t(t - firstTicket_)];
             if (slot.held) {
                 apply(slot.job, slot.facts);
                 settle(slot);
             }
         }
-        nextToApply_ = lastHeld_ + 1;
+        nextToApply_ = qMax(nextToApply_, end);
         sinceProgress_.start();
         items_.EndQuiet();
         finishIfDone();
@@ -224,6 +283,7 @@ void EntryChecks::finishIfDone() {
         return;
     slots_.clear();
     slots_.shrink_to_fit();
+    started_ = arrived_ = 0;
     watchdog_->stop();
     if (!stalledFolder_.isEmpty()) {
         stalledFolder_.clear();

@@ -24,19 +24,27 @@ class EntryChecks : public QObject {
     Q_OBJECT
 public:
     struct Job {
-        QString key;
+        QString key; // empty: the item's key is EntryItemKey(number)
         QString path;
         qint16 kind; // as read
         // A look-up of an item that has its look already (see CheckAgain).
         bool again = false;
+        // The item's 1-based place in the list when the job was made (0: not known); the
+        // item is looked for there first, then by its key.
+        qint32 number = 0;
     };
 
     // The checks of this list, made on first use; they live as long as the list.
     static EntryChecks& Of(platform::ListItems& items);
 
-    // Looks up the paths of `jobs`, whose items are in the list and marked pending, in
-    // their order; forgets the checks of any earlier start.
-    void Start(platform::ListImages& icon32, platform::ListImages& icon16, std::vector<Job> jobs);
+    // Looks up the paths of `jobs`, whose items are marked pending, in their order;
+    // forgets the checks of any earlier start. The items of the first `inList` jobs are
+    // in the list; the others come later (a list filled a slice at a time, see Arrived),
+    // and their answers wait for them.
+    void Start(platform::ListImages& icon32, platform::ListImages& icon16, std::vector<Job> jobs,
+               size_t inList = size_t(-1));
+    // The items of the first `count` jobs of the last Start are in the list now.
+    void Arrived(size_t count);
     // Looks up the path of one item put back into the list while it is still pending (an
     // undo, a redo): the answer its first look-up got found it gone and was dropped. Does
     // nothing for an item that is not pending, or before the list was first loaded.
@@ -55,6 +63,9 @@ public:
 
     // How long a look-up may run before its folder is named as not answering.
     static constexpr int StallMs = 3000;
+    // How long answers are given to their items at a time before input and drawing
+    // have their turn.
+    static constexpr int SliceMs = 8;
 
 signals:
     // A look-up in `folder` has not answered for StallMs; the empty text once none is
@@ -72,10 +83,15 @@ private:
     };
 
     explicit EntryChecks(platform::ListItems& items);
-    void answered(quint64 ticket, const platform::PathFacts& facts);
+    void takeAnswers();
+    void answered(quint64 ticket, platform::PathFacts&& facts);
     void applyHeld();
     void apply(const Job& job, const platform::PathFacts& facts);
     void settle(Slot& slot);
+    platform::ListItem* itemOf(const Job& job) const;
+    // The ticket of the first job whose item is not in the list yet (past the last one
+    // when all are).
+    quint64 arrivedEnd() const;
     void watch();
     void finishIfDone();
 
@@ -84,11 +100,16 @@ private:
     platform::ListImages* icon16_ = nullptr;
     platform::PathChecker checker_;
     QTimer* watchdog_ = nullptr;
+    QTimer* resume_ = nullptr; // applyHeld again, after a slice ran out of time
     // The jobs of the last start, by ticket: slots_[ticket - firstTicket_]. Images are
     // appended in list order, so an answer waits for those before it, unless they are
     // late (see watch()).
     std::vector<Slot> slots_;
     quint64 firstTicket_ = 1;
+    // Of the slots, the first `started_` are the jobs of the last Start, of which the
+    // first `arrived_` have their items in the list; those after them (Recheck) have.
+    size_t started_ = 0;
+    size_t arrived_ = 0;
     int outstanding_ = 0;
     int held_ = 0;
     quint64 lastHeld_ = 0;

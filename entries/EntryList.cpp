@@ -43,11 +43,22 @@ void bindImages(EntryListState& s, ListImages* large, ListImages* small) {
     }
 }
 
-QString itemKey(qint32 number) {
+} // namespace
+
+QString EntryItemKey(qint32 number) {
     return QStringLiteral("KEY@") + QString::number(number);
 }
 
-} // namespace
+bool IsEntryItemKey(const QString& key, qint32 number) {
+    // Compared digit by digit: an answer for each entry of a long list asks this.
+    constexpr qsizetype prefix = 4;
+    if (number <= 0 || key.size() <= prefix || !key.startsWith(QLatin1String("KEY@")))
+        return false;
+    for (qsizetype i = key.size() - 1; i >= prefix; --i, number /= 10)
+        if (number == 0 || key[i] != QLatin1Char(char('0' + number % 10)))
+            return false;
+    return number == 0;
+}
 
 namespace {
 
@@ -89,21 +100,39 @@ EntryListFill::EntryListFill(EntryListState& s, const QString& dataPath, EntryFi
     s.Icon32.TruncateTo(PresetCount);
     bindImages(s, &s.Icon32, &s.Icon16);
     s.LastItemNo = 0;
-    if (dataPath.isEmpty())
+    if (dataPath.isEmpty()) {
         read_.entries.clear();
-    else
-        RememberEntryFileRead(dataPath, read_);
+        return;
+    }
+    RememberEntryFileRead(dataPath, read_);
+}
+
+void EntryListFill::startChecks() {
+    // Every path is looked up on workers while the rest of the items go in: an answer
+    // waits for its item to be in the list.
+    checking_ = true;
+    std::vector<EntryChecks::Job> jobs;
+    jobs.reserve(read_.entries.size());
+    for (size_t i = 0; i < read_.entries.size(); ++i)
+        jobs.push_back(
+            {QString(), read_.entries[i].path, read_.entries[i].kind, false, qint32(i + 1)});
+    EntryChecks::Of(state_.Items)
+        .Start(state_.Icon32, state_.Icon16, std::move(jobs), size_t(next_));
 }
 
 bool EntryListFill::More(int rows) {
     const qsizetype count = qsizetype(read_.entries.size());
     const qsizetype end = qMin(count, next_ + qsizetype(qMax(rows, 1)));
     if (next_ < end) {
+        // From the second slice on, so that the first rows are drawn before any answer.
+        if (next_ > 0 && !checking_ && !dataPath_.isEmpty())
+            startChecks();
         std::vector<std::unique_ptr<ListItem>> made;
         made.reserve(size_t(end - next_));
         for (qsizetype i = next_; i < end; ++i) {
             const Entry& entry = read_.entries[size_t(i)];
-            std::unique_ptr<ListItem> item = state_.Items.Make(itemKey(qint32(i + 1)), entry.title);
+            std::unique_ptr<ListItem> item =
+                state_.Items.Make(EntryItemKey(qint32(i + 1)), entry.title);
             SetEntryLook(*item, entry.kind, pendingImage(entry.kind), state_.Icon32, state_.Icon16);
             SetRowPath(*item, entry.path);
             item->SetStoredBytes(PackEntryBytes(entry));
@@ -113,6 +142,8 @@ bool EntryListFill::More(int rows) {
         state_.Items.Append(std::move(made));
         next_ = end;
         state_.LastItemNo = qint32(end);
+        if (checking_)
+            EntryChecks::Of(state_.Items).Arrived(size_t(end));
     }
     return next_ < count;
 }
@@ -124,13 +155,9 @@ void EntryListFill::Finish() {
     More(std::numeric_limits<int>::max());
     if (dataPath_.isEmpty())
         return;
-    // The look-ups start once every item is in: an answer finds its item by key.
-    std::vector<EntryChecks::Job> jobs;
-    jobs.reserve(read_.entries.size());
-    for (size_t i = 0; i < read_.entries.size(); ++i)
-        jobs.push_back({itemKey(qint32(i + 1)), read_.entries[i].path, read_.entries[i].kind});
+    if (!checking_)
+        startChecks(); // a list filled in one slice
     std::vector<Entry>().swap(read_.entries);
-    EntryChecks::Of(state_.Items).Start(state_.Icon32, state_.Icon16, std::move(jobs));
     if (!read_.notice.isEmpty())
         MsgWarning(read_.notice);
     if (!read_.complete) {
@@ -246,7 +273,7 @@ ListItem& AppendEntryTo(EntryListState& s, const QString& title, qint16 kind, co
         throw RuntimeError("Invalid entry kind");
     if (s.LastItemNo == std::numeric_limits<qint32>::max())
         throw RuntimeError("Overflow");
-    const QString key = itemKey(s.LastItemNo + 1);
+    const QString key = EntryItemKey(s.LastItemNo + 1);
     if (s.Items.Find(key))
         throw RuntimeError("Key is not unique in collection");
     const int image = kind != KindFile ? 0

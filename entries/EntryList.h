@@ -40,11 +40,12 @@ void LoadEntryList(EntryListState& state, const QString& dataPath);
 void LoadEntryList(EntryListState& state, const QString& dataPath, EntryFileRead read);
 
 // LoadEntryList in steps, for a long list filled a slice at a time between input events:
-// made with the file read, it empties the list (the look of an empty list at once); More
-// appends up to `rows` further items, told to the views as one insertion, and says
-// whether any are left; Finish, once none are, starts the paths' look-ups and says what
-// the read left to say (a notice, a file not read to its end). Until then the list holds
-// the first items only.
+// made with the file read, it empties the list (the look of an empty list at once) and
+// starts the look-ups of every path on workers; More appends up to `rows` further items,
+// told to the views as one insertion, and says whether any are left (an answer that
+// comes before its item waits for it); Finish, once none are, says what the read left to
+// say (a notice, a file not read to its end). Until then the list holds the first items
+// only.
 class EntryListFill {
 public:
     EntryListFill(EntryListState& state, const QString& dataPath, EntryFileRead read);
@@ -54,12 +55,19 @@ public:
     qsizetype Left() const { return finished_ ? 0 : qsizetype(read_.entries.size()) - next_; }
 
 private:
+    void startChecks();
+
     EntryListState state_;
     QString dataPath_;
     EntryFileRead read_;
     qsizetype next_ = 0;
+    bool checking_ = false;
     bool finished_ = false;
 };
+
+// The key of the item of entry `number` ("KEY@" and the number), and whether `key` is it.
+QString EntryItemKey(qint32 number);
+bool IsEntryItemKey(const QString& key, qint32 number);
 
 // The entries of the list in list order: title, kind and path (EntryRow.h).
 std::vector<Entry> EntriesOf(const platform::ListItems& items);

@@ -9,9 +9,40 @@
 #include "platform/runtime/ListItems.h"
 #include "platform/runtime/Picture.h"
 
+#include <QHash>
 #include <memory>
 
 using namespace platform;
+
+namespace {
+
+// The icon of a path whose icon is its type's (PathFacts::typeIcon), the one GetFileIcon
+// gave the first such path: a list of thousands of files holds a handful of types, and
+// each is asked for once (for the icon theme in use).
+QIcon typeIconOf(const QString& path, const PathFacts& facts) {
+    static QHash<QString, QIcon> byType[4]; // by the folder and executable bits
+    static QString theme;
+    if (theme != QIcon::themeName()) {
+        theme = QIcon::themeName();
+        for (QHash<QString, QIcon>& icons : byType)
+            icons.clear();
+    }
+    QHash<QString, QIcon>& icons = byType[(facts.directory ? 2 : 0) + (facts.executable ? 1 : 0)];
+    if (const auto found = icons.constFind(facts.typeName); found != icons.constEnd())
+        return *found;
+    QIcon icon;
+    {
+        KnownPath known(path, facts);
+        if (const std::unique_ptr<Picture> picture = GetFileIcon(path, 0))
+            icon = picture->Icon();
+    }
+    // The theme was only chosen by that first look-up.
+    theme = QIcon::themeName();
+    icons.insert(facts.typeName, icon);
+    return icon;
+}
+
+} // namespace
 
 int AppendFileImage(ListImages& icon32, ListImages& icon16, const QString& path) {
     if (icon16.Count() >= ListImages::MaxImages || icon32.Count() >= ListImages::MaxImages)
@@ -26,18 +57,21 @@ int AppendFileImage(ListImages& icon32, ListImages& icon16, const QString& path,
     // The picture is in hand before either list changes, so the lists never end apart;
     // it comes from the one look-up of the path, and both lists share it (each draws it
     // at its own size).
-    std::unique_ptr<Picture> picture;
-    {
+    QIcon icon;
+    if (facts.typeIcon) {
+        icon = typeIconOf(path, facts);
+    } else {
         KnownPath known(path, facts);
-        picture = GetFileIcon(path, 0);
+        if (const std::unique_ptr<Picture> picture = GetFileIcon(path, 0))
+            icon = picture->Icon();
     }
-    if (!picture)
+    if (icon.isNull())
         return PresetText;
     const int index = icon16.Count() + 1;
     const QString key = QStringLiteral("KEY") + QString::number(index);
-    icon16.Add(key, picture->Icon());
+    icon16.Add(key, icon);
     try {
-        icon32.Add(key, picture->Icon());
+        icon32.Add(key, icon);
     } catch (...) {
         icon16.Remove(index);
         throw;

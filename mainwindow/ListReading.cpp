@@ -2,6 +2,7 @@
 
 #include "mainwindow/frm_Main.h"
 #include "platform/runtime/FileSystem.h"
+#include "platform/runtime/ListView.h"
 #include "platform/runtime/StatusBar.h"
 
 #include <QCoreApplication>
@@ -88,19 +89,29 @@ void ListReading::giveUpRead() {
     if (!reading_)
         return;
     reading_ = false;
-    watchEscape(false);
+    watchKeys();
     if (givenUp_)
         givenUp_();
 }
 
-void ListReading::watchEscape(bool on) {
-    if (on)
+void ListReading::watchKeys() {
+    if (reading_ || fill_)
         qApp->installEventFilter(this);
     else
         qApp->removeEventFilter(this);
 }
 
 bool ListReading::eventFilter(QObject* watched, QEvent* event) {
+    // Select all in the list while it fills means every entry: the rest goes in first,
+    // and the view then selects the whole list.
+    if (fill_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::SelectAll)) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && window_.lvView &&
+            (widget == window_.lvView || window_.lvView->isAncestorOf(widget)))
+            Complete();
+        return false;
+    }
     // While the start's read runs the window is used as ever, and Esc in it gives the read
     // up (in a dialog Esc is the dialog's).
     if (reading_ && event->type() == QEvent::KeyPress &&
@@ -127,10 +138,12 @@ void ListReading::Fill(std::unique_ptr<EntryListFill> fill, std::function<void()
         connect(slices_, &QTimer::timeout, this, &ListReading::fillSlice);
     }
     // The first slice at once: a short list is whole when this returns.
-    if (fill_->More(SliceRows))
+    if (fill_->More(SliceRows)) {
         slices_->start();
-    else
+        watchKeys();
+    } else {
         endFill();
+    }
 }
 
 void ListReading::fillSlice() {
@@ -151,6 +164,7 @@ void ListReading::endFill() {
     slices_->stop();
     std::unique_ptr<EntryListFill> fill = std::move(fill_);
     std::function<void()> done = std::move(filled_);
+    watchKeys();
     fill->Finish();
     if (done)
         done();

@@ -49,11 +49,11 @@ public:
                    std::function<void()> givenUp) {
         reading_ = true;
         givenUp_ = std::move(givenUp);
-        watchEscape(true);
+        watchKeys();
         door().Start<T>(path, BusyText(path), std::move(work),
                         [this, answer = std::move(answer)](T r) {
                             reading_ = false;
-                            watchEscape(false);
+                            watchKeys();
                             answer(std::move(r));
                         });
     }
@@ -112,7 +112,8 @@ private:
     explicit ListReading(frm_Main& window);
     platform::Door& door() const;
     void giveUpRead();
-    void watchEscape(bool on);
+    // Watches the keys of the window while the list is read (Esc) or filled (select all).
+    void watchKeys();
     void fillSlice();
     void endFill();
 

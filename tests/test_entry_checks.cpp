@@ -208,6 +208,46 @@ TEST_F(EntryChecksTest, AHangingLookUpHoldsUpNothingElse) {
     ExpectImagesInStep(icon32, icon16);
 }
 
+// A list filled a slice at a time has its paths looked up while it fills: answers that
+// come before their items are in wait for them, and every file still gets its picture in
+// list order.
+TEST_F(EntryChecksTest, AnswersThatComeBeforeTheirItemsWaitForThem) {
+    std::vector<Entry> entries;
+    QStringList paths;
+    for (int i = 1; i <= 6; ++i) {
+        paths << dir.write(QStringLiteral("f%1.txt").arg(i), "x");
+        entries.push_back({QStringLiteral("file %1").arg(i), 2, paths.back()});
+    }
+    QByteArray bytes;
+    ASSERT_TRUE(FormatEntryFile(entries, bytes));
+    const QString list = dir.write("list.tbx", bytes);
+    for (const QString& path : paths)
+        held.hold(path);
+
+    EntryListFill fill(state, list, TakeEntryFile(list));
+    ASSERT_TRUE(fill.More(2));
+    ASSERT_TRUE(fill.More(2)); // the look-ups start with the second slice
+    ASSERT_EQ(items().Count(), 4);
+    // The last two answer first, before their items are in; then the others.
+    for (int i : {5, 6, 1, 2, 3, 4})
+        held.answer(paths[i - 1]);
+    ASSERT_TRUE(waitFor(&items(), &QAbstractItemModel::dataChanged,
+                        [&] { return EntryChecks::Of(items()).Outstanding() == 2; }));
+    QCoreApplication::processEvents();
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_FALSE(items().Item(i)->Pending()) << i;
+
+    EXPECT_FALSE(fill.More(100));
+    fill.Finish();
+    ASSERT_TRUE(WaitForEntryChecks(items()));
+    for (int i = 1; i <= 6; ++i) {
+        EXPECT_FALSE(items().Item(i)->Pending()) << i;
+        EXPECT_EQ(items().Item(i)->Icon(), FirstFileImage + i - 1) << i;
+        EXPECT_EQ(items().Item(i)->SubItems(1), QStringLiteral("ファイル")) << i;
+    }
+    ExpectImagesInStep(icon32, icon16);
+}
+
 TEST_F(EntryChecksTest, AnswersOutOfOrderLandOnTheirItemsAfterASortAndADelete) {
     const QString red = writePicture(dir, "red.png", Qt::red);
     const QString green = writePicture(dir, "green.png", Qt::green);

@@ -1,6 +1,7 @@
 // A long list is put in a slice at a time between input events. A command that acts on the
 // list while it fills sees the whole list: nothing it saves, sorts, filters or adds to is
-// half a list, and a list loaded in its place takes nothing from the one being filled.
+// half a list (select all selects every entry), and a list loaded in its place takes
+// nothing from the one being filled.
 
 #include "entries/EntryChecks.h"
 #include "entries/EntryFile.h"
@@ -9,6 +10,8 @@
 #include "support/Latch.h"
 #include "support/WindowFixture.h"
 
+#include <QAbstractItemView>
+#include <QTest>
 #include <functional>
 
 using namespace platform;
@@ -54,7 +57,7 @@ TEST_F(ListFillTest, FillsBetweenEventsAndEndsWhole) {
     EXPECT_EQ(main->LastItemNo, Entries);
     for (int i : {1, ListReading::SliceRows + 1, Entries})
         EXPECT_EQ(items().Item(i)->Text(), QStringLiteral("メモ %1").arg(i));
-    // The look-ups, started once every item is in, reach them all.
+    // The look-ups, started while the list fills, reach every item.
     ASSERT_TRUE(EntryChecks::Of(items()).Wait());
     for (int i = 1; i <= Entries; ++i)
         ASSERT_FALSE(items().Item(i)->Pending()) << i;
@@ -89,6 +92,13 @@ TEST_F(ListFillTest, ACommandWhileFillingSeesTheWholeList) {
              EXPECT_EQ(main->lvView->ShownCount(), 1);
          },
          Entries},
+        {"select all",
+         [this] {
+             QAbstractItemView* view = main->lvView->CurrentView();
+             view->setFocus();
+             QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+         },
+         [this] { EXPECT_EQ(main->lvView->SelectedItems().size(), Entries); }, Entries},
         {"add", [this] { access().AddEntry(QStringLiteral("新しい"), 1, tmp.path()); },
          [this] {
              EXPECT_EQ(items().Item(Entries)->Text(), QStringLiteral("メモ %1").arg(Entries));

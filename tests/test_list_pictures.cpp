@@ -5,6 +5,7 @@
 #include "platform/runtime/ListImages.h"
 #include "platform/runtime/ListItems.h"
 #include "platform/runtime/ListView.h"
+#include "platform/runtime/RuntimeError.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -81,9 +82,58 @@ TEST(ListPictures, QuietImageChangesRedrawWhatShowsWithoutTouchingEveryRow) {
     // The current row is drawn tinted.
     auto near = [](const QColor& c, const QColor& want) {
         return std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) +
-                   std::abs(c.blue() - want.blue()) < 96;
+                   std::abs(c.blue() - want.blue()) <
+               96;
     };
     EXPECT_TRUE(near(shown(), Qt::blue)) << "before: " << shown().name().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return near(shown(), Qt::red); }, 5000))
         << "after: " << shown().name().toStdString();
+}
+
+// Keys are found as a plain list of keys would find them, through adding, removing from
+// the end and from the middle, and cutting back, whether a key is an image's own number
+// ("KEY7" on image 7, found without hashing), another's, or no such number at all.
+TEST(ListPictures, KeysAreFoundAsInAListOfKeys) {
+    const QStringList candidates = {QString(),
+                                    QStringLiteral("TBX"),
+                                    QStringLiteral("KEY0"),
+                                    QStringLiteral("KEY01"),
+                                    QStringLiteral("KEY"),
+                                    QStringLiteral("KEYx"),
+                                    QStringLiteral("key3"),
+                                    QStringLiteral("KEY99999")};
+    QStringList keys = candidates;
+    for (int n = 1; n <= 40; ++n)
+        keys << QStringLiteral("KEY%1").arg(n) << QStringLiteral("name%1").arg(n);
+    ListImages images(QSize(16, 16));
+    QStringList model; // the keys of the images, in order
+    const QIcon picture = filled(Qt::red);
+    std::srand(20);
+    for (int step = 0; step < 6000; ++step) {
+        const int op = std::rand() % 20;
+        if (op < 14 || model.isEmpty()) {
+            // Mostly the next image's own number, as a loaded list adds them.
+            const QString key = std::rand() % 2 ? QStringLiteral("KEY%1").arg(model.size() + 1)
+                                                : keys[std::rand() % keys.size()];
+            const bool taken = !key.isEmpty() && model.contains(key);
+            if (taken) {
+                EXPECT_THROW(images.Add(key, picture), RuntimeError) << key.toStdString();
+            } else {
+                EXPECT_EQ(images.Add(key, picture), model.size() + 1);
+                model << key;
+            }
+        } else if (op < 19) {
+            const int index = op < 17 ? int(model.size()) : 1 + std::rand() % int(model.size());
+            images.Remove(index);
+            model.removeAt(index - 1);
+        } else {
+            const int count = std::rand() % (int(model.size()) + 1);
+            images.TruncateTo(count);
+            model = model.mid(0, count);
+        }
+        ASSERT_EQ(images.Count(), model.size());
+        for (const QString& key : keys)
+            ASSERT_EQ(images.IndexOfKey(key), key.isEmpty() ? 0 : int(model.indexOf(key)) + 1)
+                << "step " << step << ", key " << key.toStdString();
+    }
 }

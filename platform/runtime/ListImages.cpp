@@ -2,29 +2,103 @@
 
 #include "platform/runtime/FileSystem.h"
 
+#include <QHashFunctions>
+
 namespace platform {
 
 ListImages::ListImages(QSize imageSize, QObject* parent) : QObject(parent), size_(imageSize) {}
+
+std::uint32_t ListImages::hashOf(const QString& key) {
+    return std::uint32_t(qHash(key, QHashSeed::globalSeed()));
+}
+
+size_t ListImages::slotOf(const QString& key, std::uint32_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const Slot& s = slots_[at];
+        if (s.index == 0 || (s.hash == hash && images_[s.index - 1].key == key))
+            return at;
+    }
+}
+
+int ListImages::ownNumber(const QString& key) {
+    // "KEY" and a number from 1 without leading zeros.
+    constexpr qsizetype prefix = 3;
+    if (key.size() <= prefix || key.size() > prefix + 5 || !key.startsWith(QLatin1String("KEY")) ||
+        key[prefix] == QLatin1Char('0'))
+        return 0;
+    int number = 0;
+    for (qsizetype i = prefix; i < key.size(); ++i) {
+        const char16_t c = key[i].unicode();
+        if (c < u'0' || c > u'9')
+            return 0;
+        number = number * 10 + (c - u'0');
+    }
+    return number <= MaxImages ? number : 0;
+}
+
+bool ListImages::hashed(int image) const {
+    const QString& key = images_[size_t(image - 1)].key;
+    return !key.isEmpty() && ownNumber(key) != image;
+}
+
+void ListImages::growFor(int keys) {
+    if (size_t(keys) * 2 <= slots_.size())
+        return;
+    size_t size = 16;
+    while (size < size_t(keys) * 2)
+        size *= 2;
+    slots_.assign(size, Slot{});
+    for (int i = 1; i <= Count(); ++i)
+        if (hashed(i))
+            index(i);
+}
+
+void ListImages::index(int image) {
+    const QString& key = images_[size_t(image - 1)].key;
+    const std::uint32_t hash = hashOf(key);
+    slots_[slotOf(key, hash)] = {hash, std::uint32_t(image)};
+}
+
+void ListImages::unindexLast() {
+    if (!hashed(Count()))
+        return;
+    // Keys go into the index in the order of their images, so the last image's key went
+    // in last: no other key's probe passed over its slot, and emptying it loses none.
+    const QString& key = images_.back().key;
+    slots_[slotOf(key, hashOf(key))] = Slot{};
+    --keys_;
+}
+
+void ListImages::reindex() {
+    keys_ = 0;
+    for (int i = 1; i <= Count(); ++i)
+        keys_ += hashed(i) ? 1 : 0;
+    slots_.clear();
+    growFor(keys_);
+}
+
+void ListImages::Reserve(int count) {
+    images_.reserve(size_t(qBound(0, count, MaxImages)));
+}
 
 int ListImages::Add(const QString& key, const QIcon& picture) {
     if (Count() >= MaxImages)
         throw RuntimeError("Image list is full");
     if (picture.isNull())
         throw RuntimeError("Invalid picture");
+    if (IndexOfKey(key) != 0)
+        throw RuntimeError("Key is not unique in collection");
     const int index = Count() + 1;
-    if (!key.isEmpty()) {
-        // One look-up: a new key comes in as 0, a taken one keeps its index.
-        int& slot = byKey_[key];
-        if (slot != 0)
-            throw RuntimeError("Key is not unique in collection");
-        slot = index;
-    }
-    try {
+    if (!key.isEmpty() && ownNumber(key) != index) {
+        growFor(keys_ + 1);
+        const std::uint32_t hash = hashOf(key);
+        const size_t at = slotOf(key, hash);
         images_.push_back({key, picture});
-    } catch (...) {
-        if (!key.isEmpty())
-            byKey_.remove(key);
-        throw;
+        slots_[at] = {hash, std::uint32_t(index)};
+        ++keys_;
+    } else {
+        images_.push_back({key, picture});
     }
     emit Changed();
     return index;
@@ -33,14 +107,13 @@ int ListImages::Add(const QString& key, const QIcon& picture) {
 void ListImages::Remove(int index) {
     if (index < 1 || index > Count())
         throw RuntimeError("Index out of bounds");
-    const bool last = index == Count();
-    if (!images_[size_t(index - 1)].key.isEmpty())
-        byKey_.remove(images_[size_t(index - 1)].key);
-    images_.erase(images_.begin() + (index - 1));
-    if (!last) {
-        for (int i = index; i <= Count(); ++i)
-            if (!images_[size_t(i - 1)].key.isEmpty())
-                byKey_[images_[size_t(i - 1)].key] = i;
+    if (index == Count()) {
+        unindexLast();
+        images_.pop_back();
+    } else {
+        images_.erase(images_.begin() + (index - 1));
+        // The images after it have moved down: their keys are indexed afresh.
+        reindex();
     }
     emit Changed();
 }
@@ -51,21 +124,28 @@ void ListImages::TruncateTo(int count) {
     if (count >= Count())
         return;
     if (count < Count() / 2) {
-        // Most keys go: index the few that stay afresh.
-        byKey_.clear();
-        for (int i = 1; i <= count; ++i)
-            if (!images_[size_t(i - 1)].key.isEmpty())
-                byKey_.insert(images_[size_t(i - 1)].key, i);
+        // Most go: the few that stay are indexed afresh.
+        images_.resize(size_t(count));
+        reindex();
     } else {
-        for (int i = Count(); i > count; --i)
-            if (!images_[size_t(i - 1)].key.isEmpty())
-                byKey_.remove(images_[size_t(i - 1)].key);
+        while (Count() > count) {
+            unindexLast();
+            images_.pop_back();
+        }
     }
-    images_.resize(size_t(count));
     emit Changed();
 }
 
-int ListImages::IndexOfKey(const QString& key) const { return byKey_.value(key, 0); }
+int ListImages::IndexOfKey(const QString& key) const {
+    if (key.isEmpty())
+        return 0;
+    if (const int own = ownNumber(key);
+        own >= 1 && own <= Count() && images_[size_t(own - 1)].key == key)
+        return own;
+    if (keys_ == 0)
+        return 0;
+    return int(slots_[slotOf(key, hashOf(key))].index);
+}
 
 QString ListImages::Key(int index) const {
     return index >= 1 && index <= Count() ? images_[size_t(index - 1)].key : QString();
@@ -75,6 +155,8 @@ QIcon ListImages::Picture(int index) const {
     return index >= 1 && index <= Count() ? images_[size_t(index - 1)].picture : QIcon();
 }
 
-QPixmap ListImages::Pixmap(int index) const { return Picture(index).pixmap(size_); }
+QPixmap ListImages::Pixmap(int index) const {
+    return Picture(index).pixmap(size_);
+}
 
 } // namespace platform

@@ -408,6 +408,7 @@ PathFacts ProbePath(const QString& path) {
 
     if (f.attributes >= 0 && !f.directory)
         f.typeName = MimeTypeNameOf(path);
+    f.typeIcon = f.attributes >= 0 && !IsLauncherName(path) && !IsPictureName(path);
     if (!f.regular)
         return f;
     if (IsLauncherName(path)) {
@@ -488,17 +489,17 @@ struct PathChecker::Channel {
             // Under the lock, so that the receiver cannot be destroyed meanwhile.
             QMutexLocker lock(&mutex);
             if (receiver)
-                QMetaObject::invokeMethod(receiver, &PathChecker::drain, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(receiver, &PathChecker::Ready, Qt::QueuedConnection);
         }
     }
 
     // The answers handed in so far, in the order they came.
-    std::vector<std::pair<quint64, PathFacts>> takeAnswers() {
+    std::vector<PathChecker::Answer> takeAnswers() {
         drainPosted.store(false);
         Answer* top = answers.exchange(nullptr, std::memory_order_acquire);
-        std::vector<std::pair<quint64, PathFacts>> taken;
+        std::vector<PathChecker::Answer> taken;
         for (Answer* a = top; a;) {
-            taken.emplace_back(a->ticket, std::move(a->facts));
+            taken.push_back({a->ticket, std::move(a->facts)});
             Answer* below = a->below;
             delete a;
             a = below;
@@ -620,11 +621,10 @@ void PathChecker::CancelQueued() {
     outstanding_ -= int(channel_->cancelAll());
 }
 
-void PathChecker::drain() {
-    std::vector<std::pair<quint64, PathFacts>> answers = channel_->takeAnswers();
+std::vector<PathChecker::Answer> PathChecker::TakeAnswers() {
+    std::vector<Answer> answers = channel_->takeAnswers();
     outstanding_ -= int(answers.size());
-    for (auto& [ticket, facts] : answers)
-        emit Answered(ticket, facts);
+    return answers;
 }
 
 QString PathChecker::LongestRunning(qint64* elapsedMs) const {

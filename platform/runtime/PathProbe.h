@@ -34,6 +34,10 @@ struct PathFacts {
     // The name of the file's type as its name tells it (MimeTypeNameOf); empty for a
     // folder or a path that does not exist.
     QString typeName;
+    // Whether the path's icon is the one of its type (with the folder and executable bits
+    // above), as for every path that exists and is neither a picture file nor a launcher:
+    // one icon for all of them.
+    bool typeIcon = false;
 };
 
 // The largest side a picture is read at: the large icons on a high-density screen.
@@ -58,24 +62,32 @@ QString MimeTypeNameOf(const QString& path);
 bool IsPictureName(const QString& path);
 
 // Looks paths up on a bounded pool of worker threads and answers on the thread the
-// checker lives in. The pool is never waited for: a look-up stuck in the kernel keeps
-// its thread, not the program, and the program ends without it.
+// checker lives in, in batches: Ready says that answers wait, TakeAnswers hands them
+// over. The pool is never waited for: a look-up stuck in the kernel keeps its thread, not
+// the program, and the program ends without it.
 class PathChecker : public QObject {
     Q_OBJECT
 public:
     using Check = std::function<PathFacts(const QString&)>;
+    struct Answer {
+        quint64 ticket;
+        PathFacts facts;
+    };
 
     explicit PathChecker(QObject* parent = nullptr);
     ~PathChecker() override;
 
-    // Looks `path` up; Answered(ticket, facts) follows on this object's thread. Paths are
-    // looked up in the order they were submitted, several at a time.
+    // Looks `path` up; its answer comes with a later Ready on this object's thread. Paths
+    // are looked up in the order they were submitted, several at a time.
     void Submit(quint64 ticket, const QString& path);
     // Submit for each (ticket, path), in that order.
     void SubmitAll(std::vector<std::pair<quint64, QString>> jobs);
     // Drops the look-ups that have not started; those running finish unheard.
     void CancelQueued();
-    // Answers that have not come yet.
+    // The answers that came since the last call, in the order they came (they are
+    // forgotten here).
+    std::vector<Answer> TakeAnswers();
+    // Answers not taken yet, or still to come.
     int Outstanding() const { return outstanding_; }
     // The path of the look-up that has been running longest, and for how many
     // milliseconds; an empty path when none runs.
@@ -86,11 +98,11 @@ public:
     static void SetCheck(Check check);
 
 signals:
-    void Answered(quint64 ticket, const platform::PathFacts& facts);
+    // Answers wait for TakeAnswers (told once however many came meanwhile).
+    void Ready();
 
 private:
     struct Channel;
-    void drain();
 
     std::shared_ptr<Channel> channel_;
     int outstanding_ = 0;
