@@ -125,12 +125,16 @@ QString FromAnsi(const QByteArray& bytes) {
 }
 
 QString FromAnsi(const QByteArray& bytes, bool& exact) {
+    return FromAnsi(bytes.constData(), bytes.size(), exact);
+}
+
+QString FromAnsi(const char* data, qsizetype size, bool& exact) {
     bool formless = false;
-    QString text = decode(bytes.constData(), bytes.size(), formless);
+    QString text = decode(data, size, formless);
     exact = !formless;
-    if (exact && mayHoldSecondCodes(bytes.constData(), bytes.size())) {
+    if (exact && mayHoldSecondCodes(data, size)) {
         QByteArray again;
-        exact = ToAnsi(text, again) && again == bytes;
+        exact = ToAnsi(text, again) && QByteArrayView(again) == QByteArrayView(data, size);
     }
     return text;
 }
