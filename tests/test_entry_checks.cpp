@@ -318,6 +318,10 @@ TEST_F(EntryChecksTest, AnswersToAnEarlierLoadOrAnEditedEntryAreDropped) {
 TEST_F(EntryChecksTest, LookUpsStillToAnswerHoldLittlePerEntry) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers' allocator keeps no arena figures";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the sanitizers' allocator keeps no arena figures";
+#endif
 #endif
     // Every entry of a list is waiting for its look-up at once; what waits with it is a
     // job, the worker's copy of the path's handle and room for its pictures in both image
