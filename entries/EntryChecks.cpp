@@ -56,7 +56,7 @@ void EntryChecks::Start(ListImages& icon32, ListImages& icon16, std::vector<Job>
     slots_.reserve(jobs.size());
     for (Job& job : jobs) {
         paths.emplace_back(nextTicket_++, job.path);
-        slots_.push_back({std::move(job), {}, false, false});
+        slots_.push_back({std::move(job), nullptr, false, false});
     }
     outstanding_ = int(slots_.size());
     checker_.SubmitAll(std::move(paths));
@@ -99,7 +99,7 @@ void EntryChecks::Recheck(const ListItem& item) {
     if (slots_.empty())
         firstTicket_ = nextToApply_ = lastHeld_ = nextTicket_;
     const quint64 ticket = nextTicket_++;
-    slots_.push_back({Job{item.Key(), RowPath(item), RowKind(item)}, {}, false, false});
+    slots_.push_back({Job{item.Key(), RowPath(item), RowKind(item)}, nullptr, false, false});
     ++outstanding_;
     checker_.Submit(ticket, RowPath(item));
     if (!watchdog_->isActive()) {
@@ -145,7 +145,7 @@ void EntryChecks::answered(quint64 ticket, PathFacts&& facts) {
         settle(slot);
         return;
     }
-    slot.facts = std::move(facts);
+    slot.facts = std::make_unique<PathFacts>(std::move(facts));
     slot.held = true;
     ++held_;
     lastHeld_ = qMax(lastHeld_, ticket);
@@ -157,7 +157,7 @@ void EntryChecks::settle(Slot& slot) {
         slot.held = false;
         --held_;
     }
-    slot.facts = {};
+    slot.facts.reset();
     slot.job.path = {};
     slot.job.key = {};
     --outstanding_;
@@ -176,7 +176,7 @@ void EntryChecks::applyHeld() {
         if (!slot.held && !slot.done)
             break;
         if (slot.held) {
-            apply(slot.job, slot.facts);
+            apply(slot.job, *slot.facts);
             settle(slot);
             sinceProgress_.start();
             if (++applied % 128 == 0 && took.elapsed() >= SliceMs) {
@@ -234,7 +234,7 @@ void EntryChecks::watch() {
         for (quint64 t = nextToApply_; t < end; ++t) {
             Slot& slot = slots_[size_t(t - firstTicket_)];
             if (slot.held) {
-                apply(slot.job, slot.facts);
+                apply(slot.job, *slot.facts);
                 settle(slot);
             }
         }

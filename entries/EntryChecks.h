@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "platform/runtime/PathProbe.h"
@@ -75,9 +76,11 @@ signals:
 
 private:
     // A job with its answer, which waits here for the answers before it (see applyHeld).
+    // A slot is made for every entry of a list at once, an answer only for the few that
+    // wait: the facts are kept apart, and only while held.
     struct Slot {
         Job job;
-        platform::PathFacts facts;
+        std::unique_ptr<platform::PathFacts> facts; // while held
         bool held = false;
         bool done = false;
     };

@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <condition_variable>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <mutex>
 
 using namespace platform;
@@ -312,6 +313,39 @@ TEST_F(EntryChecksTest, AnswersToAnEarlierLoadOrAnEditedEntryAreDropped) {
     ASSERT_TRUE(WaitForEntryChecks(items()));
     EXPECT_EQ(items().Item(1)->Tag(), KindFolder);
     EXPECT_EQ(icon16.Count(), PresetCount);
+}
+
+TEST_F(EntryChecksTest, LookUpsStillToAnswerHoldLittlePerEntry) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocator keeps no arena figures";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the sanitizers' allocator keeps no arena figures";
+#endif
+#endif
+    // Every entry of a list is waiting for its look-up at once; what waits with it is a
+    // job, the worker's copy of the path's handle and room for its pictures in both image
+    // lists, not an answer's worth of facts.
+    const QString path = dir.write("held.txt", "x");
+    held.hold(path);
+    constexpr int count = 20000;
+    std::vector<EntryChecks::Job> jobs(count, EntryChecks::Job{QString(), path, 2});
+    for (int i = 0; i < count; ++i)
+        jobs[size_t(i)].number = i + 1;
+    EntryChecks& checks = EntryChecks::Of(items());
+    // In use on this thread, the large blocks included; the jobs themselves are handed
+    // over and let go of inside.
+    const auto inUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return double(m.uordblks + m.hblkhd);
+    };
+    const double before = inUse() - double(count * sizeof(EntryChecks::Job));
+    checks.Start(icon32, icon16, std::move(jobs), 0);
+    const double perEntry = (inUse() - before) / count;
+    RecordProperty("bytes_per_waiting_entry", QString::number(perEntry).toStdString());
+    EXPECT_LT(perEntry, 200.0);
+    checks.Forget();
+    held.release(path);
 }
 
 TEST_F(EntryChecksTest, HugeInputCostsWhatItShows) {
