@@ -101,11 +101,11 @@ QString appendField(const QString& text, const QByteArray& stored, QByteArray& o
 
 // The text of a field, with the bytes it was read with where writing the text would not
 // give them back.
-void decodeField(const QByteArray& raw, QString& text, QByteArray& kept) {
+void decodeField(QByteArrayView raw, QString& text, QByteArray& kept) {
     bool exact = true;
-    text = platform::FromAnsi(raw, exact);
+    text = platform::FromAnsi(raw.data(), raw.size(), exact);
     if (!exact)
-        kept = raw;
+        kept = raw.toByteArray();
 }
 
 class FieldReader {
@@ -123,7 +123,8 @@ public:
         return p_ < end_;
     }
 
-    Ended Field(QByteArray& value) {
+    // The field's bytes, as a view of the data.
+    Ended Field(QByteArrayView& value) {
         while (p_ < end_ && *p_ == ' ')
             ++p_;
         if (p_ < end_ && *p_ == '"') {
@@ -137,7 +138,7 @@ public:
                 while (p_ < end_ && !isLineEnd(*p_))
                     ++p_;
             }
-            value = QByteArray(start, p_ - start);
+            value = QByteArrayView(start, p_ - start);
             if (p_ < end_ && *p_ == '"')
                 ++p_;
             while (p_ < end_ && *p_ != ',' && !isLineEnd(*p_))
@@ -149,7 +150,7 @@ public:
             const char* last = p_;
             while (last > start && last[-1] == ' ')
                 --last;
-            value = QByteArray(start, last - start);
+            value = QByteArrayView(start, last - start);
         }
         if (p_ >= end_)
             return Ended::End;
@@ -169,7 +170,7 @@ private:
     const char* end_;
 };
 
-qint16 parseKind(const QByteArray& field) {
+qint16 parseKind(QByteArrayView field) {
     // A decimal number, rounded to a whole one as the runtime's conversion does; a field
     // that is not a number, or is outside the 16-bit range, gives 0.
     return platform::CInt(QString::fromLatin1(field)).value_or(0);
@@ -371,9 +372,9 @@ std::vector<Entry> ParseEntryFile(const QByteArray& input, QString* dropped) {
     const qsizetype skip = bytes.startsWith(Utf8Bom) ? Utf8Bom.size() : 0;
     FieldReader reader(bytes.constData() + skip, bytes.size() - skip);
     entries.reserve(expectedRecords(bytes));
-    QByteArray title;
-    QByteArray kind;
-    QByteArray path;
+    QByteArrayView title;
+    QByteArrayView kind;
+    QByteArrayView path;
     while (reader.StartRecord()) {
         // The path must at least have begun: after a comma it may be empty, but a line
         // end with nothing behind it leaves the record cut short.

@@ -1,104 +1,8 @@
 #include "platform/desktop/Cp932.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <iconv.h>
-#include <stdexcept>
-#include <string>
 
 namespace platform {
-namespace {
-
-// One converter per direction, opened once per thread: opening iconv costs far more
-// than converting a short field.
-class Converter {
-public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error("iconv cannot convert between UTF-8 and CP932");
-    }
-    ~Converter() { iconv_close(cd_); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    // Converts all of `in`. On an invalid sequence, onInvalid(out, at, left) appends what
-    // stands for the input at `at` and returns how many input bytes it took, or 0 to stop.
-    // Returns false when onInvalid stopped it.
-    template <typename OnInvalid>
-    bool Run(const char* in, size_t inLeft, QByteArray& out, OnInvalid onInvalid) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        out.resize(qsizetype(inLeft * 2 + 16));
-        char* src = const_cast<char*>(in);
-        size_t used = 0;
-        bool complete = true;
-        while (inLeft > 0) {
-            char* dst = out.data() + used;
-            size_t outLeft = size_t(out.size()) - used;
-            size_t r = iconv(cd_, &src, &inLeft, &dst, &outLeft);
-            used = size_t(dst - out.data());
-            if (r != size_t(-1))
-                break;
-            if (errno == E2BIG) {
-                out.resize(out.size() * 2);
-            } else {
-                // EILSEQ or EINVAL (a sequence cut short at the end)
-                out.resize(qsizetype(used));
-                const size_t n = std::min(onInvalid(out, src, inLeft), inLeft);
-                if (n == 0) {
-                    complete = false;
-                    break;
-                }
-                used = size_t(out.size());
-                out.resize(qsizetype(used + inLeft * 2 + 16));
-                src += n;
-                inLeft -= n;
-            }
-        }
-        out.resize(qsizetype(used));
-        return complete;
-    }
-
-private:
-    iconv_t cd_;
-};
-
-Converter& encoder() {
-    thread_local Converter c("CP932", "UTF-8");
-    return c;
-}
-Converter& decoder() {
-    thread_local Converter c("UTF-8", "CP932");
-    return c;
-}
-
-// Single bytes that iconv does not decode but the code page's own converter does: 0x80
-// as U+0080, and 0xA0, 0xFD, 0xFE, 0xFF as the private-use characters U+F8F0..U+F8F3.
-constexpr struct {
-    unsigned char byte;
-    const char* utf8;
-} SingleBytes[] = {
-    {0x80, "\xC2\x80"},     {0xA0, "\xEF\xA3\xB0"}, {0xFD, "\xEF\xA3\xB1"},
-    {0xFE, "\xEF\xA3\xB2"}, {0xFF, "\xEF\xA3\xB3"},
-};
-
-// Text to code page 932 as iconv and the single bytes give it, unchecked: what FromAnsi
-// compares bytes with to tell whether they are the ones ToAnsi writes.
-bool encode(const QString& text, QByteArray& out) {
-    const QByteArray utf8 = text.toUtf8();
-    return encoder().Run(utf8.constData(), size_t(utf8.size()), out,
-                         [](QByteArray& o, const char* at, size_t left) {
-                             for (const auto& s : SingleBytes) {
-                                 const size_t n = std::char_traits<char>::length(s.utf8);
-                                 if (left >= n && std::equal(s.utf8, s.utf8 + n, at)) {
-                                     o.append(char(s.byte));
-                                     return n;
-                                 }
-                             }
-                             return size_t(0);
-                         });
-}
-
-} // namespace
 
 namespace {
 
@@ -159,24 +63,44 @@ bool isAscii(const char* data, qsizetype size) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// The decoding tables, made at build time from iconv: for each byte alone the character
+// it decodes to (U+FFFD where it forms none), then for each lead byte from 0x80 and each
+// trail byte the character the two form together (0 where they form none). iconv reads
+// two bytes together where they form a character, else one byte alone; so do these.
+// The single bytes 0x80, 0xA0, 0xFD, 0xFE and 0xFF, which iconv does not decode, stand
+// for U+0080 and U+F8F0..U+F8F3 as the code page's own converter has them.
+constexpr char16_t Decoded[0x100 + 0x80 * 0x100] = {
+#include "Cp932Decode.inc"
+};
+
 // Decodes; `formless` is set when some byte formed no character.
 QString decode(const char* data, qsizetype size, bool& formless) {
     formless = false;
     if (isAscii(data, size))
         return QString::fromLatin1(data, size);
-    QByteArray utf8;
-    decoder().Run(data, size_t(size), utf8, [&formless](QByteArray& o, const char* at, size_t) {
-        for (const auto& s : SingleBytes)
-            if (static_cast<unsigned char>(*at) == s.byte) {
-                o.append(s.utf8);
-                return size_t(1);
+    // Never more characters than bytes.
+    QString text(size, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    char16_t* const begin = out;
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const auto* const end = p + size;
+    while (p < end) {
+        const unsigned b = *p;
+        if (b >= 0x80 && end - p >= 2) {
+            if (const char16_t c = Decoded[0x100 + ((b - 0x80) << 8 | p[1])]) {
+                *out++ = c;
+                p += 2;
+                continue;
             }
+        }
+        const char16_t c = Decoded[b];
         // Shown as the replacement character, one for each byte that forms no character.
-        formless = true;
-        o.append("\xEF\xBF\xBD");
-        return size_t(1);
-    });
-    return QString::fromUtf8(utf8);
+        formless |= c == u'\uFFFD';
+        *out++ = c;
+        ++p;
+    }
+    text.truncate(out - begin);
+    return text;
 }
 
 // Lead bytes of the rows that hold second codes of characters that have several: the NEC
@@ -201,12 +125,16 @@ QString FromAnsi(const QByteArray& bytes) {
 }
 
 QString FromAnsi(const QByteArray& bytes, bool& exact) {
+    return FromAnsi(bytes.constData(), bytes.size(), exact);
+}
+
+QString FromAnsi(const char* data, qsizetype size, bool& exact) {
     bool formless = false;
-    QString text = decode(bytes.constData(), bytes.size(), formless);
+    QString text = decode(data, size, formless);
     exact = !formless;
-    if (exact && mayHoldSecondCodes(bytes.constData(), bytes.size())) {
+    if (exact && mayHoldSecondCodes(data, size)) {
         QByteArray again;
-        exact = encode(text, again) && again == bytes;
+        exact = ToAnsi(text, again) && QByteArrayView(again) == QByteArrayView(data, size);
     }
     return text;
 }

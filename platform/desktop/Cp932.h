@@ -26,6 +26,7 @@ QString FromAnsi(const char* data, qsizetype size);
 // back for the text. It does not where bytes form no character, or where a character
 // the code page has several codes for is written with another one than ToAnsi's.
 QString FromAnsi(const QByteArray& bytes, bool& exact);
+QString FromAnsi(const char* data, qsizetype size, bool& exact);
 // Whether the text survives a round trip through code page 932 unchanged.
 bool CanEncodeAnsi(const QString& text);
 

@@ -125,6 +125,22 @@ ListItem* ListItems::Add(const QString& key, const QString& text, int index) {
     return Insert(std::unique_ptr<ListItem>(new ListItem(this, key, text)), index);
 }
 
+qsizetype ListItems::KeyTable::numberOf(const QString& key) {
+    // At most nine digits, the first not a zero, after at least one other character.
+    qsizetype first = key.size();
+    while (first > 0 && key.size() - first < 10 && key[first - 1].isDigit() &&
+           key[first - 1].unicode() < 0x80)
+        --first;
+    const qsizetype digits = key.size() - first;
+    if (digits == 0 || digits > 9 || first == 0 || key[first] == QLatin1Char('0') ||
+        (key[first - 1].isDigit() && key[first - 1].unicode() < 0x80))
+        return -1;
+    qsizetype n = 0;
+    for (qsizetype i = first; i < key.size(); ++i)
+        n = n * 10 + (key[i].unicode() - '0');
+    return n;
+}
+
 size_t ListItems::KeyTable::slotOf(const QString& key) const {
     const size_t mask = slots_.size() - 1;
     size_t at = qHash(key, QHashSeed::globalSeed()) & mask;
@@ -133,10 +149,18 @@ size_t ListItems::KeyTable::slotOf(const QString& key) const {
     return at;
 }
 
+ListItem* ListItems::KeyTable::hashedValue(const QString& key) const {
+    return count_ == 0 ? nullptr : slots_[slotOf(key)];
+}
+
 ListItem* ListItems::KeyTable::value(const QString& key, ListItem* none) const {
-    if (count_ == 0)
-        return none;
-    ListItem* item = slots_[slotOf(key)];
+    if (numbered_ > 0) {
+        const qsizetype n = numberOf(key);
+        if (n >= 0 && size_t(n) < byNumber_.size() && byNumber_[size_t(n)] &&
+            byNumber_[size_t(n)]->key_ == key)
+            return byNumber_[size_t(n)];
+    }
+    ListItem* item = hashedValue(key);
     return item ? item : none;
 }
 
@@ -150,6 +174,23 @@ void ListItems::KeyTable::grow() {
 
 void ListItems::KeyTable::insert(const QString& key, ListItem* item) {
     Q_ASSERT(item && item->key_ == key);
+    const qsizetype n = numberOf(key);
+    // Numbers up to a few times the items': a list numbered from 1 and edited a while.
+    const size_t reach = 4 * (numbered_ + count_) + 1024;
+    if (n >= 0 && size_t(n) < reach) {
+        if (size_t(n) >= byNumber_.size())
+            byNumber_.resize(std::max(size_t(n) + 1, byNumber_.size() * 2), nullptr);
+        ListItem*& slot = byNumber_[size_t(n)];
+        if (!slot || slot->key_ == key) {
+            if (!slot) {
+                // The key may have been hashed while its number was another key's.
+                hashedRemove(key);
+                ++numbered_;
+            }
+            slot = item;
+            return;
+        }
+    }
     if ((count_ + 1) * 2 > slots_.size())
         grow();
     ListItem*& slot = slots_[slotOf(key)];
@@ -159,6 +200,19 @@ void ListItems::KeyTable::insert(const QString& key, ListItem* item) {
 }
 
 void ListItems::KeyTable::remove(const QString& key) {
+    if (numbered_ > 0) {
+        const qsizetype n = numberOf(key);
+        if (n >= 0 && size_t(n) < byNumber_.size() && byNumber_[size_t(n)] &&
+            byNumber_[size_t(n)]->key_ == key) {
+            byNumber_[size_t(n)] = nullptr;
+            --numbered_;
+            return;
+        }
+    }
+    hashedRemove(key);
+}
+
+void ListItems::KeyTable::hashedRemove(const QString& key) {
     if (count_ == 0)
         return;
     const size_t mask = slots_.size() - 1;
@@ -183,6 +237,8 @@ void ListItems::KeyTable::remove(const QString& key) {
 }
 
 void ListItems::KeyTable::clear() {
+    byNumber_ = {};
+    numbered_ = 0;
     slots_ = {};
     count_ = 0;
 }

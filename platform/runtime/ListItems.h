@@ -234,7 +234,10 @@ private:
     const ShownRows* shown_ = nullptr;
     // The items by key: a table of pointers alone, the key read from the item (what a
     // hash of keys and pointers would keep twice). Insert replaces the item of the same
-    // key, like a QHash's.
+    // key, like a QHash's. A key ending in a number (a text and a number without leading
+    // zeros, as "KEY@12"), when the number is not far beyond the items', is found by that
+    // number without a hash, one such key for each number; every other key by open
+    // addressing over the keys' hashes. A key is in one of the two only.
     class KeyTable {
     public:
         ListItem* value(const QString& key, ListItem* none = nullptr) const;
@@ -244,11 +247,17 @@ private:
         void clear();
 
     private:
+        // The number `key` ends in, or -1 where it ends in none.
+        static qsizetype numberOf(const QString& key);
         // The slot holding `key`, or the empty slot where it would go.
         size_t slotOf(const QString& key) const;
+        ListItem* hashedValue(const QString& key) const;
+        void hashedRemove(const QString& key);
         void grow();
-        std::vector<ListItem*> slots_; // a power of two in size, at most half of it used
-        size_t count_ = 0;
+        std::vector<ListItem*> byNumber_; // by the number its key ends in
+        size_t numbered_ = 0;             // items in byNumber_
+        std::vector<ListItem*> slots_;    // a power of two in size, at most half of it used
+        size_t count_ = 0;                // items in slots_
     };
     KeyTable byKey_;
     ListImages* icons_ = nullptr;

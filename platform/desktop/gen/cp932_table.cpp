@@ -1,13 +1,18 @@
-// Writes the table by which ToAnsi encodes text to code page 932: for every UTF-16 code
-// unit, the code the system's converter (iconv) gives it, kept only where decoding that
-// code gives the character back; 0xFFFF where there is none. Run at build time, so that
-// the program looks characters up instead of opening a converter for each text, and
-// still writes exactly the bytes iconv gives.
+// Writes the tables by which the program converts between text and code page 932, made
+// from the system's converter (iconv) at build time, so that the program looks codes up
+// instead of opening a converter for each text, and still gives exactly what iconv gives.
 //
-//   tanabx_cp932_table Cp932Table.inc
+//   tanabx_cp932_table Cp932Table.inc Cp932Decode.inc
 //
-// The output is the initialiser of a 65,536-entry array of 16-bit codes (a single byte
-// as its value, two bytes as lead * 256 + trail).
+// Cp932Table.inc, for ToAnsi: the initialiser of a 65,536-entry array of 16-bit codes,
+// for every UTF-16 code unit the code iconv gives it (a single byte as its value, two
+// bytes as lead * 256 + trail), kept only where decoding that code gives the character
+// back; 0xFFFF where there is none.
+//
+// Cp932Decode.inc, for FromAnsi: first 256 entries, the character each byte alone
+// decodes to (0xFFFD where it forms none), then 128 * 256 entries, for every lead byte
+// from 0x80 and every trail byte, the character the two decode to together, 0 where they
+// form none. Decoding takes two bytes together where they form a character, else one.
 
 #include <cerrno>
 #include <cstdio>
@@ -70,11 +75,38 @@ bool run(iconv_t cd, const std::string& in, std::string& out, OnInvalid onInvali
     return true;
 }
 
+constexpr unsigned NoUnit = 0xFFFFFFFF;
+
+// The one UTF-16 code unit `utf8` holds, or NoUnit where it holds none or more.
+unsigned codeUnitOf(const std::string& utf8) {
+    const auto b = [&](size_t i) { return unsigned(static_cast<unsigned char>(utf8[i])); };
+    if (utf8.size() == 1 && b(0) < 0x80)
+        return b(0);
+    if (utf8.size() == 2 && (b(0) & 0xE0) == 0xC0)
+        return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
+    if (utf8.size() == 3 && (b(0) & 0xF0) == 0xE0)
+        return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
+    return NoUnit;
+}
+
+// Written whole to a new name and renamed, so that a build cut short leaves no half
+// table behind.
+bool write(const char* path, const std::string& text) {
+    const std::string temp = std::string(path) + ".new";
+    FILE* out = std::fopen(temp.c_str(), "wb");
+    if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() ||
+        std::fclose(out) != 0 || std::rename(temp.c_str(), path) != 0) {
+        std::perror(path);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s output-file\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s encoding-table decoding-table\n", argv[0]);
         return 2;
     }
     const iconv_t encoder = iconv_open("CP932", "UTF-8");
@@ -95,13 +127,17 @@ int main(int argc, char* argv[]) {
             return size_t(0);
         });
     };
+    // Sets `formless` when some byte formed no character.
+    bool formless = false;
     auto decode = [&](const std::string& bytes, std::string& utf8) {
-        run(decoder, bytes, utf8, [](std::string& o, const char* at, size_t) {
+        formless = false;
+        run(decoder, bytes, utf8, [&formless](std::string& o, const char* at, size_t) {
             for (const auto& s : SingleBytes)
                 if (static_cast<unsigned char>(*at) == s.byte) {
                     o += s.utf8;
                     return size_t(1);
                 }
+            formless = true;
             o += "\xEF\xBF\xBD";
             return size_t(1);
         });
@@ -132,21 +168,55 @@ int main(int argc, char* argv[]) {
         std::snprintf(entry, sizeof entry, "0x%04X,%s", code, c % 16 == 15 ? "\n" : "");
         table += entry;
     }
-    iconv_close(encoder);
-    iconv_close(decoder);
     // Far fewer would mean a converter that is not the code page's.
     if (mapped < 7000) {
         std::fprintf(stderr, "iconv's CP932 maps only %d characters\n", mapped);
         return 1;
     }
-    // Written whole to a new name and renamed, so that a build cut short leaves no
-    // half table behind.
-    const std::string temp = std::string(argv[1]) + ".new";
-    FILE* out = std::fopen(temp.c_str(), "wb");
-    if (!out || std::fwrite(table.data(), 1, table.size(), out) != table.size() ||
-        std::fclose(out) != 0 || std::rename(temp.c_str(), argv[1]) != 0) {
-        std::perror(argv[1]);
+
+    // The decoding side: one character from each byte alone, and from each two bytes
+    // that form one together.
+    std::string decoding;
+    int pairs = 0;
+    int entries = 0;
+    auto add = [&](unsigned c) {
+        char entry[16];
+        std::snprintf(entry, sizeof entry, "0x%04X,%s", c, ++entries % 16 == 0 ? "\n" : "");
+        decoding += entry;
+    };
+    for (unsigned b = 0; b < 0x100; ++b) {
+        decode(std::string(1, char(b)), back);
+        const unsigned c = codeUnitOf(back);
+        // A byte alone gives one character of the BMP, or one replacement character.
+        if (c == NoUnit || (formless && c != 0xFFFD)) {
+            std::fprintf(stderr, "byte 0x%02X decodes to no single character\n", b);
+            return 1;
+        }
+        add(formless ? 0xFFFD : c);
+    }
+    for (unsigned lead = 0; lead < 0x100; ++lead) {
+        for (unsigned trail = 0; trail < 0x100; ++trail) {
+            decode(std::string{char(lead), char(trail)}, back);
+            unsigned c = formless ? NoUnit : codeUnitOf(back);
+            if (c == 0)
+                c = NoUnit;
+            if (lead < 0x80) {
+                if (c != NoUnit) {
+                    std::fprintf(stderr, "0x%02X%02X is one character\n", lead, trail);
+                    return 1;
+                }
+                continue;
+            }
+            if (c != NoUnit)
+                ++pairs;
+            add(c == NoUnit ? 0 : c);
+        }
+    }
+    iconv_close(encoder);
+    iconv_close(decoder);
+    if (pairs < 7000) {
+        std::fprintf(stderr, "iconv's CP932 decodes only %d double-byte codes\n", pairs);
         return 1;
     }
-    return 0;
+    return write(argv[1], table) && write(argv[2], decoding) ? 0 : 1;
 }
