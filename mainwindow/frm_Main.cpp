@@ -23,6 +23,7 @@
 #include "startup/VBM_Profile.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMenu>
@@ -195,6 +196,9 @@ void frm_Main::connectEvents() {
 }
 
 frm_Main::~frm_Main() {
+    // The application's signals (the focus moving as the window closes) would otherwise
+    // still reach this window while its bases are being destroyed.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
     if (statusOwner == this) {
         statusOwner = nullptr;
         SetStatusMessageSink({});
