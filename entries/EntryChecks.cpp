@@ -42,28 +42,52 @@ EntryChecks::EntryChecks(ListItems& items) : QObject(&items), items_(items) {
 
 void EntryChecks::Start(ListImages& icon32, ListImages& icon16, std::vector<Job> jobs,
                         size_t inList) {
+    Start(
+        icon32, icon16, jobs.size(), [&jobs](size_t i) { return std::move(jobs[i]); }, inList);
+}
+
+void EntryChecks::Start(ListImages& icon32, ListImages& icon16, size_t count,
+                        const std::function<Job(size_t)>& jobAt, size_t inList) {
     Forget();
     icon32_ = &icon32;
     icon16_ = &icon16;
-    started_ = jobs.size();
+    started_ = count;
     arrived_ = qMin(inList, started_);
     sinceProgress_.start();
     // Most answers of a list of files add a picture to each image list.
-    icon32.Reserve(icon32.Count() + int(qMin<size_t>(jobs.size(), ListImages::MaxImages)));
-    icon16.Reserve(icon16.Count() + int(qMin<size_t>(jobs.size(), ListImages::MaxImages)));
-    std::vector<std::pair<quint64, QString>> paths;
-    paths.reserve(jobs.size());
-    slots_.reserve(jobs.size());
-    for (Job& job : jobs) {
-        paths.emplace_back(nextTicket_++, job.path);
-        slots_.push_back({std::move(job), nullptr, false, false});
+    icon32.Reserve(icon32.Count() + int(qMin<size_t>(count, ListImages::MaxImages)));
+    icon16.Reserve(icon16.Count() + int(qMin<size_t>(count, ListImages::MaxImages)));
+    std::vector<QString> paths;
+    paths.reserve(count);
+    slots_.reserve(count);
+    const quint64 first = nextTicket_;
+    for (size_t i = 0; i < count; ++i) {
+        addSlot(jobAt(i));
+        paths.push_back(slots_.back().path);
     }
     outstanding_ = int(slots_.size());
-    checker_.SubmitAll(std::move(paths));
+    checker_.SubmitAll(first, std::move(paths));
     if (outstanding_ == 0)
         finishIfDone();
     else
         watchdog_->start();
+}
+
+void EntryChecks::addSlot(Job&& job) {
+    const quint64 ticket = nextTicket_++;
+    Slot& slot = slots_.emplace_back();
+    slot.path = std::move(job.path);
+    slot.kind = job.kind;
+    slot.again = job.again;
+    slot.number = job.number;
+    if (!job.key.isEmpty()) {
+        if (const qint32 number = EntryItemNumber(job.key); number > 0) {
+            slot.number = number;
+        } else {
+            slot.keyed = true;
+            keys_.insert(ticket, std::move(job.key));
+        }
+    }
 }
 
 void EntryChecks::Arrived(size_t count) {
@@ -98,8 +122,8 @@ void EntryChecks::Recheck(const ListItem& item) {
         return;
     if (slots_.empty())
         firstTicket_ = nextToApply_ = lastHeld_ = nextTicket_;
-    const quint64 ticket = nextTicket_++;
-    slots_.push_back({Job{item.Key(), RowPath(item), RowKind(item)}, nullptr, false, false});
+    const quint64 ticket = nextTicket_;
+    addSlot(Job{item.Key(), RowPath(item), RowKind(item)});
     ++outstanding_;
     checker_.Submit(ticket, RowPath(item));
     if (!watchdog_->isActive()) {
@@ -112,6 +136,7 @@ void EntryChecks::Forget() {
     checker_.CancelQueued();
     slots_.clear();
     slots_.shrink_to_fit();
+    keys_.clear();
     outstanding_ = held_ = 0;
     started_ = arrived_ = 0;
     firstTicket_ = nextToApply_ = lastHeld_ = nextTicket_;
@@ -141,8 +166,8 @@ void EntryChecks::answered(quint64 ticket, PathFacts&& facts) {
         return;
     if (ticket < nextToApply_) {
         // late: the answers after it have gone ahead
-        apply(slot.job, facts);
-        settle(slot);
+        apply(ticket, slot, facts);
+        settle(ticket, slot);
         return;
     }
     slot.facts = std::make_unique<PathFacts>(std::move(facts));
@@ -151,15 +176,16 @@ void EntryChecks::answered(quint64 ticket, PathFacts&& facts) {
     lastHeld_ = qMax(lastHeld_, ticket);
 }
 
-void EntryChecks::settle(Slot& slot) {
+void EntryChecks::settle(quint64 ticket, Slot& slot) {
     slot.done = true;
     if (slot.held) {
         slot.held = false;
         --held_;
     }
     slot.facts.reset();
-    slot.job.path = {};
-    slot.job.key = {};
+    slot.path = {};
+    if (slot.keyed)
+        keys_.remove(ticket);
     --outstanding_;
 }
 
@@ -176,8 +202,8 @@ void EntryChecks::applyHeld() {
         if (!slot.held && !slot.done)
             break;
         if (slot.held) {
-            apply(slot.job, *slot.facts);
-            settle(slot);
+            apply(nextToApply_, slot, *slot.facts);
+            settle(nextToApply_, slot);
             sinceProgress_.start();
             if (++applied % 128 == 0 && took.elapsed() >= SliceMs) {
                 ++nextToApply_;
@@ -192,32 +218,33 @@ void EntryChecks::applyHeld() {
     finishIfDone();
 }
 
-ListItem* EntryChecks::itemOf(const Job& job) const {
-    if (job.key.isEmpty()) {
+ListItem* EntryChecks::itemOf(quint64 ticket, const Slot& slot) const {
+    if (!slot.keyed) {
         // Most often still where it was put.
-        if (ListItem* item = items_.Item(job.number);
-            item && IsEntryItemKey(item->Key(), job.number))
+        if (ListItem* item = items_.Item(slot.number);
+            item && IsEntryItemKey(item->Key(), slot.number))
             return item;
-        return items_.Find(EntryItemKey(job.number));
+        return items_.Find(EntryItemKey(slot.number));
     }
-    if (ListItem* item = items_.Item(job.number); item && item->Key() == job.key)
+    const QString key = keys_.value(ticket);
+    if (ListItem* item = items_.Item(slot.number); item && item->Key() == key)
         return item;
-    return items_.Find(job.key);
+    return items_.Find(key);
 }
 
-void EntryChecks::apply(const Job& job, const PathFacts& facts) {
-    ListItem* item = itemOf(job);
-    if (!item || item->Pending() != !job.again || RowPath(*item) != job.path)
+void EntryChecks::apply(quint64 ticket, const Slot& slot, const PathFacts& facts) {
+    ListItem* item = itemOf(ticket, slot);
+    if (!item || item->Pending() != !slot.again || RowPath(*item) != slot.path)
         return; // deleted, edited or given its look otherwise meanwhile
-    const qint16 kind = KindFromFacts(job.path, job.kind, facts);
+    const qint16 kind = KindFromFacts(slot.path, slot.kind, facts);
     // Looked at again: an entry whose kind stays keeps its picture (and the image lists
     // do not grow at each look).
-    if (job.again && kind == RowKind(*item))
+    if (slot.again && kind == RowKind(*item))
         return;
     int image = 0;
     if (HasFileImage(kind)) {
         try {
-            image = AppendFileImage(*icon32_, *icon16_, job.path, facts);
+            image = AppendFileImage(*icon32_, *icon16_, slot.path, facts);
         } catch (const std::exception&) {
             image = PresetText;
         }
@@ -234,8 +261,8 @@ void EntryChecks::watch() {
         for (quint64 t = nextToApply_; t < end; ++t) {
             Slot& slot = slots_[size_t(t - firstTicket_)];
             if (slot.held) {
-                apply(slot.job, *slot.facts);
-                settle(slot);
+                apply(t, slot, *slot.facts);
+                settle(t, slot);
             }
         }
         nextToApply_ = qMax(nextToApply_, end);
@@ -283,6 +310,7 @@ void EntryChecks::finishIfDone() {
         return;
     slots_.clear();
     slots_.shrink_to_fit();
+    keys_.clear();
     started_ = arrived_ = 0;
     watchdog_->stop();
     if (!stalledFolder_.isEmpty()) {

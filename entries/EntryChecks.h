@@ -6,8 +6,10 @@
 // been given another path meanwhile takes no answer.
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,6 +46,10 @@ public:
     // and their answers wait for them.
     void Start(platform::ListImages& icon32, platform::ListImages& icon16, std::vector<Job> jobs,
                size_t inList = size_t(-1));
+    // The same for the `count` jobs that `jobAt` gives, by index, each asked for once, in
+    // order: a long list's jobs are never all held at once as jobs.
+    void Start(platform::ListImages& icon32, platform::ListImages& icon16, size_t count,
+               const std::function<Job(size_t)>& jobAt, size_t inList = size_t(-1));
     // The items of the first `count` jobs of the last Start are in the list now.
     void Arrived(size_t count);
     // Looks up the path of one item put back into the list while it is still pending (an
@@ -77,21 +83,28 @@ signals:
 private:
     // A job with its answer, which waits here for the answers before it (see applyHeld).
     // A slot is made for every entry of a list at once, an answer only for the few that
-    // wait: the facts are kept apart, and only while held.
+    // wait: the facts are kept apart, and only while held. A job's key is kept as the
+    // number of EntryItemKey, as every entry's is; any other key is kept in keys_.
     struct Slot {
-        Job job;
+        QString path;
         std::unique_ptr<platform::PathFacts> facts; // while held
-        bool held = false;
-        bool done = false;
+        qint32 number = 0; // Job::number, or the key's number for a job with a key
+        qint16 kind = 0;
+        bool again : 1 = false;
+        bool keyed : 1 = false; // its key is in keys_, its number is Job::number
+        bool held : 1 = false;
+        bool done : 1 = false;
     };
 
     explicit EntryChecks(platform::ListItems& items);
+    // Makes the slot of `job`, whose ticket is the next one.
+    void addSlot(Job&& job);
     void takeAnswers();
     void answered(quint64 ticket, platform::PathFacts&& facts);
     void applyHeld();
-    void apply(const Job& job, const platform::PathFacts& facts);
-    void settle(Slot& slot);
-    platform::ListItem* itemOf(const Job& job) const;
+    void apply(quint64 ticket, const Slot& slot, const platform::PathFacts& facts);
+    void settle(quint64 ticket, Slot& slot);
+    platform::ListItem* itemOf(quint64 ticket, const Slot& slot) const;
     // The ticket of the first job whose item is not in the list yet (past the last one
     // when all are).
     quint64 arrivedEnd() const;
@@ -108,6 +121,8 @@ private:
     // appended in list order, so an answer waits for those before it, unless they are
     // late (see watch()).
     std::vector<Slot> slots_;
+    // The keys of the jobs, by ticket, whose key is not EntryItemKey of a number.
+    QHash<quint64, QString> keys_;
     quint64 firstTicket_ = 1;
     // Of the slots, the first `started_` are the jobs of the last Start, of which the
     // first `arrived_` have their items in the list; those after them (Recheck) have.

@@ -60,6 +60,21 @@ bool IsEntryItemKey(const QString& key, qint32 number) {
     return number == 0;
 }
 
+qint32 EntryItemNumber(const QString& key) {
+    constexpr qsizetype prefix = 4;
+    if (key.size() <= prefix || key.size() > prefix + 10 ||
+        !key.startsWith(QLatin1String("KEY@")) || key[prefix] == QLatin1Char('0'))
+        return 0;
+    qint64 number = 0;
+    for (qsizetype i = prefix; i < key.size(); ++i) {
+        const char16_t c = key[i].unicode();
+        if (c < u'0' || c > u'9')
+            return 0;
+        number = number * 10 + (c - u'0');
+    }
+    return number <= std::numeric_limits<qint32>::max() ? qint32(number) : 0;
+}
+
 namespace {
 
 // What an item shows while its path is being looked up: the preset of the kind it was
@@ -111,17 +126,19 @@ void EntryListFill::startChecks() {
     // Every path is looked up on workers while the rest of the items go in: an answer
     // waits for its item to be in the list.
     checking_ = true;
-    std::vector<EntryChecks::Job> jobs;
-    jobs.reserve(read_.entries.size());
-    for (size_t i = 0; i < read_.entries.size(); ++i)
-        jobs.push_back(
-            {QString(), read_.entries[i].path, read_.entries[i].kind, false, qint32(i + 1)});
+    const std::vector<Entry>& entries = read_.entries; // none dropped yet (see More)
     EntryChecks::Of(state_.Items)
-        .Start(state_.Icon32, state_.Icon16, std::move(jobs), size_t(next_));
+        .Start(
+            state_.Icon32, state_.Icon16, entries.size(),
+            [&entries](size_t i) {
+                return EntryChecks::Job{QString(), entries[i].path, entries[i].kind, false,
+                                        qint32(i + 1)};
+            },
+            size_t(next_));
 }
 
 bool EntryListFill::More(int rows) {
-    const qsizetype count = qsizetype(read_.entries.size());
+    const qsizetype count = dropped_ + qsizetype(read_.entries.size());
     const qsizetype end = qMin(count, next_ + qsizetype(qMax(rows, 1)));
     if (next_ < end) {
         // From the second slice on, so that the first rows are drawn before any answer.
@@ -130,7 +147,7 @@ bool EntryListFill::More(int rows) {
         std::vector<std::unique_ptr<ListItem>> made;
         made.reserve(size_t(end - next_));
         for (qsizetype i = next_; i < end; ++i) {
-            const Entry& entry = read_.entries[size_t(i)];
+            const Entry& entry = read_.entries[size_t(i - dropped_)];
             std::unique_ptr<ListItem> item =
                 state_.Items.Make(EntryItemKey(qint32(i + 1)), entry.title);
             SetEntryLook(*item, entry.kind, pendingImage(entry.kind), state_.Icon32, state_.Icon16);
@@ -144,8 +161,23 @@ bool EntryListFill::More(int rows) {
         state_.LastItemNo = qint32(end);
         if (checking_)
             EntryChecks::Of(state_.Items).Arrived(size_t(end));
+        dropTaken();
     }
     return next_ < count;
+}
+
+void EntryListFill::dropTaken() {
+    // The entries already in the list are let go of once they are as many as those still
+    // to come (and the look-ups have theirs): a long list is not held twice over, as
+    // entries and as items, until its last slice is in.
+    const qsizetype taken = next_ - dropped_;
+    const qsizetype left = qsizetype(read_.entries.size()) - taken;
+    if (!checking_ || taken < left || taken < 4096)
+        return;
+    std::vector<Entry> rest(std::make_move_iterator(read_.entries.begin() + taken),
+                            std::make_move_iterator(read_.entries.end()));
+    read_.entries.swap(rest);
+    dropped_ = next_;
 }
 
 void EntryListFill::Finish() {

@@ -52,15 +52,20 @@ public:
     bool More(int rows);
     void Finish();
     // The items not in the list yet.
-    qsizetype Left() const { return finished_ ? 0 : qsizetype(read_.entries.size()) - next_; }
+    qsizetype Left() const {
+        return finished_ ? 0 : dropped_ + qsizetype(read_.entries.size()) - next_;
+    }
 
 private:
     void startChecks();
+    // Lets go of the entries in the list already, now and then.
+    void dropTaken();
 
     EntryListState state_;
     QString dataPath_;
     EntryFileRead read_;
-    qsizetype next_ = 0;
+    qsizetype next_ = 0;    // the entries in the list
+    qsizetype dropped_ = 0; // of them, those let go of: read_.entries begins with the next
     bool checking_ = false;
     bool finished_ = false;
 };
@@ -68,6 +73,8 @@ private:
 // The key of the item of entry `number` ("KEY@" and the number), and whether `key` is it.
 QString EntryItemKey(qint32 number);
 bool IsEntryItemKey(const QString& key, qint32 number);
+// The number whose EntryItemKey `key` is; 0 for any other key.
+qint32 EntryItemNumber(const QString& key);
 
 // The entries of the list in list order: title, kind and path (EntryRow.h).
 std::vector<Entry> EntriesOf(const platform::ListItems& items);

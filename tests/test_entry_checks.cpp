@@ -343,7 +343,7 @@ TEST_F(EntryChecksTest, LookUpsStillToAnswerHoldLittlePerEntry) {
     checks.Start(icon32, icon16, std::move(jobs), 0);
     const double perEntry = (inUse() - before) / count;
     RecordProperty("bytes_per_waiting_entry", QString::number(perEntry).toStdString());
-    EXPECT_LT(perEntry, 200.0);
+    EXPECT_LT(perEntry, 150.0);
     checks.Forget();
     held.release(path);
 }
