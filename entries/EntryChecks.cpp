@@ -57,16 +57,12 @@ void EntryChecks::Start(ListImages& icon32, ListImages& icon16, size_t count,
     // Most answers of a list of files add a picture to each image list.
     icon32.Reserve(icon32.Count() + int(qMin<size_t>(count, ListImages::MaxImages)));
     icon16.Reserve(icon16.Count() + int(qMin<size_t>(count, ListImages::MaxImages)));
-    std::vector<QString> paths;
-    paths.reserve(count);
     slots_.reserve(count);
-    const quint64 first = nextTicket_;
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count; ++i)
         addSlot(jobAt(i));
-        paths.push_back(slots_.back().path);
-    }
     outstanding_ = int(slots_.size());
-    checker_.SubmitAll(first, std::move(paths));
+    submitted_ = 0;
+    submit();
     if (outstanding_ == 0)
         finishIfDone();
     else
@@ -96,7 +92,23 @@ void EntryChecks::Arrived(size_t count) {
         return;
     arrived_ = count;
     sinceProgress_.start();
+    submit();
     applyHeld();
+}
+
+void EntryChecks::submit() {
+    // The look-ups run no further ahead of the items in the list than LeadJobs: answers
+    // that come before their items wait for them, and a long list's answers would pile
+    // up, each with its facts, while the list is still being filled.
+    const size_t end = arrived_ >= started_ ? started_ : qMin(started_, arrived_ + LeadJobs);
+    if (submitted_ >= end)
+        return;
+    std::vector<QString> paths;
+    paths.reserve(end - submitted_);
+    for (size_t i = submitted_; i < end; ++i)
+        paths.push_back(slots_[i].path);
+    checker_.SubmitAll(firstTicket_ + submitted_, std::move(paths));
+    submitted_ = end;
 }
 
 quint64 EntryChecks::arrivedEnd() const {
@@ -138,7 +150,7 @@ void EntryChecks::Forget() {
     slots_.shrink_to_fit();
     keys_.clear();
     outstanding_ = held_ = 0;
-    started_ = arrived_ = 0;
+    started_ = arrived_ = submitted_ = 0;
     firstTicket_ = nextToApply_ = lastHeld_ = nextTicket_;
     watchdog_->stop();
     resume_->stop();
@@ -311,7 +323,7 @@ void EntryChecks::finishIfDone() {
     slots_.clear();
     slots_.shrink_to_fit();
     keys_.clear();
-    started_ = arrived_ = 0;
+    started_ = arrived_ = submitted_ = 0;
     watchdog_->stop();
     if (!stalledFolder_.isEmpty()) {
         stalledFolder_.clear();

@@ -73,6 +73,8 @@ public:
     // How long answers are given to their items at a time before input and drawing
     // have their turn.
     static constexpr int SliceMs = 8;
+    // How many look-ups may run ahead of the items in the list.
+    static constexpr size_t LeadJobs = 16384;
 
 signals:
     // A look-up in `folder` has not answered for StallMs; the empty text once none is
@@ -99,6 +101,8 @@ private:
     explicit EntryChecks(platform::ListItems& items);
     // Makes the slot of `job`, whose ticket is the next one.
     void addSlot(Job&& job);
+    // Hands the checker the jobs of the last Start that may run now.
+    void submit();
     void takeAnswers();
     void answered(quint64 ticket, platform::PathFacts&& facts);
     void applyHeld();
@@ -128,6 +132,7 @@ private:
     // first `arrived_` have their items in the list; those after them (Recheck) have.
     size_t started_ = 0;
     size_t arrived_ = 0;
+    size_t submitted_ = 0; // of the jobs of the last Start, those handed to the checker
     int outstanding_ = 0;
     int held_ = 0;
     quint64 lastHeld_ = 0;

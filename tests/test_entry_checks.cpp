@@ -19,12 +19,14 @@
 #include "support/TempDir.h"
 #include "support/WindowFixture.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QSet>
 #include <QTimer>
+#include <atomic>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -247,6 +249,46 @@ TEST_F(EntryChecksTest, AnswersThatComeBeforeTheirItemsWaitForThem) {
         EXPECT_EQ(items().Item(i)->SubItems(1), QStringLiteral("ファイル")) << i;
     }
     ExpectImagesInStep(icon32, icon16);
+}
+
+TEST_F(EntryChecksTest, LookUpsRunNoFurtherAheadOfTheFillThanTheirLead) {
+    // A long list's answers would otherwise pile up, facts and all, while its items are
+    // still going in.
+    constexpr int inFirst = 20;
+    constexpr int lead = int(EntryChecks::LeadJobs);
+    constexpr int count = inFirst + lead + 500;
+    std::vector<Entry> entries;
+    for (int i = 1; i <= count; ++i)
+        entries.push_back(
+            {QStringLiteral("e%1").arg(i), 2, dir.file(QStringLiteral("x%1").arg(i))});
+    QByteArray bytes;
+    ASSERT_TRUE(FormatEntryFile(entries, bytes));
+    const QString list = dir.write("list.tbx", bytes);
+    std::atomic<int> looked{0};
+    PathChecker::SetCheck([&looked](const QString& path) {
+        ++looked;
+        return ProbePath(path);
+    });
+
+    EntryListFill fill(state, list, TakeEntryFile(list));
+    ASSERT_TRUE(fill.More(inFirst / 2));
+    ASSERT_TRUE(fill.More(inFirst / 2)); // the look-ups start with the second slice
+    QElapsedTimer waited;
+    waited.start();
+    while (looked.load() < inFirst + lead && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Given time to run further if they could.
+    while (waited.elapsed() < 300 || looked.load() < inFirst + lead)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(looked.load(), inFirst + lead);
+
+    EXPECT_FALSE(fill.More(count));
+    fill.Finish();
+    ASSERT_TRUE(WaitForEntryChecks(items()));
+    EXPECT_EQ(looked.load(), count);
+    for (int i : {1, inFirst + lead, count})
+        EXPECT_EQ(items().Item(i)->SubItems(1), QStringLiteral("リンク切れ")) << i;
+    PathChecker::SetCheck(nullptr);
 }
 
 TEST_F(EntryChecksTest, AnswersOutOfOrderLandOnTheirItemsAfterASortAndADelete) {
