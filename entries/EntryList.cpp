@@ -106,8 +106,46 @@ void LoadEntryList(EntryListState& s, const QString& dataPath, EntryFileRead rea
     fill.Finish();
 }
 
+namespace {
+
+// The item of entry `number` (1-based) as it shows until its path has been looked up.
+// Safe on any thread: it belongs to no list, and the image lists are not asked (the
+// presets are the first images of both).
+std::unique_ptr<ListItem> pendingItem(const Entry& entry, qint32 number) {
+    std::unique_ptr<ListItem> item = ListItems::Make(EntryItemKey(number), entry.title);
+    SetEntryLook(*item, entry.kind, pendingImage(entry.kind), PresetDataFile, PresetDataFile);
+    SetRowPath(*item, entry.path);
+    item->SetStoredBytes(PackEntryBytes(entry));
+    item->SetPending(true);
+    return item;
+}
+
+} // namespace
+
+EntryListRead ReadEntryList(const QString& path) {
+    EntryListRead read;
+    std::vector<std::unique_ptr<ListItem>>& items = read.items;
+    read.read = TakeEntryFile(
+        path, EntryTaker{[&items](size_t count) { items.reserve(count); },
+                         [&items](Entry&& entry) {
+                             items.push_back(pendingItem(entry, qint32(items.size() + 1)));
+                         }});
+    return read;
+}
+
 EntryListFill::EntryListFill(EntryListState& s, const QString& dataPath, EntryFileRead read)
-    : state_(s), dataPath_(dataPath), read_(std::move(read)) {
+    : EntryListFill(s, dataPath, [&read] {
+          EntryListRead made;
+          made.items.reserve(read.entries.size());
+          for (const Entry& entry : read.entries)
+              made.items.push_back(pendingItem(entry, qint32(made.items.size() + 1)));
+          read.entries = {};
+          made.read = std::move(read);
+          return made;
+      }()) {}
+
+EntryListFill::EntryListFill(EntryListState& s, const QString& dataPath, EntryListRead read)
+    : state_(s), dataPath_(dataPath), read_(std::move(read.read)), items_(std::move(read.items)) {
     EntryChecks::Of(s.Items).Forget();
     s.Items.Clear();
     bindImages(s, nullptr, nullptr);
@@ -116,7 +154,7 @@ EntryListFill::EntryListFill(EntryListState& s, const QString& dataPath, EntryFi
     bindImages(s, &s.Icon32, &s.Icon16);
     s.LastItemNo = 0;
     if (dataPath.isEmpty()) {
-        read_.entries.clear();
+        items_.clear();
         return;
     }
     RememberEntryFileRead(dataPath, read_);
@@ -126,58 +164,44 @@ void EntryListFill::startChecks() {
     // Every path is looked up on workers while the rest of the items go in: an answer
     // waits for its item to be in the list.
     checking_ = true;
-    const std::vector<Entry>& entries = read_.entries; // none dropped yet (see More)
+    const qsizetype inList = next_;
     EntryChecks::Of(state_.Items)
         .Start(
-            state_.Icon32, state_.Icon16, entries.size(),
-            [&entries](size_t i) {
-                return EntryChecks::Job{QString(), entries[i].path, entries[i].kind, false,
+            state_.Icon32, state_.Icon16, items_.size(),
+            [this, inList](size_t i) {
+                if (qsizetype(i) < inList)
+                    return EntryChecks::Job{QString(), std::move(firstSlice_[i].first),
+                                            firstSlice_[i].second, false, qint32(i + 1)};
+                const ListItem& item = *items_[i];
+                return EntryChecks::Job{QString(), RowPath(item), RowKind(item), false,
                                         qint32(i + 1)};
             },
             size_t(next_));
+    firstSlice_ = {};
 }
 
 bool EntryListFill::More(int rows) {
-    const qsizetype count = dropped_ + qsizetype(read_.entries.size());
+    const qsizetype count = qsizetype(items_.size());
     const qsizetype end = qMin(count, next_ + qsizetype(qMax(rows, 1)));
     if (next_ < end) {
-        // From the second slice on, so that the first rows are drawn before any answer.
-        if (next_ > 0 && !checking_ && !dataPath_.isEmpty())
+        // From the second slice on, so that the first rows are drawn before any answer
+        // (or with the one slice that is the whole list).
+        if (!checking_ && !dataPath_.isEmpty() && (next_ > 0 || end == count))
             startChecks();
         std::vector<std::unique_ptr<ListItem>> made;
         made.reserve(size_t(end - next_));
         for (qsizetype i = next_; i < end; ++i) {
-            const Entry& entry = read_.entries[size_t(i - dropped_)];
-            std::unique_ptr<ListItem> item =
-                state_.Items.Make(EntryItemKey(qint32(i + 1)), entry.title);
-            SetEntryLook(*item, entry.kind, pendingImage(entry.kind), state_.Icon32, state_.Icon16);
-            SetRowPath(*item, entry.path);
-            item->SetStoredBytes(PackEntryBytes(entry));
-            item->SetPending(true);
-            made.push_back(std::move(item));
+            if (!checking_)
+                firstSlice_.emplace_back(RowPath(*items_[size_t(i)]), RowKind(*items_[size_t(i)]));
+            made.push_back(std::move(items_[size_t(i)]));
         }
         state_.Items.Append(std::move(made));
         next_ = end;
         state_.LastItemNo = qint32(end);
         if (checking_)
             EntryChecks::Of(state_.Items).Arrived(size_t(end));
-        dropTaken();
     }
     return next_ < count;
-}
-
-void EntryListFill::dropTaken() {
-    // The entries already in the list are let go of once they are as many as those still
-    // to come (and the look-ups have theirs): a long list is not held twice over, as
-    // entries and as items, until its last slice is in.
-    const qsizetype taken = next_ - dropped_;
-    const qsizetype left = qsizetype(read_.entries.size()) - taken;
-    if (!checking_ || taken < left || taken < 4096)
-        return;
-    std::vector<Entry> rest(std::make_move_iterator(read_.entries.begin() + taken),
-                            std::make_move_iterator(read_.entries.end()));
-    read_.entries.swap(rest);
-    dropped_ = next_;
 }
 
 void EntryListFill::Finish() {
@@ -188,8 +212,8 @@ void EntryListFill::Finish() {
     if (dataPath_.isEmpty())
         return;
     if (!checking_)
-        startChecks(); // a list filled in one slice
-    std::vector<Entry>().swap(read_.entries);
+        startChecks(); // an empty list: every look-up has answered
+    std::vector<std::unique_ptr<ListItem>>().swap(items_);
     if (!read_.notice.isEmpty())
         MsgWarning(read_.notice);
     if (!read_.complete) {
