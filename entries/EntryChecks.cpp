@@ -97,11 +97,14 @@ void EntryChecks::Arrived(size_t count) {
 }
 
 void EntryChecks::submit() {
-    // The look-ups run no further ahead of the items in the list than LeadJobs: answers
-    // that come before their items wait for them, and a long list's answers would pile
-    // up, each with its facts, while the list is still being filled.
-    const size_t end = arrived_ >= started_ ? started_ : qMin(started_, arrived_ + LeadJobs);
-    if (submitted_ >= end)
+    // The look-ups run no further than LeadJobs ahead of the items in the list and of the
+    // answers given to their items: answers that come before their items wait for them,
+    // and a long list's answers would pile up, each with its facts, while the list is
+    // still being filled or the interface thread is busy.
+    const size_t applied = size_t(nextToApply_ - firstTicket_);
+    const size_t end = qMin(started_, qMin(arrived_, applied) + LeadJobs);
+    // Handed over a good part at a time, not an answer at a time.
+    if (submitted_ >= end || (end < started_ && end - submitted_ < LeadJobs / 4))
         return;
     std::vector<QString> paths;
     paths.reserve(end - submitted_);
@@ -227,6 +230,7 @@ void EntryChecks::applyHeld() {
     items_.EndQuiet();
     if (nextToApply_ < end && slots_[size_t(nextToApply_ - firstTicket_)].held)
         resume_->start();
+    submit();
     finishIfDone();
 }
 
@@ -280,6 +284,7 @@ void EntryChecks::watch() {
         nextToApply_ = qMax(nextToApply_, end);
         sinceProgress_.start();
         items_.EndQuiet();
+        submit();
         finishIfDone();
         if (outstanding_ == 0)
             return;

@@ -73,7 +73,8 @@ public:
     // How long answers are given to their items at a time before input and drawing
     // have their turn.
     static constexpr int SliceMs = 8;
-    // How many look-ups may run ahead of the items in the list.
+    // How many look-ups may run ahead of the items in the list, and of the answers given
+    // to their items.
     static constexpr size_t LeadJobs = 16384;
 
 signals:

@@ -27,10 +27,12 @@
 #include <QSet>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <mutex>
+#include <thread>
 
 using namespace platform;
 
@@ -256,7 +258,7 @@ TEST_F(EntryChecksTest, LookUpsRunNoFurtherAheadOfTheFillThanTheirLead) {
     // still going in.
     constexpr int inFirst = 20;
     constexpr int lead = int(EntryChecks::LeadJobs);
-    constexpr int count = inFirst + lead + 500;
+    constexpr int count = inFirst + 3 * lead;
     std::vector<Entry> entries;
     for (int i = 1; i <= count; ++i)
         entries.push_back(
@@ -275,15 +277,24 @@ TEST_F(EntryChecksTest, LookUpsRunNoFurtherAheadOfTheFillThanTheirLead) {
     ASSERT_TRUE(fill.More(inFirst / 2)); // the look-ups start with the second slice
     QElapsedTimer waited;
     waited.start();
-    while (looked.load() < inFirst + lead && waited.elapsed() < 20000)
+    while (looked.load() < lead && waited.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     // Given time to run further if they could.
-    while (waited.elapsed() < 300 || looked.load() < inFirst + lead)
+    while (waited.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(looked.load(), inFirst + lead);
+    EXPECT_GE(looked.load(), lead);
+    EXPECT_LE(looked.load(), inFirst + lead);
 
     EXPECT_FALSE(fill.More(count));
+    // Every item is in now, but the answers are not taken while the interface thread is
+    // busy: the look-ups stop again until they are.
+    const int before = looked.load();
     fill.Finish();
+    waited.restart();
+    while (looked.load() < before + lead / 4 && waited.elapsed() < 20000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LE(looked.load(), inFirst + 2 * lead);
     ASSERT_TRUE(WaitForEntryChecks(items()));
     EXPECT_EQ(looked.load(), count);
     for (int i : {1, inFirst + lead, count})
