@@ -42,26 +42,33 @@ EntryChecks::EntryChecks(ListItems& items) : QObject(&items), items_(items) {
 
 void EntryChecks::Start(ListImages& icon32, ListImages& icon16, std::vector<Job> jobs,
                         size_t inList) {
-    Start(
-        icon32, icon16, jobs.size(), [&jobs](size_t i) { return std::move(jobs[i]); }, inList);
+    Forget();
+    const size_t count = jobs.size();
+    jobs_ = std::move(jobs);
+    begin(icon32, icon16, count, inList);
 }
 
-void EntryChecks::Start(ListImages& icon32, ListImages& icon16, size_t count,
-                        const std::function<Job(size_t)>& jobAt, size_t inList) {
+void EntryChecks::StartList(ListImages& icon32, ListImages& icon16, size_t count,
+                            std::function<std::optional<Job>(size_t)> notInList, size_t inList) {
     Forget();
+    notInList_ = std::move(notInList);
+    fromList_ = true;
+    begin(icon32, icon16, count, inList);
+}
+
+void EntryChecks::begin(ListImages& icon32, ListImages& icon16, size_t count, size_t inList) {
     icon32_ = &icon32;
     icon16_ = &icon16;
     started_ = count;
     arrived_ = qMin(inList, started_);
+    if (arrived_ == started_)
+        notInList_ = nullptr;
+    nextTicket_ = firstTicket_ + count; // the start's tickets, their slots made later
     sinceProgress_.start();
     // Most answers of a list of files add a picture to each image list.
     icon32.Reserve(icon32.Count() + int(qMin<size_t>(count, ListImages::MaxImages)));
     icon16.Reserve(icon16.Count() + int(qMin<size_t>(count, ListImages::MaxImages)));
-    slots_.reserve(count);
-    for (size_t i = 0; i < count; ++i)
-        addSlot(jobAt(i));
-    outstanding_ = int(slots_.size());
-    submitted_ = 0;
+    outstanding_ = int(count);
     submit();
     if (outstanding_ == 0)
         finishIfDone();
@@ -70,7 +77,7 @@ void EntryChecks::Start(ListImages& icon32, ListImages& icon16, size_t count,
 }
 
 void EntryChecks::addSlot(Job&& job) {
-    const quint64 ticket = nextTicket_++;
+    const quint64 ticket = base_ + slots_.size();
     Slot& slot = slots_.emplace_back();
     slot.path = std::move(job.path);
     slot.kind = job.kind;
@@ -86,11 +93,49 @@ void EntryChecks::addSlot(Job&& job) {
     }
 }
 
+void EntryChecks::makeSlots(size_t count) {
+    count = qMin(count, started_);
+    for (; made_ < count; ++made_) {
+        const size_t i = made_;
+        std::optional<Job> job;
+        if (!fromList_) {
+            job = std::move(jobs_[i]);
+        } else if (i >= arrived_) {
+            if (notInList_)
+                job = notInList_(i);
+        } else {
+            // In the list already, and perhaps sorted, edited or deleted since.
+            const qint32 number = qint32(i + 1);
+            const ListItem* item = items_.Item(number);
+            if (!item || !IsEntryItemKey(item->Key(), number))
+                item = items_.Find(EntryItemKey(number));
+            if (item && item->Pending())
+                job = Job{QString(), RowPath(*item), RowKind(*item), false, number};
+        }
+        if (job) {
+            addSlot(std::move(*job));
+        } else {
+            addSlot(Job{QString(), QString(), 0, false, qint32(i + 1)});
+            settle(base_ + slots_.size() - 1, slots_.back()); // nothing to look up
+        }
+    }
+    if (made_ == started_)
+        std::vector<Job>().swap(jobs_);
+}
+
+EntryChecks::Slot* EntryChecks::slotOf(quint64 ticket) {
+    if (ticket < base_ || ticket - base_ >= slots_.size())
+        return nullptr;
+    return &slots_[size_t(ticket - base_)];
+}
+
 void EntryChecks::Arrived(size_t count) {
     count = qMin(count, started_);
     if (count <= arrived_)
         return;
     arrived_ = count;
+    if (arrived_ == started_)
+        notInList_ = nullptr; // the filler may be gone from now on
     sinceProgress_.start();
     submit();
     applyHeld();
@@ -101,21 +146,31 @@ void EntryChecks::submit() {
     // answers given to their items: answers that come before their items wait for them,
     // and a long list's answers would pile up, each with its facts, while the list is
     // still being filled or the interface thread is busy.
-    const size_t applied = size_t(nextToApply_ - firstTicket_);
+    const size_t applied = nextToApply_ > firstTicket_ ? size_t(nextToApply_ - firstTicket_) : 0;
     const size_t end = qMin(started_, qMin(arrived_, applied) + LeadJobs);
     // Handed over a good part at a time, not an answer at a time.
     if (submitted_ >= end || (end < started_ && end - submitted_ < LeadJobs / 4))
         return;
+    makeSlots(end);
+    // In runs of consecutive tickets: a job with nothing to look up is settled already.
     std::vector<QString> paths;
-    paths.reserve(end - submitted_);
-    for (size_t i = submitted_; i < end; ++i)
-        paths.push_back(slots_[i].path);
-    checker_.SubmitAll(firstTicket_ + submitted_, std::move(paths));
+    quint64 first = 0;
+    for (size_t i = submitted_; i <= end; ++i) {
+        const Slot* slot = i < end ? slotOf(firstTicket_ + i) : nullptr;
+        if (slot && !slot->done) {
+            if (paths.empty())
+                first = firstTicket_ + i;
+            paths.push_back(slot->path);
+        } else if (!paths.empty()) {
+            checker_.SubmitAll(first, std::move(paths));
+            paths = {};
+        }
+    }
     submitted_ = end;
 }
 
 quint64 EntryChecks::arrivedEnd() const {
-    return firstTicket_ + (arrived_ < started_ ? arrived_ : slots_.size());
+    return arrived_ < started_ ? firstTicket_ + arrived_ : base_ + slots_.size();
 }
 
 bool EntryChecks::CheckAgain() {
@@ -135,9 +190,11 @@ bool EntryChecks::CheckAgain() {
 void EntryChecks::Recheck(const ListItem& item) {
     if (!item.Pending() || !icon32_ || !icon16_)
         return;
-    if (slots_.empty())
-        firstTicket_ = nextToApply_ = lastHeld_ = nextTicket_;
-    const quint64 ticket = nextTicket_;
+    if (slots_.empty() && made_ == started_)
+        base_ = firstTicket_ = nextToApply_ = lastHeld_ = nextTicket_;
+    // After every job of the start, whose slots come first.
+    makeSlots(started_);
+    const quint64 ticket = nextTicket_++;
     addSlot(Job{item.Key(), RowPath(item), RowKind(item)});
     ++outstanding_;
     checker_.Submit(ticket, RowPath(item));
@@ -149,12 +206,14 @@ void EntryChecks::Recheck(const ListItem& item) {
 
 void EntryChecks::Forget() {
     checker_.CancelQueued();
-    slots_.clear();
-    slots_.shrink_to_fit();
+    std::deque<Slot>().swap(slots_);
     keys_.clear();
+    std::vector<Job>().swap(jobs_);
+    notInList_ = nullptr;
+    fromList_ = false;
     outstanding_ = held_ = 0;
-    started_ = arrived_ = submitted_ = 0;
-    firstTicket_ = nextToApply_ = lastHeld_ = nextTicket_;
+    started_ = arrived_ = made_ = submitted_ = 0;
+    base_ = firstTicket_ = nextToApply_ = lastHeld_ = nextTicket_;
     watchdog_->stop();
     resume_->stop();
     if (!stalledFolder_.isEmpty()) {
@@ -174,9 +233,10 @@ void EntryChecks::takeAnswers() {
 }
 
 void EntryChecks::answered(quint64 ticket, PathFacts&& facts) {
-    if (ticket < firstTicket_ || ticket - firstTicket_ >= slots_.size())
+    Slot* found = slotOf(ticket);
+    if (!found)
         return; // an answer to a list that has been loaded again since
-    Slot& slot = slots_[size_t(ticket - firstTicket_)];
+    Slot& slot = *found;
     if (slot.done || slot.held)
         return;
     if (ticket < nextToApply_) {
@@ -213,9 +273,10 @@ void EntryChecks::applyHeld() {
     const quint64 end = arrivedEnd();
     int applied = 0;
     while (nextToApply_ < end) {
-        Slot& slot = slots_[size_t(nextToApply_ - firstTicket_)];
-        if (!slot.held && !slot.done)
+        Slot* found = slotOf(nextToApply_);
+        if (!found || (!found->held && !found->done))
             break;
+        Slot& slot = *found;
         if (slot.held) {
             apply(nextToApply_, slot, *slot.facts);
             settle(nextToApply_, slot);
@@ -228,10 +289,21 @@ void EntryChecks::applyHeld() {
         ++nextToApply_;
     }
     items_.EndQuiet();
-    if (nextToApply_ < end && slots_[size_t(nextToApply_ - firstTicket_)].held)
+    if (const Slot* next = nextToApply_ < end ? slotOf(nextToApply_) : nullptr; next && next->held)
         resume_->start();
+    letGo();
     submit();
     finishIfDone();
+}
+
+void EntryChecks::letGo() {
+    // The slots before the next answer to give, whose own answers have been given.
+    while (!slots_.empty() && base_ < nextToApply_ && slots_.front().done) {
+        if (slots_.front().keyed)
+            keys_.remove(base_);
+        slots_.pop_front();
+        ++base_;
+    }
 }
 
 ListItem* EntryChecks::itemOf(quint64 ticket, const Slot& slot) const {
@@ -275,15 +347,16 @@ void EntryChecks::watch() {
         // Only those whose items are in the list.
         const quint64 end = qMin(lastHeld_ + 1, arrivedEnd());
         for (quint64 t = nextToApply_; t < end; ++t) {
-            Slot& slot = slots_[size_t(t - firstTicket_)];
-            if (slot.held) {
-                apply(t, slot, *slot.facts);
-                settle(t, slot);
+            Slot* slot = slotOf(t);
+            if (slot && slot->held) {
+                apply(t, *slot, *slot->facts);
+                settle(t, *slot);
             }
         }
         nextToApply_ = qMax(nextToApply_, end);
         sinceProgress_.start();
         items_.EndQuiet();
+        letGo();
         submit();
         finishIfDone();
         if (outstanding_ == 0)
@@ -325,10 +398,14 @@ void benchMark(const char* name) {
 void EntryChecks::finishIfDone() {
     if (outstanding_ > 0)
         return;
-    slots_.clear();
-    slots_.shrink_to_fit();
+    std::deque<Slot>().swap(slots_);
+    base_ = nextTicket_;
     keys_.clear();
-    started_ = arrived_ = submitted_ = 0;
+    std::vector<Job>().swap(jobs_);
+    notInList_ = nullptr;
+    fromList_ = false;
+    started_ = arrived_ = made_ = submitted_ = 0;
+    firstTicket_ = nextTicket_;
     watchdog_->stop();
     if (!stalledFolder_.isEmpty()) {
         stalledFolder_.clear();

@@ -9,8 +9,10 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/runtime/PathProbe.h"
@@ -46,10 +48,14 @@ public:
     // and their answers wait for them.
     void Start(platform::ListImages& icon32, platform::ListImages& icon16, std::vector<Job> jobs,
                size_t inList = size_t(-1));
-    // The same for the `count` jobs that `jobAt` gives, by index, each asked for once, in
-    // order: a long list's jobs are never all held at once as jobs.
-    void Start(platform::ListImages& icon32, platform::ListImages& icon16, size_t count,
-               const std::function<Job(size_t)>& jobAt, size_t inList = size_t(-1));
+    // The same for the `count` entries of a list being filled, the item of entry i + 1
+    // keyed EntryItemKey(i + 1), of which the first `inList` are in the list: a job is
+    // made only when its look-up is handed to the workers, from the item in the list
+    // (none when it is gone or no longer pending), or from `notInList(i)` while the item
+    // is yet to come (asked until every item has arrived, and not after; none when it
+    // gives none).
+    void StartList(platform::ListImages& icon32, platform::ListImages& icon16, size_t count,
+                   std::function<std::optional<Job>(size_t)> notInList, size_t inList);
     // The items of the first `count` jobs of the last Start are in the list now.
     void Arrived(size_t count);
     // Looks up the path of one item put back into the list while it is still pending (an
@@ -75,7 +81,7 @@ public:
     static constexpr int SliceMs = 8;
     // How many look-ups may run ahead of the items in the list, and of the answers given
     // to their items.
-    static constexpr size_t LeadJobs = 16384;
+    static constexpr size_t LeadJobs = 8192;
 
 signals:
     // A look-up in `folder` has not answered for StallMs; the empty text once none is
@@ -100,8 +106,16 @@ private:
     };
 
     explicit EntryChecks(platform::ListItems& items);
+    void begin(platform::ListImages& icon32, platform::ListImages& icon16, size_t count,
+               size_t inList);
     // Makes the slot of `job`, whose ticket is the next one.
     void addSlot(Job&& job);
+    // Makes the slots of the last Start's jobs up to `count`.
+    void makeSlots(size_t count);
+    // The slot of `ticket`: nullptr when it is not made yet, or let go of.
+    Slot* slotOf(quint64 ticket);
+    // Lets go of the slots whose answers have been given, with those before them.
+    void letGo();
     // Hands the checker the jobs of the last Start that may run now.
     void submit();
     void takeAnswers();
@@ -122,18 +136,28 @@ private:
     platform::PathChecker checker_;
     QTimer* watchdog_ = nullptr;
     QTimer* resume_ = nullptr; // applyHeld again, after a slice ran out of time
-    // The jobs of the last start, by ticket: slots_[ticket - firstTicket_]. Images are
-    // appended in list order, so an answer waits for those before it, unless they are
-    // late (see watch()).
-    std::vector<Slot> slots_;
+    // The jobs of the last start, then those of Recheck, by ticket: slots_[ticket -
+    // base_]. A slot is made when its look-up is handed to the workers, and let go of
+    // once its answer has been given and those before it too. Images are appended in
+    // list order, so an answer waits for those before it, unless they are late (see
+    // watch()).
+    std::deque<Slot> slots_;
+    quint64 base_ = 1;
     // The keys of the jobs, by ticket, whose key is not EntryItemKey of a number.
     QHash<quint64, QString> keys_;
-    quint64 firstTicket_ = 1;
-    // Of the slots, the first `started_` are the jobs of the last Start, of which the
-    // first `arrived_` have their items in the list; those after them (Recheck) have.
+    // The jobs of the last Start not made into slots yet (Start), or where those of
+    // items yet to come are made (StartList).
+    std::vector<Job> jobs_;
+    std::function<std::optional<Job>(size_t)> notInList_;
+    bool fromList_ = false;   // StartList: the jobs of items in the list are made from them
+    quint64 firstTicket_ = 1; // of the last Start's first job
+    // Of the last Start's jobs (tickets from firstTicket_), `started_` in all, of which
+    // the first `arrived_` have their items in the list, `made_` have their slots and
+    // `submitted_` are handed to the checker; the jobs of Recheck come after them.
     size_t started_ = 0;
     size_t arrived_ = 0;
-    size_t submitted_ = 0; // of the jobs of the last Start, those handed to the checker
+    size_t made_ = 0;
+    size_t submitted_ = 0;
     int outstanding_ = 0;
     int held_ = 0;
     quint64 lastHeld_ = 0;

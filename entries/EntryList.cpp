@@ -145,7 +145,8 @@ EntryListFill::EntryListFill(EntryListState& s, const QString& dataPath, EntryFi
       }()) {}
 
 EntryListFill::EntryListFill(EntryListState& s, const QString& dataPath, EntryListRead read)
-    : state_(s), dataPath_(dataPath), read_(std::move(read.read)), items_(std::move(read.items)) {
+    : state_(s), dataPath_(dataPath), read_(std::move(read.read)),
+      items_(std::make_shared<std::vector<std::unique_ptr<ListItem>>>(std::move(read.items))) {
     EntryChecks::Of(s.Items).Forget();
     s.Items.Clear();
     bindImages(s, nullptr, nullptr);
@@ -154,7 +155,7 @@ EntryListFill::EntryListFill(EntryListState& s, const QString& dataPath, EntryLi
     bindImages(s, &s.Icon32, &s.Icon16);
     s.LastItemNo = 0;
     if (dataPath.isEmpty()) {
-        items_.clear();
+        items_->clear();
         return;
     }
     RememberEntryFileRead(dataPath, read_);
@@ -164,37 +165,31 @@ void EntryListFill::startChecks() {
     // Every path is looked up on workers while the rest of the items go in: an answer
     // waits for its item to be in the list.
     checking_ = true;
-    const qsizetype inList = next_;
     EntryChecks::Of(state_.Items)
-        .Start(
-            state_.Icon32, state_.Icon16, items_.size(),
-            [this, inList](size_t i) {
-                if (qsizetype(i) < inList)
-                    return EntryChecks::Job{QString(), std::move(firstSlice_[i].first),
-                                            firstSlice_[i].second, false, qint32(i + 1)};
-                const ListItem& item = *items_[i];
+        .StartList(
+            state_.Icon32, state_.Icon16, items_->size(),
+            [items = std::weak_ptr(items_)](size_t i) -> std::optional<EntryChecks::Job> {
+                const auto held = items.lock();
+                if (!held || !(*held)[i])
+                    return std::nullopt;
+                const ListItem& item = *(*held)[i];
                 return EntryChecks::Job{QString(), RowPath(item), RowKind(item), false,
                                         qint32(i + 1)};
             },
             size_t(next_));
-    firstSlice_ = {};
 }
 
 bool EntryListFill::More(int rows) {
-    const qsizetype count = qsizetype(items_.size());
+    std::vector<std::unique_ptr<ListItem>>& items = *items_;
+    const qsizetype count = qsizetype(items.size());
     const qsizetype end = qMin(count, next_ + qsizetype(qMax(rows, 1)));
     if (next_ < end) {
         // From the second slice on, so that the first rows are drawn before any answer
         // (or with the one slice that is the whole list).
         if (!checking_ && !dataPath_.isEmpty() && (next_ > 0 || end == count))
             startChecks();
-        std::vector<std::unique_ptr<ListItem>> made;
-        made.reserve(size_t(end - next_));
-        for (qsizetype i = next_; i < end; ++i) {
-            if (!checking_)
-                firstSlice_.emplace_back(RowPath(*items_[size_t(i)]), RowKind(*items_[size_t(i)]));
-            made.push_back(std::move(items_[size_t(i)]));
-        }
+        std::vector<std::unique_ptr<ListItem>> made(std::make_move_iterator(items.begin() + next_),
+                                                    std::make_move_iterator(items.begin() + end));
         state_.Items.Append(std::move(made));
         next_ = end;
         state_.LastItemNo = qint32(end);
@@ -213,7 +208,7 @@ void EntryListFill::Finish() {
         return;
     if (!checking_)
         startChecks(); // an empty list: every look-up has answered
-    std::vector<std::unique_ptr<ListItem>>().swap(items_);
+    items_.reset();
     if (!read_.notice.isEmpty())
         MsgWarning(read_.notice);
     if (!read_.complete) {

@@ -67,7 +67,7 @@ public:
     bool More(int rows);
     void Finish();
     // The items not in the list yet.
-    qsizetype Left() const { return finished_ ? 0 : qsizetype(items_.size()) - next_; }
+    qsizetype Left() const { return finished_ ? 0 : qsizetype(items_->size()) - next_; }
 
 private:
     void startChecks();
@@ -75,11 +75,9 @@ private:
     EntryListState state_;
     QString dataPath_;
     EntryFileRead read_;
-    // The items of the read; those in the list already are null here.
-    std::vector<std::unique_ptr<platform::ListItem>> items_;
-    // The path and the kind of each item of the first slice, for the look-ups, which
-    // start with the second.
-    std::vector<std::pair<QString, qint16>> firstSlice_;
+    // The items of the read; those in the list already are null here. Shared with the
+    // look-ups of the items yet to come, which find them gone if the fill is.
+    std::shared_ptr<std::vector<std::unique_ptr<platform::ListItem>>> items_;
     qsizetype next_ = 0; // the items in the list
     bool checking_ = false;
     bool finished_ = false;

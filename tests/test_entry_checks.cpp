@@ -376,27 +376,29 @@ TEST_F(EntryChecksTest, LookUpsStillToAnswerHoldLittlePerEntry) {
     GTEST_SKIP() << "the sanitizers' allocator keeps no arena figures";
 #endif
 #endif
-    // Every entry of a list is waiting for its look-up at once; what waits with it is a
-    // job, the worker's copy of the path's handle and room for its pictures in both image
-    // lists, not an answer's worth of facts.
+    // Every entry of a long list is waiting for its look-up, none of its items in the
+    // list yet; what waits with each is room for its pictures in both image lists and,
+    // for the few whose look-ups are handed to the workers, a slot and the worker's copy
+    // of the path's handle: not a job, a slot or an answer's worth of facts for each.
     const QString path = dir.write("held.txt", "x");
     held.hold(path);
-    constexpr int count = 20000;
-    std::vector<EntryChecks::Job> jobs(count, EntryChecks::Job{QString(), path, 2});
-    for (int i = 0; i < count; ++i)
-        jobs[size_t(i)].number = i + 1;
+    constexpr int count = 100000;
     EntryChecks& checks = EntryChecks::Of(items());
-    // In use on this thread, the large blocks included; the jobs themselves are handed
-    // over and let go of inside.
+    // In use on this thread, the large blocks included.
     const auto inUse = [] {
         const struct mallinfo2 m = mallinfo2();
         return double(m.uordblks + m.hblkhd);
     };
-    const double before = inUse() - double(count * sizeof(EntryChecks::Job));
-    checks.Start(icon32, icon16, std::move(jobs), 0);
+    const double before = inUse();
+    checks.StartList(
+        icon32, icon16, count,
+        [&path](size_t i) {
+            return std::optional(EntryChecks::Job{QString(), path, 2, false, qint32(i + 1)});
+        },
+        0);
     const double perEntry = (inUse() - before) / count;
     RecordProperty("bytes_per_waiting_entry", QString::number(perEntry).toStdString());
-    EXPECT_LT(perEntry, 150.0);
+    EXPECT_LT(perEntry, 60.0);
     checks.Forget();
     held.release(path);
 }
