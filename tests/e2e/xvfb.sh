@@ -1,4 +1,4 @@
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034
 # An X server of our own for what drives the program from outside: the end-to-end suite
 # (through lib.sh) and the benchmarks (through bench/x_session.sh). Needs nothing but Xvfb
 # and xdpyinfo, and none of the suite's other helpers.
