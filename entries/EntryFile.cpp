@@ -583,8 +583,12 @@ EntryFileRead TakeEntryFile(const QString& path, const EntryTaker& taker) {
         read.error = file.errorString();
         return read;
     }
+    // The bytes are hashed while their fields are read.
+    std::future<platform::FileStamp> hashed =
+        std::async(std::launch::async, [&data] { return platform::StampOf(data); });
     QString dropped;
     parseInto(read, data, &dropped, taker);
+    platform::FileStamp stamp = hashed.get();
     if (!usable) {
         // What the file holds is partly the old list and partly the new one.
         read.error = QStringLiteral("前回の保存が途中で中断されたままです。");
@@ -594,7 +598,7 @@ EntryFileRead TakeEntryFile(const QString& path, const EntryTaker& taker) {
         read.error = dropped;
         return read;
     }
-    read.stamp = platform::StampOf(data);
+    read.stamp = std::move(stamp);
     if (const platform::FileIdentity after = platform::IdentityOfHandle(file.handle());
         after == before && after.size == data.size())
         read.stamp.identity = after;
