@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -224,11 +225,39 @@ void EntryChecks::Forget() {
 
 void EntryChecks::takeAnswers() {
     std::vector<PathChecker::Answer> answers = checker_.TakeAnswers();
+    // In list order, so that most are given to their items at once rather than held for
+    // those before them, a slice at a time as in applyHeld.
+    std::sort(answers.begin(), answers.end(),
+              [](const PathChecker::Answer& a, const PathChecker::Answer& b) {
+                  return a.ticket < b.ticket;
+              });
+    QElapsedTimer took;
+    took.start();
     // One change of the views for the whole batch.
     items_.BeginQuiet();
-    for (PathChecker::Answer& a : answers)
-        answered(a.ticket, std::move(a.facts));
-    applyHeld();
+    const quint64 end = arrivedEnd();
+    int applied = 0;
+    bool inTime = true;
+    for (PathChecker::Answer& a : answers) {
+        Slot* slot =
+            a.ticket == nextToApply_ && a.ticket < end && inTime ? slotOf(a.ticket) : nullptr;
+        if (!slot || slot->done || slot->held) {
+            answered(a.ticket, std::move(a.facts));
+            continue;
+        }
+        apply(a.ticket, *slot, a.facts);
+        settle(a.ticket, *slot);
+        ++nextToApply_;
+        sinceProgress_.start();
+        if (++applied % 128 == 0 && took.elapsed() >= SliceMs)
+            inTime = false;
+    }
+    if (inTime) {
+        applyHeld();
+    } else {
+        letGo();
+        resume_->start();
+    }
     items_.EndQuiet();
 }
 
