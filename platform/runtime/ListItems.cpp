@@ -17,55 +17,52 @@
 namespace platform {
 
 // A list holds one item per entry: what makes it larger shows on every long list.
-static_assert(sizeof(void*) != 8 || sizeof(ListItem) <= 120);
+static_assert(sizeof(void*) != 8 || sizeof(ListItem) <= 104);
 static_assert(ListImages::MaxImages <= std::numeric_limits<qint16>::max());
 
 namespace {
 
-// The texts numbered keys begin with ("KEY@" of "KEY@12"), each kept once for the
-// process, so that an item holds a number for it. A text once here stays, under the same
-// number: a key is always kept in the same form. Short texts only, and a bounded number
-// of them; a key of any other is kept as its text.
-class KeyPrefixes {
+// Texts that many items hold the same, each kept once for the process, so that an item
+// holds a number for it (1 to Max). A text once here stays, under the same number: the
+// form an item keeps a text in depends on the text alone. Short texts only, and a bounded
+// number of them; an item keeps any other text as its own. Read without a lock: a text
+// once given a number never changes.
+template <int Max, qsizetype MaxLength> class SharedTexts {
 public:
-    static constexpr int Max = 512;
-    static constexpr qsizetype MaxLength = 32;
-
-    // The number (1 to Max) of `prefix`, given it here if it has none; 0 when it is too
-    // long or every number is given.
-    quint16 numberOf(QStringView prefix) {
-        if (prefix.size() > MaxLength)
+    // The number of `text`, given it here (as `whole`, when given, shared instead of
+    // copied) if it has none; 0 when it is empty or too long, or every number is given.
+    quint16 numberOf(QStringView text, const QString* whole = nullptr) {
+        if (text.isEmpty() || text.size() > MaxLength)
             return 0;
-        // Most keys begin as the one before did.
-        const int last = last_.load(std::memory_order_relaxed);
-        if (last > 0 && QStringView(texts_[last - 1]) == prefix)
+        // Most items are given the text the one before was.
+        const int last = last_.load(std::memory_order_acquire);
+        if (last > 0 && QStringView(texts_[last - 1]) == text)
             return quint16(last);
         const int known = count_.load(std::memory_order_acquire);
-        if (const int at = find(prefix, 0, known))
+        if (const int at = find(text, 0, known))
             return remember(at);
         const std::lock_guard lock(mutex_);
         const int count = count_.load(std::memory_order_relaxed);
-        if (const int at = find(prefix, known, count))
+        if (const int at = find(text, known, count))
             return remember(at);
         if (count == Max)
             return 0;
-        texts_[count] = prefix.toString();
+        texts_[count] = whole ? *whole : text.toString();
         count_.store(count + 1, std::memory_order_release);
         return remember(count + 1);
     }
 
-    // Read without a lock: a text once given a number never changes.
     const QString& text(quint16 number) const { return texts_[number - 1]; }
 
 private:
-    int find(QStringView prefix, int from, int to) const {
+    int find(QStringView text, int from, int to) const {
         for (int i = from; i < to; ++i)
-            if (QStringView(texts_[i]) == prefix)
+            if (QStringView(texts_[i]) == text)
                 return i + 1;
         return 0;
     }
     quint16 remember(int number) {
-        last_.store(number, std::memory_order_relaxed);
+        last_.store(number, std::memory_order_release);
         return quint16(number);
     }
 
@@ -75,10 +72,26 @@ private:
     QString texts_[Max];
 };
 
+// What numbered keys begin with ("KEY@" of "KEY@12").
+constexpr qsizetype MaxKeyPrefix = 32;
+using KeyPrefixes = SharedTexts<512, MaxKeyPrefix>;
+// The texts of the kind column: a handful in a list.
+using KindTexts = SharedTexts<1024, 64>;
+
+// Never destroyed: an item may outlive any static object.
 KeyPrefixes& keyPrefixes() {
-    // Never destroyed: an item may outlive any static object.
     static KeyPrefixes* const prefixes = new KeyPrefixes;
     return *prefixes;
+}
+
+KindTexts& kindTexts() {
+    static KindTexts* const texts = new KindTexts;
+    return *texts;
+}
+
+const QString& noText() {
+    static const QString none;
+    return none;
 }
 
 // Whether `digits` are `number` (at least 1) written without leading zeros.
@@ -116,6 +129,15 @@ ListItem::ListItem(ListItems* owner, QString key, QString text)
         key.squeeze();
     extra_ = new Extra;
     extra_->key = std::move(key);
+}
+
+const QString& ListItem::kindText() const {
+    return kind_ != 0 ? kindTexts().text(kind_) : extra_ ? extra_->kind : noText();
+}
+
+void ListItem::dropEmptyExtra() {
+    if (extra_ && extra_->bytes.isEmpty() && extra_->key.isEmpty() && extra_->kind.isEmpty())
+        extra_.reset();
 }
 
 QString ListItem::Key() const {
@@ -170,7 +192,7 @@ size_t ListItem::keyHash(size_t seed) const {
         return qHash(QStringView(extra_ ? extra_->key : QString()), seed);
     // The text made on the stack: no allocation.
     const QString& prefix = keyPrefixes().text(keyPrefix_);
-    QChar key[KeyPrefixes::MaxLength + 10];
+    QChar key[MaxKeyPrefix + 10];
     std::copy_n(prefix.constData(), prefix.size(), key);
     qsizetype end = prefix.size();
     for (quint32 n = keyNumber_; n > 0; n /= 10)
@@ -182,7 +204,7 @@ size_t ListItem::keyHash(size_t seed) const {
 }
 
 QString ListItem::SubItems(int index) const {
-    return index == 1 || index == 2 ? sub_[index - 1] : QString();
+    return index == 1 ? kindText() : index == 2 ? path_ : QString();
 }
 
 void ListItem::SetText(const QString& text) {
@@ -198,13 +220,27 @@ void ListItem::SetText(const QString& text) {
 void ListItem::SetSubItems(int index, const QString& text) {
     if (index != 1 && index != 2)
         throw RuntimeError("Invalid sub-item index");
-    if (text != sub_[index - 1]) {
+    if (text != (index == 1 ? kindText() : path_)) {
         if (index == 2)
             sortKeys_.reset();
         if (owner_)
             ++owner_->version_;
     }
-    sub_[index - 1] = text;
+    if (index == 2) {
+        path_ = text;
+    } else {
+        kind_ = kindTexts().numberOf(text, &text);
+        if (kind_ != 0 || text.isEmpty()) {
+            if (extra_ && !extra_->kind.isEmpty()) {
+                extra_->kind.clear();
+                dropEmptyExtra();
+            }
+        } else {
+            if (!extra_)
+                extra_ = new Extra;
+            extra_->kind = text;
+        }
+    }
     changed(index, index);
 }
 
@@ -214,8 +250,11 @@ const QByteArray& ListItem::StoredBytes() const {
 }
 
 void ListItem::SetStoredBytes(QByteArray bytes) {
-    if (bytes.isEmpty() && (!extra_ || extra_->key.isEmpty())) {
-        extra_.reset();
+    if (bytes.isEmpty()) {
+        if (extra_ && !extra_->bytes.isEmpty()) {
+            extra_->bytes.clear();
+            dropEmptyExtra();
+        }
         return;
     }
     if (!extra_)
@@ -787,7 +826,7 @@ std::shared_ptr<SortJob> ListItems::PrepareSort(int column, bool descending,
         std::vector<int> textOf;
         textOf.reserve(items_.size());
         for (const auto& item : items_)
-            textOf.push_back(textIndex(item->sub_[0]));
+            textOf.push_back(textIndex(item->kindText()));
         const QStringList unsorted = texts;
         std::stable_sort(texts.begin(), texts.end(), [&](const QString& a, const QString& b) {
             return collator.compare(a, b) < 0;
@@ -824,7 +863,7 @@ std::shared_ptr<SortJob> ListItems::PrepareSort(int column, bool descending,
             const ListItem& ahead = *items_[i + Ahead / 2];
             if (ahead.sortKeys_)
                 __builtin_prefetch(ahead.sortKeys_.data());
-            const QString& text = which == 0 ? ahead.text_ : ahead.sub_[1];
+            const QString& text = which == 0 ? ahead.text_ : ahead.path_;
             if (!text.isEmpty())
                 __builtin_prefetch(text.constData());
         }
@@ -836,7 +875,7 @@ std::shared_ptr<SortJob> ListItems::PrepareSort(int column, bool descending,
         job->present.push_back(has);
         if (!has) {
             job->missing.push_back(i);
-            job->texts.push_back(which == 0 ? item.text_ : item.sub_[1]);
+            job->texts.push_back(which == 0 ? item.text_ : item.path_);
         }
     }
     return job;
@@ -979,7 +1018,7 @@ const QString& ListItems::Folded(const ListItem& item, int which) const {
         item.sortKeys_ = QExplicitlySharedDataPointer(new ListItem::SortKeys);
     std::optional<QString>& folded = item.sortKeys_->folded[which];
     if (!folded) {
-        const QString& text = which == 0 ? item.text_ : item.sub_[1];
+        const QString& text = which == 0 ? item.text_ : item.path_;
         folded.emplace(fold_ ? fold_(text) : text);
     }
     return *folded;
@@ -1181,7 +1220,9 @@ QVariant ListItems::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
     case Qt::DisplayRole: {
-        const QString& text = index.column() == 0 ? item->Text() : item->sub_[index.column() - 1];
+        const QString& text = index.column() == 0   ? item->Text()
+                              : index.column() == 1 ? item->kindText()
+                                                    : item->path_;
         return text.size() > DisplayLimit ? text.left(DisplayLimit) : text;
     }
     case Qt::DecorationRole:

@@ -70,6 +70,9 @@ private:
     qsizetype keyNumber() const;
     // The key's hash, as qHash of its text.
     size_t keyHash(size_t seed) const;
+    // SubItems(1), kept where it is shared by the items that show it.
+    const QString& kindText() const;
+    void dropEmptyExtra();
 
     // What is made of the title and the path for sorting and filtering: their collation
     // keys, each made when the list is first sorted by it, and their folded forms, made
@@ -79,25 +82,29 @@ private:
         std::optional<QCollatorSortKey> of[2];
         std::optional<QString> folded[2];
     };
-    // What few items have, held apart: the stored bytes, and a key not of the numbered
-    // form (in a list filled by the entry file's reader, none).
+    // What few items have, held apart: the stored bytes, a key not of the numbered form
+    // and a kind text not among the shared ones (in a list filled by the entry file's
+    // reader, neither of the two).
     struct Extra : QSharedData {
         QByteArray bytes;
         QString key;
+        QString kind;
     };
 
-    // Laid out to keep the item small (120 bytes on 64-bit, a 128-byte malloc chunk): a
+    // Laid out to keep the item small (96 bytes on 64-bit, a 112-byte malloc chunk): a
     // list holds one per entry, each an allocation of its own.
     ListItems* owner_;
     mutable QExplicitlySharedDataPointer<SortKeys> sortKeys_;
     QSharedDataPointer<Extra> extra_;
     QString text_;
-    QString sub_[2];
+    QString path_; // SubItems(2)
     // A numbered key: the number it ends in, and what comes before it, as the number of
     // that text among the texts numbered keys begin with (0: the key is extra_'s, or empty).
     quint32 keyNumber_ = 0;
     int row_ = 0;
     quint16 keyPrefix_ = 0;
+    // SubItems(1) as the number of a text shared by items (0: extra_'s, or empty).
+    quint16 kind_ = 0;
     qint16 icon_ = 0;
     qint16 smallIcon_ = 0;
     qint16 tag_ = 0;
