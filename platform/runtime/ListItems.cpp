@@ -870,7 +870,7 @@ std::shared_ptr<SortJob> ListItems::PrepareSort(int column, bool descending,
         ListItem& item = *items_[i];
         if (!item.sortKeys_)
             item.sortKeys_ = QExplicitlySharedDataPointer(new ListItem::SortKeys);
-        const bool has = item.sortKeys_->of[which].has_value();
+        const bool has = item.sortKeys_->hasKey(which);
         job->blocks.push_back(item.sortKeys_);
         job->present.push_back(has);
         if (!has) {
@@ -890,7 +890,7 @@ void ListItems::OrderSort(SortJob& job) {
         for (size_t i = 0; i < job.blocks.size(); ++i) {
             if ((i & 4095) == 0 && job.cancelled)
                 return;
-            job.blocks[i]->of[1 - job.which].reset();
+            job.blocks[i]->dropKey(1 - job.which);
         }
     }
     const size_t n = job.items.size();
@@ -948,7 +948,7 @@ void ListItems::OrderSort(SortJob& job) {
     };
     std::vector<Keyed> keyed(n);
     for (size_t i = 0; i < n; ++i)
-        keyed[i] = {job.present[i] ? &*job.blocks[i]->of[which] : nullptr, int(i)};
+        keyed[i] = {job.present[i] ? &job.blocks[i]->key(which) : nullptr, int(i)};
     for (size_t j = 0; j < count; ++j)
         keyed[job.missing[j]].key = &*job.made[j];
     size_t compared = 0;
@@ -981,9 +981,9 @@ bool ListItems::ApplySort(SortJob& job) {
         for (size_t j = 0; j < job.missing.size(); ++j) {
             if (j + 16 < job.missing.size())
                 __builtin_prefetch(job.blocks[job.missing[j + 16]].data());
-            std::optional<QCollatorSortKey>& slot = job.blocks[job.missing[j]]->of[which];
-            if (!slot)
-                slot = std::move(job.made[j]);
+            ListItem::SortKeys& block = *job.blocks[job.missing[j]];
+            if (!block.hasKey(which) && job.made[j])
+                block.setKey(which, std::move(*job.made[j]));
         }
     if (job.version != version_)
         return false;
@@ -1009,19 +1009,22 @@ void ListItems::SetFold(std::function<QString(const QString&)> fold) {
     fold_ = std::move(fold);
     for (const auto& item : items_)
         if (item->sortKeys_)
-            for (std::optional<QString>& folded : item->sortKeys_->folded)
-                folded.reset();
+            for (int which : {0, 1}) {
+                item->sortKeys_->folded[which] = QString();
+                item->sortKeys_->hasFolded[which] = false;
+            }
 }
 
 const QString& ListItems::Folded(const ListItem& item, int which) const {
     if (!item.sortKeys_)
         item.sortKeys_ = QExplicitlySharedDataPointer(new ListItem::SortKeys);
-    std::optional<QString>& folded = item.sortKeys_->folded[which];
-    if (!folded) {
+    ListItem::SortKeys& block = *item.sortKeys_;
+    if (!block.hasFolded[which]) {
         const QString& text = which == 0 ? item.text_ : item.path_;
-        folded.emplace(fold_ ? fold_(text) : text);
+        block.folded[which] = fold_ ? fold_(text) : text;
+        block.hasFolded[which] = true;
     }
-    return *folded;
+    return block.folded[which];
 }
 
 void ListItems::sortBy(const std::function<bool(const ListItem&, const ListItem&)>& less) {

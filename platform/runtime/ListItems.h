@@ -78,10 +78,45 @@ private:
     // keys, each made when the list is first sorted by it, and their folded forms, made
     // when a text filter first looks at the item. Dropped when either text changes;
     // copies share them until then.
+    // Laid out to keep it small (72 bytes on 64-bit): each flag a byte of its own, as
+    // a sort's worker drops the keys of one column while the filter's threads make the
+    // folded forms of the same items.
     struct SortKeys : QSharedData {
-        std::optional<QCollatorSortKey> of[2];
-        std::optional<QString> folded[2];
+        SortKeys() {}
+        SortKeys(const SortKeys&) = delete;
+        SortKeys& operator=(const SortKeys&) = delete;
+        ~SortKeys() {
+            dropKey(0);
+            dropKey(1);
+        }
+        bool hasKey(int which) const { return hasKey_[which]; }
+        const QCollatorSortKey& key(int which) const { return keys_[which]; }
+        void setKey(int which, QCollatorSortKey&& key) {
+            dropKey(which);
+            new (&keys_[which]) QCollatorSortKey(std::move(key));
+            hasKey_[which] = true;
+        }
+        void dropKey(int which) {
+            if (hasKey_[which]) {
+                keys_[which].~QCollatorSortKey();
+                hasKey_[which] = false;
+            }
+        }
+
+    private:
+        // keys_[i] is there while hasKey_[i] is set.
+        bool hasKey_[2] = {};
+
+    public:
+        bool hasFolded[2] = {};
+        QString folded[2];
+
+    private:
+        union {
+            QCollatorSortKey keys_[2];
+        };
     };
+    static_assert(sizeof(void*) != 8 || sizeof(SortKeys) <= 72);
     // What few items have, held apart: the stored bytes, a key not of the numbered form
     // and a kind text not among the shared ones (in a list filled by the entry file's
     // reader, neither of the two).
