@@ -4,15 +4,13 @@
 # installed on the machine can be started on it (without a bus, Qt's look-up of a global
 # menu bar first tries to start one and waits for that to fail). Sets xvfb_pid, bus_pid
 # and session_bus; the caller's clean-up stops them.
+
+# shellcheck source=tests/e2e/xvfb.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/xvfb.sh"
+
 bench_session() {
-    local work=$1 number i
-    mkfifo "$work/displayfd"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/displayfd" \
-        >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    read -r -t 20 number <"$work/displayfd" || { echo "Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=":$number"
-    for ((i = 0; i < 100; i++)); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    local work=$1
+    start_xvfb "$work/displayfd" "$work/xvfb.log" || { echo "$xvfb_failure" >&2; exit 1; }
 
     mkdir -p "$work/home/runtime"
     chmod 700 "$work/home/runtime"

@@ -5,25 +5,15 @@
 // and for random bytes.
 
 #include "platform/desktop/Cp932.h"
+#include "support/IconvCp932.h"
 
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
-#include <cerrno>
-#include <iconv.h>
 
 using namespace platform;
 
 namespace {
-
-constexpr struct {
-    char byte;
-    const char* utf8;
-} Singles[] = {{'\x80', "\xC2\x80"},
-               {'\xA0', "\xEF\xA3\xB0"},
-               {'\xFD', "\xEF\xA3\xB1"},
-               {'\xFE', "\xEF\xA3\xB2"},
-               {'\xFF', "\xEF\xA3\xB3"}};
 
 // The decoder as it was: what the tables must give.
 class IconvDecoder {
@@ -39,8 +29,8 @@ public:
     QString FromAnsi(const QByteArray& bytes, bool& exact) {
         bool formless = false;
         QByteArray utf8;
-        run(from_, bytes, utf8, [&formless](QByteArray& out, const char* at, size_t) {
-            for (const auto& s : Singles)
+        IconvConvert(from_, bytes, utf8, [&formless](QByteArray& out, const char* at, size_t) {
+            for (const auto& s : IconvMissingSingles)
                 if (*at == s.byte) {
                     out.append(s.utf8);
                     return size_t(1);
@@ -51,50 +41,12 @@ public:
         });
         const QString text = QString::fromUtf8(utf8);
         QByteArray again;
-        exact = !formless &&
-                run(to_, text.toUtf8(), again,
-                    [](QByteArray& out, const char* at, size_t left) {
-                        for (const auto& s : Singles) {
-                            const size_t n = qstrlen(s.utf8);
-                            if (left >= n && qstrncmp(s.utf8, at, n) == 0) {
-                                out.append(s.byte);
-                                return n;
-                            }
-                        }
-                        return size_t(0);
-                    }) &&
+        exact = !formless && IconvConvert(to_, text.toUtf8(), again, AppendMissingSingle) &&
                 again == bytes;
         return text;
     }
 
 private:
-    // Converts all of `in`; on an invalid or cut-short sequence onInvalid appends what
-    // stands for the input there and returns how many bytes it took, 0 to fail.
-    template <typename OnInvalid>
-    static bool run(iconv_t cd, const QByteArray& in, QByteArray& out, OnInvalid onInvalid) {
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        out.clear();
-        char* src = const_cast<char*>(in.constData());
-        size_t left = size_t(in.size());
-        while (left > 0) {
-            char buffer[256];
-            char* dst = buffer;
-            size_t room = sizeof buffer;
-            const size_t r = iconv(cd, &src, &left, &dst, &room);
-            out.append(buffer, dst - buffer);
-            if (r != size_t(-1))
-                break;
-            if (errno == E2BIG)
-                continue;
-            const size_t took = onInvalid(out, src, left);
-            if (took == 0)
-                return false;
-            src += took;
-            left -= took;
-        }
-        return true;
-    }
-
     iconv_t from_;
     iconv_t to_;
 };

@@ -5,14 +5,12 @@
 // random texts.
 
 #include "platform/desktop/Cp932.h"
+#include "support/IconvCp932.h"
 
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
 #include <algorithm>
-#include <cerrno>
-#include <iconv.h>
-#include <string>
 
 using namespace platform;
 
@@ -31,52 +29,12 @@ public:
             out = text.toLatin1();
             return true;
         }
-        if (!encode(text.toUtf8(), out))
+        if (!IconvConvert(cd_, text.toUtf8(), out, AppendMissingSingle))
             return false;
         return FromAnsi(out) == text;
     }
 
 private:
-    bool encode(const QByteArray& utf8, QByteArray& out) {
-        static constexpr struct {
-            char byte;
-            const char* utf8;
-        } singles[] = {{'\x80', "\xC2\x80"},
-                       {'\xA0', "\xEF\xA3\xB0"},
-                       {'\xFD', "\xEF\xA3\xB1"},
-                       {'\xFE', "\xEF\xA3\xB2"},
-                       {'\xFF', "\xEF\xA3\xB3"}};
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        out.clear();
-        char* src = const_cast<char*>(utf8.constData());
-        size_t left = size_t(utf8.size());
-        while (left > 0) {
-            char buffer[256];
-            char* dst = buffer;
-            size_t room = sizeof buffer;
-            const size_t r = iconv(cd_, &src, &left, &dst, &room);
-            out.append(buffer, dst - buffer);
-            if (r != size_t(-1))
-                break;
-            if (errno == E2BIG)
-                continue;
-            size_t took = 0;
-            for (const auto& s : singles) {
-                const size_t n = std::char_traits<char>::length(s.utf8);
-                if (left >= n && std::equal(s.utf8, s.utf8 + n, src)) {
-                    out.append(s.byte);
-                    took = n;
-                    break;
-                }
-            }
-            if (took == 0)
-                return false;
-            src += took;
-            left -= took;
-        }
-        return true;
-    }
-
     iconv_t cd_;
 };
 

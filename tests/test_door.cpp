@@ -205,64 +205,6 @@ TEST(InterfaceThreadChild, DISABLED_LooksUpInATimer) {
     fprintf(stderr, "the look-up in the timer passed\n");
 }
 
-} // namespace
-
-// Keys pressed while a command waits are held from it; once it has gone on with the
-// answer they are posted, in their order, to what has the focus, shortcuts included. Esc
-// gives up and drops what came before it.
-TEST_F(DoorTest, KeysPressedDuringAWaitAreTakenAfterTheAnswerUnlessGivenUp) {
-    for (const bool giveUp : {false, true}) {
-        SCOPED_TRACE(giveUp ? "given up" : "answered");
-        QWidget window;
-        auto* edit = new QLineEdit(&window);
-        int inserts = 0;
-        auto* insert = new QAction(&window);
-        insert->setShortcut(Qt::Key_Insert);
-        window.addAction(insert);
-        QObject::connect(insert, &QAction::triggered, &window, [&] { ++inserts; });
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        edit->setFocus();
-
-        std::atomic<bool> answer{false};
-        int result = 0;
-        QString duringWait;
-        QTimer::singleShot(0, &window, [&] {
-            QTest::keyClicks(edit, QStringLiteral("ab"));
-            QTest::keyClick(edit, Qt::Key_Insert);
-            QTest::keyClicks(edit, QStringLiteral("c"));
-            duringWait = edit->text() + QString::number(inserts);
-            if (giveUp)
-                QTest::keyClick(edit, Qt::Key_Escape);
-            answer = true;
-        });
-        QString afterAnswer;
-        const bool answered = Door::Of(window).Await<int>(
-            QStringLiteral("/held"), QStringLiteral("wait"),
-            [&answer] {
-                while (!answer)
-                    QThread::msleep(5);
-                return 7;
-            },
-            result);
-        // The command goes on with the answer before any key held reaches the window.
-        afterAnswer = edit->text();
-        EXPECT_EQ(duringWait, QStringLiteral("0"));
-        EXPECT_EQ(afterAnswer, QString());
-        EXPECT_EQ(answered, !giveUp);
-        if (!giveUp) {
-            EXPECT_TRUE(spinUntil([&] { return edit->text() == QStringLiteral("abc"); }));
-        }
-        for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents();
-        EXPECT_EQ(edit->text(), giveUp ? QString() : QStringLiteral("abc"));
-        EXPECT_EQ(inserts, giveUp ? 0 : 1);
-    }
-}
-
-namespace {
-
 // Runs an Await in `window` whose work answers once `during` has run on the interface
 // thread, as the user's input while the window waits; returns whether it was answered.
 bool awaitDuring(QWidget& window, const std::function<void()>& during) {
@@ -282,6 +224,22 @@ bool awaitDuring(QWidget& window, const std::function<void()>& during) {
         result);
 }
 
+// Shows `window` and waits until it is the active window.
+bool showActive(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+// A menu bar over `layout` with a menu "ファイル(&F)" of one item; returns the menu.
+QMenu* fileMenu(QWidget& window, QVBoxLayout& layout) {
+    auto* bar = new QMenuBar(&window);
+    QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
+    file->addAction(QStringLiteral("開く"));
+    layout.setMenuBar(bar);
+    return file;
+}
+
 void settle() {
     for (int i = 0; i < 30; ++i)
         QCoreApplication::processEvents();
@@ -296,6 +254,45 @@ void sendKey(QWidget* to, QEvent::Type type, int key, const QString& text, bool 
 
 } // namespace
 
+// Keys pressed while a command waits are held from it; once it has gone on with the
+// answer they are posted, in their order, to what has the focus, shortcuts included. Esc
+// gives up and drops what came before it.
+TEST_F(DoorTest, KeysPressedDuringAWaitAreTakenAfterTheAnswerUnlessGivenUp) {
+    for (const bool giveUp : {false, true}) {
+        SCOPED_TRACE(giveUp ? "given up" : "answered");
+        QWidget window;
+        auto* edit = new QLineEdit(&window);
+        int inserts = 0;
+        auto* insert = new QAction(&window);
+        insert->setShortcut(Qt::Key_Insert);
+        window.addAction(insert);
+        QObject::connect(insert, &QAction::triggered, &window, [&] { ++inserts; });
+        ASSERT_TRUE(showActive(window));
+        edit->setFocus();
+
+        QString duringWait;
+        const bool answered = awaitDuring(window, [&] {
+            QTest::keyClicks(edit, QStringLiteral("ab"));
+            QTest::keyClick(edit, Qt::Key_Insert);
+            QTest::keyClicks(edit, QStringLiteral("c"));
+            duringWait = edit->text() + QString::number(inserts);
+            if (giveUp)
+                QTest::keyClick(edit, Qt::Key_Escape);
+        });
+        // The command goes on with the answer before any key held reaches the window.
+        const QString afterAnswer = edit->text();
+        EXPECT_EQ(duringWait, QStringLiteral("0"));
+        EXPECT_EQ(afterAnswer, QString());
+        EXPECT_EQ(answered, !giveUp);
+        if (!giveUp) {
+            EXPECT_TRUE(spinUntil([&] { return edit->text() == QStringLiteral("abc"); }));
+        }
+        settle();
+        EXPECT_EQ(edit->text(), giveUp ? QString() : QStringLiteral("abc"));
+        EXPECT_EQ(inserts, giveUp ? 0 : 1);
+    }
+}
+
 // What the keys may still lose: a key held down through the wait counts once (its
 // repeats, which the user saw act on nothing, are dropped); a key pressed before the wait
 // and released during it is released afterwards; a menu's key opens the menu afterwards;
@@ -303,10 +300,7 @@ void sendKey(QWidget* to, QEvent::Type type, int key, const QString& text, bool 
 TEST_F(DoorTest, HeldKeysMenuKeysAndInputMethodTextDuringAWaitAreTakenOnceAfterIt) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
-    auto* bar = new QMenuBar(&window);
-    QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
-    file->addAction(QStringLiteral("開く"));
-    layout->setMenuBar(bar);
+    QMenu* file = fileMenu(window, *layout);
     auto* edit = new QLineEdit(&window);
     layout->addWidget(edit);
     int releasesOfB = 0;
@@ -320,9 +314,7 @@ TEST_F(DoorTest, HeldKeysMenuKeysAndInputMethodTextDuringAWaitAreTakenOnceAfterI
     } releases;
     releases.count = &releasesOfB;
     edit->installEventFilter(&releases);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(showActive(window));
     edit->setFocus();
     sendKey(edit, QEvent::KeyPress, Qt::Key_B, QStringLiteral("b"), false);
 
@@ -363,10 +355,8 @@ TEST_F(DoorTest, ClicksOnControlsDuringAWaitAreTakenAfterItClicksOnRowsAreNot) {
         SCOPED_TRACE(giveUp ? "given up" : "answered");
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
-        auto* bar = new QMenuBar(&window);
-        QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
-        file->addAction(QStringLiteral("開く"));
-        layout->setMenuBar(bar);
+        QMenu* file = fileMenu(window, *layout);
+        auto* bar = qobject_cast<QMenuBar*>(layout->menuBar());
         auto* button = new QPushButton(QStringLiteral("追加"), &window);
         auto* edit = new QLineEdit(&window);
         auto* list = new QTreeWidget(&window);
@@ -383,9 +373,7 @@ TEST_F(DoorTest, ClicksOnControlsDuringAWaitAreTakenAfterItClicksOnRowsAreNot) {
                          [&] { ++sections; });
         QObject::connect(list, &QTreeWidget::itemDoubleClicked, &window, [&] { ++opened; });
         window.resize(320, 300);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(showActive(window));
         list->setFocus();
 
         QString duringWait;

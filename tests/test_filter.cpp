@@ -6,14 +6,13 @@
 #include "entries/EntryFilter.h"
 #include "mainwindow/ListReading.h"
 #include "mainwindow/frm_Main.h"
-#include "platform/desktop/Cp932.h"
-#include "platform/runtime/AppInfo.h"
 #include "platform/runtime/ListView.h"
 #include "platform/runtime/Services.h"
 #include "startup/Globals.h"
 #include "startup/Main.h"
 #include "support/Latch.h"
 #include "support/ScriptedServices.h"
+#include "support/StartFixture.h"
 #include "support/TempDir.h"
 #include "support/WindowFixture.h"
 
@@ -191,30 +190,7 @@ TEST_F(FilterTest, HiddenEntriesStaySavedNumberedAndUnselectable) {
 }
 
 // The program's own start with an entry file that does not answer yet.
-class FilterAtStartTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_ = {AppTitle, AppVersion, IniPath, DataPath};
-        OverrideAppLocationForTesting(tmp.path(), QStringLiteral("Tanabx"));
-        latch.install();
-    }
-    void TearDown() override {
-        delete MainWindow();
-        latch.uninstall();
-        OverrideAppLocationForTesting({}, {});
-        AppTitle = saved_[0];
-        AppVersion = saved_[1];
-        IniPath = saved_[2];
-        DataPath = saved_[3];
-    }
-
-    TempDir tmp;
-    ScriptedServices svc;
-    Latch latch;
-
-private:
-    QStringList saved_;
-};
+using FilterAtStartTest = StartFixture;
 
 // While the start's read runs, the filter field takes its keys without waiting for the
 // read: Esc in it clears it and leaves it for the list, as it always does, and the read
@@ -223,8 +199,7 @@ TEST_F(FilterAtStartTest, TheFilterFieldTakesItsKeysWhileTheStartsReadRuns) {
     QByteArray bytes;
     ASSERT_TRUE(FormatEntryFile({{"mine", 2, tmp.path()}, {"yours", 2, tmp.path()}}, bytes));
     const QString list = tmp.write(QStringLiteral("list.tbx"), bytes);
-    tmp.write(QStringLiteral("Tanabx.ini"),
-              "[Option]\r\nFilePath=" + ToAnsi(list) + "\r\nAutoOpen=1\r\n");
+    autoOpen(list);
     latch.hold(list);
     Main();
     ASSERT_TRUE(MainWindow());

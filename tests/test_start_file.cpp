@@ -5,15 +5,11 @@
 #include "entries/EntryFile.h"
 #include "mainwindow/ListReading.h"
 #include "mainwindow/frm_Main.h"
-#include "platform/desktop/Cp932.h"
-#include "platform/runtime/AppInfo.h"
 #include "platform/runtime/ListItems.h"
 #include "platform/runtime/ListView.h"
 #include "startup/Globals.h"
 #include "startup/Main.h"
-#include "support/Latch.h"
-#include "support/ScriptedServices.h"
-#include "support/TempDir.h"
+#include "support/StartFixture.h"
 
 #include <QTest>
 #include <QTimer>
@@ -23,27 +19,9 @@ using namespace platform;
 
 namespace {
 
-// The program's own start, from a settings file in a folder of the test's own.
-class StartFileTest : public ::testing::Test {
+// The start, and the titles of the list it read.
+class StartFileTest : public StartFixture {
 protected:
-    void SetUp() override {
-        saved_ = {AppTitle, AppVersion, IniPath, DataPath};
-        OverrideAppLocationForTesting(tmp.path(), QStringLiteral("Tanabx"));
-        latch.install();
-    }
-    void TearDown() override {
-        delete MainWindow();
-        latch.uninstall();
-        OverrideAppLocationForTesting({}, {});
-        AppTitle = saved_[0];
-        AppVersion = saved_[1];
-        IniPath = saved_[2];
-        DataPath = saved_[3];
-    }
-    void autoOpen(const QString& path) const {
-        tmp.write(QStringLiteral("Tanabx.ini"),
-                  "[Option]\r\nFilePath=" + ToAnsi(path) + "\r\nAutoOpen=1\r\n");
-    }
     // The start's read and the filling of its list are over.
     static bool started() { return MainWindow() && !ListReading::Of(*MainWindow()).Loading(); }
     static QStringList titles() {
@@ -53,13 +31,6 @@ protected:
             out << items.Item(i)->Text();
         return out;
     }
-
-    TempDir tmp;
-    ScriptedServices svc;
-    Latch latch;
-
-private:
-    QStringList saved_;
 };
 
 TEST_F(StartFileTest, TheWindowComesAndAnswersWhileTheStartFileDoesNotAnswer) {

@@ -14,51 +14,32 @@
 // With -e it times a program without a window from its start to its end instead, and
 // prints that time twice, so that its lines read like the others.
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "x_probes.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 namespace {
 
-double now_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-long window_pid(Display* display, Window window, Atom pid_atom) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    long pid = -1;
-    if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
-                           &count, &after, &data) == Success &&
-        data && format == 32 && count == 1)
-        pid = long(*reinterpret_cast<unsigned long*>(data));
-    if (data)
-        XFree(data);
-    return pid;
-}
-
-void end_child(pid_t child) {
-    kill(child, SIGTERM);
-    for (int i = 0; i < 200; ++i) {
-        if (waitpid(child, nullptr, WNOHANG) == child)
-            return;
-        usleep(10000);
-    }
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+// Starts argv[0] with argv; with `quiet` its standard output goes nowhere (it is not part
+// of what is measured), and with `display` open the child does not keep its connection.
+pid_t launch(char** argv, bool quiet, Display* display) {
+    const pid_t child = fork();
+    if (child != 0)
+        return child;
+    if (display)
+        close(ConnectionNumber(display));
+    if (quiet)
+        if (FILE* null = std::freopen("/dev/null", "w", stdout); !null)
+            _exit(127);
+    execvp(argv[0], argv);
+    std::perror(argv[0]);
+    _exit(127);
 }
 
 } // namespace
@@ -76,18 +57,10 @@ int main(int argc, char* argv[]) {
     }
     if (std::strcmp(argv[first], "-e") == 0 && first + 1 < argc) {
         const double start = now_ms();
-        const pid_t child = fork();
+        const pid_t child = launch(argv + first + 1, true, nullptr);
         if (child < 0) {
             std::perror("fork");
             return 2;
-        }
-        if (child == 0) {
-            // Its own output is not part of what is measured.
-            if (FILE* null = std::freopen("/dev/null", "w", stdout); !null)
-                _exit(127);
-            execvp(argv[first + 1], argv + first + 1);
-            std::perror(argv[first + 1]);
-            _exit(127);
         }
         int status = 0;
         if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -113,16 +86,10 @@ int main(int argc, char* argv[]) {
     XSync(display, False);
 
     const double start = now_ms();
-    const pid_t child = fork();
+    const pid_t child = launch(argv + first, false, display);
     if (child < 0) {
         std::perror("fork");
         return 2;
-    }
-    if (child == 0) {
-        close(ConnectionNumber(display));
-        execvp(argv[first], argv + first);
-        std::perror(argv[first]);
-        _exit(127);
     }
 
     double shown = -1;
@@ -137,20 +104,8 @@ int main(int argc, char* argv[]) {
                 window_pid(display, event.xmap.window, pid_atom) == long(child)) {
                 shown = now_ms() - start;
                 window = event.xmap.window;
-                XEvent ping{};
-                ping.xclient.type = ClientMessage;
-                ping.xclient.window = window;
-                ping.xclient.message_type = protocols_atom;
-                ping.xclient.format = 32;
-                ping.xclient.data.l[0] = long(ping_atom);
-                ping.xclient.data.l[1] = long(stamp);
-                ping.xclient.data.l[2] = long(window);
-                XSendEvent(display, window, False, NoEventMask, &ping);
-                XFlush(display);
-            } else if (shown >= 0 && event.type == ClientMessage &&
-                       event.xclient.message_type == protocols_atom &&
-                       Atom(event.xclient.data.l[0]) == ping_atom &&
-                       (unsigned long)(event.xclient.data.l[1]) == stamp &&
+                send_ping(display, window, protocols_atom, ping_atom, stamp);
+            } else if (shown >= 0 && is_ping_answer(event, protocols_atom, ping_atom, stamp) &&
                        Window(event.xclient.data.l[2]) == window) {
                 idle = now_ms() - start;
             }
@@ -161,7 +116,7 @@ int main(int argc, char* argv[]) {
         if (left <= 0) {
             std::fprintf(stderr, "%s: %s within %.0f ms\n", argv[first],
                          shown < 0 ? "no window" : "no answer to a ping", timeout_ms);
-            end_child(child);
+            end_child(child, 2000);
             return 1;
         }
         if (waitpid(child, nullptr, WNOHANG) == child) {
@@ -173,7 +128,7 @@ int main(int argc, char* argv[]) {
     }
     std::printf("%.1f %.1f\n", shown, idle);
     std::fflush(stdout);
-    end_child(child);
+    end_child(child, 2000);
     XCloseDisplay(display);
     return 0;
 }

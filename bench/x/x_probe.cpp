@@ -47,8 +47,8 @@
 // With -e instead of -m it times a program without a window: from its start to PATH
 // renamed into place (-e PATH), printing "rename <ms>".
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "x_probes.h"
+
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
@@ -68,12 +68,6 @@
 #include <vector>
 
 namespace {
-
-double now_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 struct Step {
     char kind;
@@ -124,21 +118,6 @@ double renamed_at = -1;
     std::exit(1);
 }
 
-long window_pid(Window w) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    long pid = -1;
-    if (XGetWindowProperty(dpy, w, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) == Success &&
-        data && format == 32 && count == 1)
-        pid = long(*reinterpret_cast<unsigned long*>(data));
-    if (data)
-        XFree(data);
-    return pid;
-}
-
 int ignore_errors(Display*, XErrorEvent*) {
     return 0;
 }
@@ -149,16 +128,7 @@ void give_focus(Window w) {
 }
 
 void send_ping() {
-    XEvent ping{};
-    ping.xclient.type = ClientMessage;
-    ping.xclient.window = window;
-    ping.xclient.message_type = protocols_atom;
-    ping.xclient.format = 32;
-    ping.xclient.data.l[0] = long(ping_atom);
-    ping.xclient.data.l[1] = long(++ping_stamp);
-    ping.xclient.data.l[2] = long(window);
-    XSendEvent(dpy, window, False, NoEventMask, &ping);
-    XFlush(dpy);
+    ::send_ping(dpy, window, protocols_atom, ping_atom, ++ping_stamp);
     ping_sent = now_ms();
 }
 
@@ -209,7 +179,7 @@ void handle(XEvent& event) {
         }
         XDamageSubtract(dpy, damage, None, None);
     } else if (event.type == MapNotify && !event.xmap.override_redirect) {
-        if (window_pid(event.xmap.window) == long(child)) {
+        if (window_pid(dpy, event.xmap.window, pid_atom) == long(child)) {
             if (window == None) {
                 window = event.xmap.window;
                 XWindowAttributes attributes{};
@@ -234,9 +204,7 @@ void handle(XEvent& event) {
             give_focus(window);
             XFlush(dpy);
         }
-    } else if (event.type == ClientMessage && event.xclient.message_type == protocols_atom &&
-               Atom(event.xclient.data.l[0]) == ping_atom &&
-               (unsigned long)(event.xclient.data.l[1]) == ping_stamp && ping_sent >= 0) {
+    } else if (is_ping_answer(event, protocols_atom, ping_atom, ping_stamp) && ping_sent >= 0) {
         const double waited = now_ms() - ping_sent;
         if (waited > ping_worst)
             ping_worst = waited;
@@ -412,16 +380,8 @@ pid_t launch(char** argv, bool marks_wanted) {
 }
 
 void end_child() {
-    if (child <= 0)
-        return;
-    kill(child, SIGTERM);
-    for (int i = 0; i < 300; ++i) {
-        if (waitpid(child, nullptr, WNOHANG) == child)
-            return;
-        usleep(10000);
-    }
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    if (child > 0)
+        ::end_child(child, 3000);
 }
 
 } // namespace

@@ -27,6 +27,9 @@ E2E_SKIP=77
 # The window manager of the current pass: "none", "openbox", "xfwm4", "icewm" or "fluxbox".
 E2E_WM=${E2E_WM:-none}
 
+# shellcheck source=tests/e2e/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+
 log() {
     printf '%s %s\n' "$(date +%H:%M:%S)" "$*" | tee -a "$E2E_LOG" >&2
 }
@@ -61,24 +64,11 @@ wait_until() {
 
 # Starts Xvfb on a display number it picks itself and waits until it answers.
 start_xserver() {
-    local fifo="$E2E_OUT/.displayfd-$E2E_WM"
-    rm -f "$fifo"
-    mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$fifo" \
-        >>"$E2E_OUT/xvfb.log" 2>&1 &
-    E2E_XVFB_PID=$!
-    local number=""
-    read -r -t 20 number <"$fifo" || true
-    rm -f "$fifo"
-    [ -n "$number" ] || { log "Xvfb did not start (see $E2E_OUT/xvfb.log)"; return 1; }
-    export DISPLAY=":$number"
-    wait_until 10 xserver_answers && return 0
-    log "Xvfb on $DISPLAY does not answer"
-    return 1
-}
-
-xserver_answers() {
-    xdpyinfo >/dev/null 2>&1
+    local started=0
+    start_xvfb "$E2E_OUT/.displayfd-$E2E_WM" "$E2E_OUT/xvfb.log" || started=1
+    E2E_XVFB_PID=$xvfb_pid
+    ((started == 0)) || log "$xvfb_failure (see $E2E_OUT/xvfb.log)"
+    return "$started"
 }
 
 stop_xserver() {
