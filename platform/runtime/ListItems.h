@@ -77,10 +77,9 @@ private:
     // What is made of the title and the path for sorting and filtering: their collation
     // keys, each made when the list is first sorted by it, and their folded forms, made
     // when a text filter first looks at the item. Dropped when either text changes;
-    // copies share them until then.
-    // Laid out to keep it small (72 bytes on 64-bit): each flag a byte of its own, as
-    // a sort's worker drops the keys of one column while the filter's threads make the
-    // folded forms of the same items.
+    // copies share them until then. Laid out to keep the block small (72 bytes on 64-bit),
+    // each flag a byte of its own: a sort's worker drops the keys of one column while the
+    // filter's threads make the folded forms of the same items.
     struct SortKeys : QSharedData {
         SortKeys() {}
         SortKeys(const SortKeys&) = delete;
