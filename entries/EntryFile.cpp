@@ -544,8 +544,12 @@ EntryFileRead TakeEntryFile(const QString& path) {
         read.error = file.errorString();
         return read;
     }
+    // The bytes are hashed while their fields are read.
+    std::future<platform::FileStamp> hashed =
+        std::async(std::launch::async, [&data] { return platform::StampOf(data); });
     QString dropped;
     read.entries = ParseEntryFile(data, &dropped);
+    platform::FileStamp stamp = hashed.get();
     if (!usable) {
         // What the file holds is partly the old list and partly the new one.
         read.error = QStringLiteral("前回の保存が途中で中断されたままです。");
@@ -555,7 +559,7 @@ EntryFileRead TakeEntryFile(const QString& path) {
         read.error = dropped;
         return read;
     }
-    read.stamp = platform::StampOf(data);
+    read.stamp = std::move(stamp);
     if (const platform::FileIdentity after = platform::IdentityOfHandle(file.handle());
         after == before && after.size == data.size())
         read.stamp.identity = after;

@@ -10,6 +10,7 @@
 #include "platform/runtime/Picture.h"
 
 #include <QHash>
+#include <charconv>
 #include <memory>
 
 using namespace platform;
@@ -42,6 +43,13 @@ QIcon typeIconOf(const QString& path, const PathFacts& facts) {
     return icon;
 }
 
+// "KEY" and the image's index, made in one piece: every answered file asks for one.
+QString imageKey(int index) {
+    char text[16] = {'K', 'E', 'Y'};
+    const auto made = std::to_chars(text + 3, text + sizeof text, index);
+    return QString::fromLatin1(text, made.ptr - text);
+}
+
 } // namespace
 
 int AppendFileImage(ListImages& icon32, ListImages& icon16, const QString& path) {
@@ -68,7 +76,7 @@ int AppendFileImage(ListImages& icon32, ListImages& icon16, const QString& path,
     if (icon.isNull())
         return PresetText;
     const int index = icon16.Count() + 1;
-    const QString key = QStringLiteral("KEY") + QString::number(index);
+    const QString key = imageKey(index);
     icon16.Add(key, icon);
     try {
         icon32.Add(key, icon);

@@ -25,10 +25,12 @@
 #include <QMimeDatabase>
 #include <QSet>
 #include <QTimer>
+#include <atomic>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <mutex>
+#include <thread>
 
 using namespace platform;
 
@@ -478,15 +480,58 @@ TEST_F(MainWindowChecks, TheStatusBarNamesAFolderThatDoesNotAnswerAndClosingDoes
 
 TEST(PathProbe, TypesByNameAgreeWithTheTypeDatabase) {
     const QMimeDatabase db;
-    const char* const names[] = {
-        "README",     "Makefile",     "makefile", "GNUmakefile",    "core",    "prog1234",
-        ".bashrc",    "ChangeLog",    "COPYING",  "Dockerfile",     "INSTALL", "notes.txt",
-        "a.tar.gz",   "photo.JPG",    "x.cpp",    "CMakeLists.txt", "run.sh",  "Doc.ODT",
-        "README1234", "ReadMe-first", "draft~",   "old%",           "file,v",  "123"};
-    for (const char* name : names) {
-        const QString path = QStringLiteral("/some/where/") + QLatin1String(name);
-        EXPECT_EQ(MimeTypeNameOf(path),
-                  db.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name())
-            << name;
+    const QStringList names = {
+        "README", "Makefile", "makefile", "GNUmakefile", "core", "prog1234", ".bashrc", "ChangeLog",
+        "COPYING", "Dockerfile", "INSTALL", "notes.txt", "a.tar.gz", "photo.JPG", "x.cpp",
+        "CMakeLists.txt", "run.sh", "Doc.ODT", "README1234", "ReadMe-first", "draft~", "old%",
+        "file,v", "123", "B.TAR.GZ", "x.c", "y.tar.xz", "z.gz", "a.b.c.pdf",
+        // suffixes beyond ASCII, whose case folding is not one code unit for one
+        QString::fromUtf8("写真.ＰＮＧ"), QString::fromUtf8("ΑΡΧΕΙΟ.ΤΧΤ"), QString::fromUtf8("x.İ"),
+        QString::fromUtf8("y.\U00010400")};
+    QStringList expected;
+    for (const QString& name : names)
+        expected << db.mimeTypeForFile(QStringLiteral("/some/where/") + name,
+                                       QMimeDatabase::MatchExtension)
+                        .name();
+    for (qsizetype i = 0; i < names.size(); ++i)
+        EXPECT_EQ(MimeTypeNameOf(QStringLiteral("/some/where/") + names[i]), expected[i])
+            << names[i].toStdString();
+    // Several threads at once, each asking in its own order, as the workers do.
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 50; ++round)
+                for (qsizetype k = 0; k < names.size(); ++k) {
+                    const qsizetype i = (k * (t + 1) + round) % names.size();
+                    if (MimeTypeNameOf(QStringLiteral("/d/") + names[i]) != expected[i])
+                        ++wrong;
+                }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(PathProbe, PictureNamesByTheirLastSuffixInAnyCase) {
+    const struct {
+        const char* path;
+        bool picture;
+    } cases[] = {
+        {"/p/a.png", true},       {"/p/a.PNG", true},
+        {"/p/a.Png", true},       {"/p/a.txt.png", true},
+        {"/p/a.png.txt", false},  {"/p/.png", false},
+        {"/p/x.png/file", false}, {"/p/x.png/", false},
+        {"/p/png", false},        {"/p/a.", false},
+        {"/p/a.pn", false},       {"/p/a.pngx", false},
+        {"/p/a.ＰＮＧ", false},   {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsPictureName(QString::fromUtf8(c.path)), c.picture) << c.path;
+    // Every format the readers know counts, in either case.
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        const QString suffix = QString::fromLatin1(format);
+        EXPECT_TRUE(IsPictureName(QStringLiteral("/p/a.") + suffix.toUpper())) << format.data();
+        EXPECT_TRUE(IsPictureName(QStringLiteral("/p/a.") + suffix.toLower())) << format.data();
     }
 }

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -15,12 +16,15 @@ namespace {
 
 // Never destroyed: a worker that comes back from the kernel after the end of main still
 // finds it.
+// Entering, leaving and asking whether it is closed touch one atomic word and take no
+// lock: every look-up of a path passes the gate, on several workers at once. Only
+// closing waits, and only then does leaving wake it.
 struct Gate {
-    std::mutex mutex;
+    static constexpr unsigned Closed = 1u << 31;
+    std::atomic<unsigned> state{0}; // the work inside, and Closed
+    std::mutex mutex;               // for `left` only
     std::condition_variable left;
-    int inside = 0;
-    bool closed = false;
-    bool routineAdded = false;
+    bool routineAdded = false; // under mutex
 };
 
 Gate& gate() {
@@ -46,31 +50,35 @@ std::function<void(const QString&)>& hook() {
 
 bool EnterWorker() {
     Gate& g = gate();
-    std::lock_guard lock(g.mutex);
-    if (g.closed)
-        return false;
-    ++g.inside;
+    unsigned state = g.state.load(std::memory_order_relaxed);
+    do {
+        if (state & Gate::Closed)
+            return false;
+    } while (!g.state.compare_exchange_weak(state, state + 1, std::memory_order_acquire,
+                                            std::memory_order_relaxed));
     return true;
 }
 
 void LeaveWorker() {
     Gate& g = gate();
-    std::lock_guard lock(g.mutex);
-    --g.inside;
-    g.left.notify_all();
+    // Closing sets its bit and then looks at the count under the lock: either it sees
+    // this leave, or this leave sees the bit and wakes it under that lock.
+    if (g.state.fetch_sub(1, std::memory_order_release) & Gate::Closed) {
+        std::lock_guard lock(g.mutex);
+        g.left.notify_all();
+    }
 }
 
 void CloseWorkers(int waitMs) {
     Gate& g = gate();
     std::unique_lock lock(g.mutex);
-    g.closed = true;
-    g.left.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return g.inside == 0; });
+    g.state.fetch_or(Gate::Closed, std::memory_order_acq_rel);
+    g.left.wait_for(lock, std::chrono::milliseconds(waitMs),
+                    [&] { return (g.state.load(std::memory_order_acquire) & ~Gate::Closed) == 0; });
 }
 
 bool WorkersClosed() {
-    Gate& g = gate();
-    std::lock_guard lock(g.mutex);
-    return g.closed;
+    return (gate().state.load(std::memory_order_acquire) & Gate::Closed) != 0;
 }
 
 void CloseWorkersWithTheApplication() {

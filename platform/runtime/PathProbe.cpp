@@ -37,14 +37,6 @@ constexpr qint64 MaxPicturePixels = 40LL * 1000 * 1000;
 // Look-ups that run at once; a stalled mount holds at most this many threads.
 constexpr int MaxWorkers = 8;
 
-QString suffixOf(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot <= slash + 1)
-        return {};
-    return path.mid(dot + 1).toLower();
-}
-
 bool statPath(const QString& path, struct stat& st) {
     const QByteArray native = QFile::encodeName(path);
     return !native.isEmpty() && !native.contains('\0') && ::stat(native.constData(), &st) == 0;
@@ -219,6 +211,44 @@ const NamePatterns& namePatterns() {
 
 } // namespace
 
+namespace {
+
+// The type by the last two suffixes of `name` (its last dot at `last`), as the type
+// database tells it; the outcome is remembered per ending (a dozen or so per list), never
+// per name, by each thread for itself: the workers look paths up side by side, and a
+// cache they shared would make them take turns at its lock for every path.
+QString typeBySuffix(const QString& name, qsizetype last) {
+    struct Cache {
+        QHash<QString, QString> bySuffix;
+        QString key; // the ending looked up, its room kept from one look-up to the next
+    };
+    thread_local Cache cache;
+    const qsizetype before = name.lastIndexOf(QLatin1Char('.'), last - 1);
+    const QStringView ending = QStringView(name).mid(before > 0 ? before : last);
+    QString& key = cache.key;
+    const bool ascii =
+        std::all_of(ending.begin(), ending.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        key.resize(ending.size() + 1);
+        key[0] = QLatin1Char('x');
+        QChar* out = key.data() + 1;
+        for (const QChar c : ending)
+            *out++ = c.toLower();
+    } else {
+        // Case mapping beyond ASCII may change the length or span two code units.
+        key = QLatin1Char('x') + ending.toString().toLower();
+    }
+    if (const auto found = cache.bySuffix.constFind(key); found != cache.bySuffix.constEnd())
+        return *found;
+    static const QMimeDatabase db;
+    const QString type = db.mimeTypeForFile(key, QMimeDatabase::MatchExtension).name();
+    if (cache.bySuffix.size() < 4096)
+        cache.bySuffix.insert(QString(key.constData(), key.size()), type);
+    return type;
+}
+
+} // namespace
+
 QString MimeTypeNameOf(const QString& path) {
     static const QString fallback = QStringLiteral("application/octet-stream");
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -231,27 +261,8 @@ QString MimeTypeNameOf(const QString& path) {
         return *it;
     if (const auto it = p.literalFolded.constFind(name.toLower()); it != p.literalFolded.constEnd())
         return *it;
-    const qsizetype last = name.lastIndexOf(QLatin1Char('.'));
-    if (last > 0) {
-        // The type database looks at the last two suffixes; the outcome is remembered
-        // per ending (a dozen or so per list), never per name.
-        static QMutex mutex;
-        static QHash<QString, QString> bySuffix;
-        const qsizetype before = name.lastIndexOf(QLatin1Char('.'), last - 1);
-        const QString key = QLatin1Char('x') + name.mid(before > 0 ? before : last).toLower();
-        {
-            QMutexLocker lock(&mutex);
-            const auto found = bySuffix.constFind(key);
-            if (found != bySuffix.constEnd())
-                return *found;
-        }
-        static const QMimeDatabase db;
-        const QString type = db.mimeTypeForFile(key, QMimeDatabase::MatchExtension).name();
-        QMutexLocker lock(&mutex);
-        if (bySuffix.size() < 4096)
-            bySuffix.insert(key, type);
-        return type;
-    }
+    if (const qsizetype last = name.lastIndexOf(QLatin1Char('.')); last > 0)
+        return typeBySuffix(name, last);
     const QString folded = name.toCaseFolded();
     for (const NamePatterns::Wild& w : p.wild)
         if (globMatch(w.pattern, w.caseSensitive ? name : folded))
@@ -259,15 +270,44 @@ QString MimeTypeNameOf(const QString& path) {
     return fallback;
 }
 
-bool IsPictureName(const QString& path) {
-    static const QSet<QString> suffixes = [] {
-        QSet<QString> s;
+namespace {
+
+// The suffix of the last component of `path`, after its last dot (none for a name that
+// starts with its only dot).
+QStringView suffixView(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash + 1)
+        return {};
+    return QStringView(path).mid(dot + 1);
+}
+
+// Whether `suffix` names a picture format that can be read; compared without regard to
+// case and without a copy, since every path looked up asks.
+bool isPictureSuffix(QStringView suffix) {
+    static const std::vector<QString> suffixes = [] {
+        std::vector<QString> s;
         for (const QByteArray& format : QImageReader::supportedImageFormats())
-            s.insert(QString::fromLatin1(format).toLower());
+            s.push_back(QString::fromLatin1(format).toLower());
         return s;
     }();
-    const QString suffix = suffixOf(path);
-    return !suffix.isEmpty() && suffixes.contains(suffix);
+    if (suffix.isEmpty())
+        return false;
+    const bool ascii =
+        std::all_of(suffix.begin(), suffix.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii) // as QString::toLower folds it
+        return std::find(suffixes.begin(), suffixes.end(), suffix.toString().toLower()) !=
+               suffixes.end();
+    for (const QString& known : suffixes)
+        if (suffix.compare(known, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool IsPictureName(const QString& path) {
+    return isPictureSuffix(suffixView(path));
 }
 
 namespace {
@@ -385,14 +425,18 @@ IconPicture ReadIconPicture(const QString& path) {
 PathFacts ProbePath(const QString& path) {
     OffInterfaceThread("ProbePath");
     PathFacts f;
-    if (path.trimmed().isEmpty() || path.contains(QChar(0)))
+    // Nothing but blanks names no path (the test looks no further than the first
+    // character of a path that starts as paths do).
+    if (std::all_of(path.begin(), path.end(), [](QChar c) { return c.isSpace(); }) ||
+        path.contains(QChar(0)))
         return f;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QStringView name = QStringView(path).mid(slash + 1);
     struct stat st {};
     if (statPath(path, st)) {
         f.regular = S_ISREG(st.st_mode);
         f.directory = S_ISDIR(st.st_mode);
         f.executable = f.regular && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
-        const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
         f.attributes = (f.directory ? vbDirectory : 0) |
                        (name.startsWith(QLatin1Char('.')) && name != QLatin1String(".") &&
                                 name != QLatin1String("..")
@@ -408,16 +452,18 @@ PathFacts ProbePath(const QString& path) {
 
     if (f.attributes >= 0 && !f.directory)
         f.typeName = MimeTypeNameOf(path);
-    f.typeIcon = f.attributes >= 0 && !IsLauncherName(path) && !IsPictureName(path);
+    const bool launcher = IsLauncherName(path);
+    const bool picture = !launcher && isPictureSuffix(suffixView(path));
+    f.typeIcon = f.attributes >= 0 && !launcher && !picture;
     if (!f.regular)
         return f;
-    if (IsLauncherName(path)) {
+    if (launcher) {
         const QString value = LauncherIcon(path);
         if (QDir::isAbsolutePath(value))
             f.picture = ReadIconPicture(value);
         else
             f.launcherIcon = value;
-    } else if (IsPictureName(path)) {
+    } else if (picture) {
         f.picture = readIconPicture(path, st);
     }
     return f;
