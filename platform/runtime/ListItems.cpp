@@ -6,27 +6,205 @@
 
 #include <QImage>
 #include <QPixmap>
-#include <QSet>
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
+#include <limits>
+#include <mutex>
 #include <thread>
 
 namespace platform {
 
 // A list holds one item per entry: what makes it larger shows on every long list.
-static_assert(sizeof(void*) != 8 || sizeof(ListItem) <= 136);
+static_assert(sizeof(void*) != 8 || sizeof(ListItem) <= 104);
+static_assert(ListImages::MaxImages <= std::numeric_limits<qint16>::max());
+
+namespace {
+
+// Texts that many items hold the same, each kept once for the process, so that an item
+// holds a number for it (1 to Max). A text once here stays, under the same number: the
+// form an item keeps a text in depends on the text alone. Short texts only, and a bounded
+// number of them; an item keeps any other text as its own. Read without a lock: a text
+// once given a number never changes.
+template <int Max, qsizetype MaxLength> class SharedTexts {
+public:
+    // The number of `text`, given it here (as `whole`, when given, shared instead of
+    // copied) if it has none; 0 when it is empty or too long, or every number is given.
+    quint16 numberOf(QStringView text, const QString* whole = nullptr) {
+        if (text.isEmpty() || text.size() > MaxLength)
+            return 0;
+        // Most items are given the text the one before was.
+        const int last = last_.load(std::memory_order_acquire);
+        if (last > 0 && QStringView(texts_[last - 1]) == text)
+            return quint16(last);
+        const int known = count_.load(std::memory_order_acquire);
+        if (const int at = find(text, 0, known))
+            return remember(at);
+        const std::lock_guard lock(mutex_);
+        const int count = count_.load(std::memory_order_relaxed);
+        if (const int at = find(text, known, count))
+            return remember(at);
+        if (count == Max)
+            return 0;
+        texts_[count] = whole ? *whole : text.toString();
+        count_.store(count + 1, std::memory_order_release);
+        return remember(count + 1);
+    }
+
+    const QString& text(quint16 number) const { return texts_[number - 1]; }
+
+private:
+    int find(QStringView text, int from, int to) const {
+        for (int i = from; i < to; ++i)
+            if (QStringView(texts_[i]) == text)
+                return i + 1;
+        return 0;
+    }
+    quint16 remember(int number) {
+        last_.store(number, std::memory_order_release);
+        return quint16(number);
+    }
+
+    std::mutex mutex_;
+    std::atomic<int> count_{0};
+    std::atomic<int> last_{0};
+    QString texts_[Max];
+};
+
+// What numbered keys begin with ("KEY@" of "KEY@12").
+constexpr qsizetype MaxKeyPrefix = 32;
+using KeyPrefixes = SharedTexts<512, MaxKeyPrefix>;
+// The texts of the kind column: a handful in a list.
+using KindTexts = SharedTexts<1024, 64>;
+
+// Never destroyed: an item may outlive any static object.
+KeyPrefixes& keyPrefixes() {
+    static KeyPrefixes* const prefixes = new KeyPrefixes;
+    return *prefixes;
+}
+
+KindTexts& kindTexts() {
+    static KindTexts* const texts = new KindTexts;
+    return *texts;
+}
+
+const QString& noText() {
+    static const QString none;
+    return none;
+}
+
+// Whether `digits` are `number` (at least 1) written without leading zeros.
+bool isNumber(QStringView digits, qint64 number) {
+    if (digits.isEmpty() || number <= 0)
+        return false;
+    for (qsizetype i = digits.size() - 1; i >= 0; --i, number /= 10)
+        if (number == 0 || digits[i] != QLatin1Char(char('0' + number % 10)))
+            return false;
+    return number == 0;
+}
+
+qint16 imageIndex(int index) {
+    return index >= 0 && index <= ListImages::MaxImages ? qint16(index) : 0;
+}
+
+} // namespace
 
 ListItem::ListItem(ListItems* owner, QString key, QString text)
-    : owner_(owner), key_(std::move(key)), text_(std::move(text)) {
+    : owner_(owner), text_(std::move(text)) {
+    qsizetype digits = 0;
+    const qsizetype number = ListItems::KeyTable::numberOf(key, &digits);
+    if (number >= 0) {
+        keyPrefix_ = keyPrefixes().numberOf(QStringView(key).first(digits));
+        keyNumber_ = quint32(number);
+        if (keyPrefix_ != 0)
+            return;
+        keyNumber_ = 0;
+    }
+    if (key.isEmpty())
+        return;
     // A key is kept as long as its item: one made by appending to a text holds room to
-    // grow (about 60 bytes for "KEY@123456" instead of 38), given back here.
-    if (key_.capacity() > key_.size())
-        key_.squeeze();
+    // grow, given back here.
+    if (key.capacity() > key.size())
+        key.squeeze();
+    extra_ = new Extra;
+    extra_->key = std::move(key);
+}
+
+const QString& ListItem::kindText() const {
+    return kind_ != 0 ? kindTexts().text(kind_) : extra_ ? extra_->kind : noText();
+}
+
+void ListItem::dropEmptyExtra() {
+    if (extra_ && extra_->bytes.isEmpty() && extra_->key.isEmpty() && extra_->kind.isEmpty())
+        extra_.reset();
+}
+
+QString ListItem::Key() const {
+    if (keyPrefix_ == 0)
+        return extra_ ? extra_->key : QString();
+    const QString& prefix = keyPrefixes().text(keyPrefix_);
+    QChar digits[10];
+    qsizetype at = std::size(digits);
+    for (quint32 n = keyNumber_; n > 0; n /= 10)
+        digits[--at] = QLatin1Char(char('0' + n % 10));
+    const qsizetype count = qsizetype(std::size(digits)) - at;
+    QString key(prefix.size() + count, Qt::Uninitialized);
+    std::copy_n(prefix.constData(), prefix.size(), key.data());
+    std::copy_n(digits + at, count, key.data() + prefix.size());
+    return key;
+}
+
+bool ListItem::HasKey(QStringView key) const {
+    if (keyPrefix_ == 0)
+        return extra_ ? QStringView(extra_->key) == key : key.isEmpty();
+    const QString& prefix = keyPrefixes().text(keyPrefix_);
+    return key.startsWith(prefix) && isNumber(key.sliced(prefix.size()), keyNumber_);
+}
+
+bool ListItem::HasKey(QStringView prefix, qint64 number) const {
+    if (keyPrefix_ != 0)
+        return number == keyNumber_ && QStringView(keyPrefixes().text(keyPrefix_)) == prefix;
+    if (!extra_)
+        return false;
+    const QStringView key(extra_->key);
+    return key.startsWith(prefix) && isNumber(key.sliced(prefix.size()), number);
+}
+
+bool ListItem::sameKey(const ListItem& other) const {
+    if (keyPrefix_ != 0 && other.keyPrefix_ != 0)
+        return keyPrefix_ == other.keyPrefix_ && keyNumber_ == other.keyNumber_;
+    if (keyPrefix_ == 0 && other.keyPrefix_ == 0)
+        return QStringView(extra_ ? extra_->key : QString()) ==
+               QStringView(other.extra_ ? other.extra_->key : QString());
+    // A key is kept in one form only: a key kept as text is never a numbered one's.
+    return false;
+}
+
+qsizetype ListItem::keyNumber() const {
+    if (keyPrefix_ != 0)
+        return qsizetype(keyNumber_);
+    return extra_ ? ListItems::KeyTable::numberOf(extra_->key) : -1;
+}
+
+size_t ListItem::keyHash(size_t seed) const {
+    if (keyPrefix_ == 0)
+        return qHash(QStringView(extra_ ? extra_->key : QString()), seed);
+    // The text made on the stack: no allocation.
+    const QString& prefix = keyPrefixes().text(keyPrefix_);
+    QChar key[MaxKeyPrefix + 10];
+    std::copy_n(prefix.constData(), prefix.size(), key);
+    qsizetype end = prefix.size();
+    for (quint32 n = keyNumber_; n > 0; n /= 10)
+        ++end;
+    const qsizetype size = end;
+    for (quint32 n = keyNumber_; n > 0; n /= 10)
+        key[--end] = QLatin1Char(char('0' + n % 10));
+    return qHash(QStringView(key, size), seed);
 }
 
 QString ListItem::SubItems(int index) const {
-    return index == 1 || index == 2 ? sub_[index - 1] : QString();
+    return index == 1 ? kindText() : index == 2 ? path_ : QString();
 }
 
 void ListItem::SetText(const QString& text) {
@@ -42,29 +220,46 @@ void ListItem::SetText(const QString& text) {
 void ListItem::SetSubItems(int index, const QString& text) {
     if (index != 1 && index != 2)
         throw RuntimeError("Invalid sub-item index");
-    if (text != sub_[index - 1]) {
+    if (text != (index == 1 ? kindText() : path_)) {
         if (index == 2)
             sortKeys_.reset();
         if (owner_)
             ++owner_->version_;
     }
-    sub_[index - 1] = text;
+    if (index == 2) {
+        path_ = text;
+    } else {
+        kind_ = kindTexts().numberOf(text, &text);
+        if (kind_ != 0 || text.isEmpty()) {
+            if (extra_ && !extra_->kind.isEmpty()) {
+                extra_->kind.clear();
+                dropEmptyExtra();
+            }
+        } else {
+            if (!extra_)
+                extra_ = new Extra;
+            extra_->kind = text;
+        }
+    }
     changed(index, index);
 }
 
 const QByteArray& ListItem::StoredBytes() const {
     static const QByteArray none;
-    return stored_ ? stored_->bytes : none;
+    return extra_ ? extra_->bytes : none;
 }
 
 void ListItem::SetStoredBytes(QByteArray bytes) {
     if (bytes.isEmpty()) {
-        stored_.reset();
+        if (extra_ && !extra_->bytes.isEmpty()) {
+            extra_->bytes.clear();
+            dropEmptyExtra();
+        }
         return;
     }
-    auto* stored = new Stored;
-    stored->bytes = std::move(bytes);
-    stored_.reset(stored);
+    if (!extra_)
+        extra_ = new Extra;
+    extra_->bytes = std::move(bytes);
 }
 
 void ListItem::SetTag(qint16 tag) {
@@ -72,12 +267,12 @@ void ListItem::SetTag(qint16 tag) {
 }
 
 void ListItem::SetIcon(int index) {
-    icon_ = index;
+    icon_ = imageIndex(index);
     changed(0, 0);
 }
 
 void ListItem::SetSmallIcon(int index) {
-    smallIcon_ = index;
+    smallIcon_ = imageIndex(index);
     changed(0, 0);
 }
 
@@ -125,7 +320,7 @@ ListItem* ListItems::Add(const QString& key, const QString& text, int index) {
     return Insert(std::unique_ptr<ListItem>(new ListItem(this, key, text)), index);
 }
 
-qsizetype ListItems::KeyTable::numberOf(const QString& key) {
+qsizetype ListItems::KeyTable::numberOf(QStringView key, qsizetype* digitsAt) {
     // At most nine digits, the first not a zero, after at least one other character.
     qsizetype first = key.size();
     while (first > 0 && key.size() - first < 10 && key[first - 1].isDigit() &&
@@ -138,30 +333,47 @@ qsizetype ListItems::KeyTable::numberOf(const QString& key) {
     qsizetype n = 0;
     for (qsizetype i = first; i < key.size(); ++i)
         n = n * 10 + (key[i].unicode() - '0');
+    if (digitsAt)
+        *digitsAt = first;
     return n;
 }
 
-size_t ListItems::KeyTable::slotOf(const QString& key) const {
+size_t ListItems::KeyTable::slotOf(QStringView key) const {
     const size_t mask = slots_.size() - 1;
     size_t at = qHash(key, QHashSeed::globalSeed()) & mask;
-    while (slots_[at] && slots_[at]->key_ != key)
+    while (slots_[at] && !slots_[at]->HasKey(key))
         at = (at + 1) & mask;
     return at;
 }
 
-ListItem* ListItems::KeyTable::hashedValue(const QString& key) const {
-    return count_ == 0 ? nullptr : slots_[slotOf(key)];
+size_t ListItems::KeyTable::slotOf(const ListItem& item) const {
+    const size_t mask = slots_.size() - 1;
+    size_t at = item.keyHash(QHashSeed::globalSeed()) & mask;
+    while (slots_[at] && !slots_[at]->sameKey(item))
+        at = (at + 1) & mask;
+    return at;
 }
 
-ListItem* ListItems::KeyTable::value(const QString& key, ListItem* none) const {
+ListItem* ListItems::KeyTable::value(QStringView key) const {
     if (numbered_ > 0) {
         const qsizetype n = numberOf(key);
         if (n >= 0 && size_t(n) < byNumber_.size() && byNumber_[size_t(n)] &&
-            byNumber_[size_t(n)]->key_ == key)
+            byNumber_[size_t(n)]->HasKey(key))
             return byNumber_[size_t(n)];
     }
-    ListItem* item = hashedValue(key);
-    return item ? item : none;
+    return count_ == 0 ? nullptr : slots_[slotOf(key)];
+}
+
+ListItem* ListItems::KeyTable::sameKey(const ListItem& item) const {
+    if (!item.hasKey())
+        return nullptr;
+    if (numbered_ > 0) {
+        const qsizetype n = item.keyNumber();
+        if (n >= 0 && size_t(n) < byNumber_.size() && byNumber_[size_t(n)] &&
+            byNumber_[size_t(n)]->sameKey(item))
+            return byNumber_[size_t(n)];
+    }
+    return count_ == 0 ? nullptr : slots_[slotOf(item)];
 }
 
 void ListItems::KeyTable::grow() {
@@ -169,22 +381,24 @@ void ListItems::KeyTable::grow() {
     slots_.assign(std::max<size_t>(16, old.size() * 2), nullptr);
     for (ListItem* item : old)
         if (item)
-            slots_[slotOf(item->key_)] = item;
+            slots_[slotOf(*item)] = item;
 }
 
-void ListItems::KeyTable::insert(const QString& key, ListItem* item) {
-    Q_ASSERT(item && item->key_ == key);
-    const qsizetype n = numberOf(key);
+void ListItems::KeyTable::insert(ListItem* item) {
+    Q_ASSERT(item && item->hasKey());
+    const qsizetype n = item->keyNumber();
     // Numbers up to a few times the items': a list numbered from 1 and edited a while.
     const size_t reach = 4 * (numbered_ + count_) + 1024;
     if (n >= 0 && size_t(n) < reach) {
         if (size_t(n) >= byNumber_.size())
             byNumber_.resize(std::max(size_t(n) + 1, byNumber_.size() * 2), nullptr);
         ListItem*& slot = byNumber_[size_t(n)];
-        if (!slot || slot->key_ == key) {
+        if (!slot || slot->sameKey(*item)) {
             if (!slot) {
                 // The key may have been hashed while its number was another key's.
-                hashedRemove(key);
+                if (count_ > 0)
+                    if (const size_t at = slotOf(*item); slots_[at])
+                        erase(at);
                 ++numbered_;
             }
             slot = item;
@@ -193,39 +407,36 @@ void ListItems::KeyTable::insert(const QString& key, ListItem* item) {
     }
     if ((count_ + 1) * 2 > slots_.size())
         grow();
-    ListItem*& slot = slots_[slotOf(key)];
+    ListItem*& slot = slots_[slotOf(*item)];
     if (!slot)
         ++count_;
     slot = item;
 }
 
-void ListItems::KeyTable::remove(const QString& key) {
+void ListItems::KeyTable::remove(const ListItem* item) {
     if (numbered_ > 0) {
-        const qsizetype n = numberOf(key);
-        if (n >= 0 && size_t(n) < byNumber_.size() && byNumber_[size_t(n)] &&
-            byNumber_[size_t(n)]->key_ == key) {
+        const qsizetype n = item->keyNumber();
+        if (n >= 0 && size_t(n) < byNumber_.size() && byNumber_[size_t(n)] == item) {
             byNumber_[size_t(n)] = nullptr;
             --numbered_;
             return;
         }
     }
-    hashedRemove(key);
+    if (count_ == 0 || !item->hasKey())
+        return;
+    if (const size_t at = slotOf(*item); slots_[at] == item)
+        erase(at);
 }
 
-void ListItems::KeyTable::hashedRemove(const QString& key) {
-    if (count_ == 0)
-        return;
+void ListItems::KeyTable::erase(size_t hole) {
     const size_t mask = slots_.size() - 1;
-    size_t hole = slotOf(key);
-    if (!slots_[hole])
-        return;
     slots_[hole] = nullptr;
     --count_;
     // The items after the hole, up to the next empty slot, move back into it where their
     // own place allows: every item stays reachable from its place without an empty slot
     // between.
     for (size_t at = (hole + 1) & mask; slots_[at]; at = (at + 1) & mask) {
-        const size_t home = qHash(slots_[at]->key_, QHashSeed::globalSeed()) & mask;
+        const size_t home = slots_[at]->keyHash(QHashSeed::globalSeed()) & mask;
         // Whether `home` lies cyclically in (hole, at]: then the item stays.
         const bool stays = hole <= at ? (hole < home && home <= at) : (hole < home || home <= at);
         if (!stays) {
@@ -248,7 +459,7 @@ ListItem* ListItems::Item(int index) const {
 }
 
 ListItem* ListItems::Find(const QString& key) const {
-    return byKey_.value(key, nullptr);
+    return byKey_.value(key);
 }
 
 void ListItems::Remove(const QString& key) {
@@ -265,7 +476,7 @@ void ListItems::Remove(int index) {
     const int row = index - 1;
     if (!bulk_)
         beginRemoveRows({}, row, row);
-    byKey_.remove(items_[size_t(row)]->key_);
+    byKey_.remove(items_[size_t(row)].get());
     items_.erase(items_.begin() + row);
     renumberFrom(row);
     if (!bulk_)
@@ -280,7 +491,7 @@ std::unique_ptr<ListItem> ListItems::Take(int index) {
     if (!bulk_)
         beginRemoveRows({}, row, row);
     std::unique_ptr<ListItem> item = std::move(items_[size_t(row)]);
-    byKey_.remove(item->key_);
+    byKey_.remove(item.get());
     items_.erase(items_.begin() + row);
     renumberFrom(row);
     item->owner_ = nullptr;
@@ -325,7 +536,7 @@ ListItems::TakeItems(const QList<int>& indexes) {
             beginRemoveRows({}, first, last);
         for (int row = last; row >= first; --row) {
             std::unique_ptr<ListItem> item = std::move(items_[size_t(row)]);
-            byKey_.remove(item->key_);
+            byKey_.remove(item.get());
             item->owner_ = nullptr;
             taken.emplace_back(row + 1, std::move(item));
         }
@@ -345,7 +556,7 @@ ListItems::TakeItems(const QList<int>& indexes) {
 void ListItems::InsertItems(std::vector<std::pair<int, std::unique_ptr<ListItem>>> items) {
     ++version_;
     for (const auto& [index, item] : items)
-        if (!item || (!item->key_.isEmpty() && byKey_.contains(item->key_)))
+        if (!item || byKey_.sameKey(*item))
             throw RuntimeError("Key is not unique in collection");
     size_t runs = 0;
     for (size_t i = 0; i < items.size(); ++i)
@@ -364,8 +575,8 @@ void ListItems::InsertItems(std::vector<std::pair<int, std::unique_ptr<ListItem>
         while (int(order.size()) < index - 1 && next < items_.size())
             order.push_back(std::move(items_[next++]));
         item->owner_ = this;
-        if (!item->key_.isEmpty())
-            byKey_.insert(item->key_, item.get());
+        if (item->hasKey())
+            byKey_.insert(item.get());
         order.push_back(std::move(item));
     }
     while (next < items_.size())
@@ -379,7 +590,7 @@ ListItem* ListItems::Insert(std::unique_ptr<ListItem> item, int index) {
     ++version_;
     if (!item)
         throw RuntimeError("Invalid item");
-    if (!item->key_.isEmpty() && byKey_.contains(item->key_))
+    if (byKey_.sameKey(*item))
         throw RuntimeError("Key is not unique in collection");
     if (index < 0 || index > Count() + 1)
         throw RuntimeError("Index out of bounds");
@@ -390,8 +601,8 @@ ListItem* ListItems::Insert(std::unique_ptr<ListItem> item, int index) {
     raw->owner_ = this;
     raw->hidden_ = false; // a view shows a new row
     items_.insert(items_.begin() + row, std::move(item));
-    if (!raw->key_.isEmpty())
-        byKey_.insert(raw->key_, raw);
+    if (raw->hasKey())
+        byKey_.insert(raw);
     // Appending, the usual case, renumbers nothing.
     if (row + 1 == Count())
         raw->row_ = row;
@@ -410,14 +621,14 @@ std::unique_ptr<ListItem> ListItems::Copy(const ListItem& item) const {
 
 std::unique_ptr<ListItem> ListItems::Replace(std::unique_ptr<ListItem> item) {
     ++version_;
-    ListItem* old = item ? Find(item->key_) : nullptr;
+    ListItem* old = item ? byKey_.sameKey(*item) : nullptr;
     if (!old)
         throw RuntimeError("Element not found");
     const int row = old->row_;
     item->owner_ = this;
     item->row_ = row;
     item->hidden_ = old->hidden_; // the row keeps its place in the views
-    byKey_.insert(item->key_, item.get());
+    byKey_.insert(item.get());
     std::swap(items_[size_t(row)], item);
     item->owner_ = nullptr;
     if (!bulk_)
@@ -444,16 +655,22 @@ void ListItems::Append(std::vector<std::unique_ptr<ListItem>> items) {
     if (items.empty())
         return;
     ++version_;
-    QSet<QString> keys;
-    keys.reserve(qsizetype(items.size()));
-    for (const auto& item : items) {
+    for (const auto& item : items)
         if (!item)
             throw RuntimeError("Invalid item");
-        if (item->key_.isEmpty())
+    // The keys go into the table first, each checked against the ones before it; a key
+    // taken takes them all out again.
+    for (size_t i = 0; i < items.size(); ++i) {
+        ListItem* item = items[i].get();
+        if (!item->hasKey())
             continue;
-        if (byKey_.contains(item->key_) || keys.contains(item->key_))
+        if (byKey_.sameKey(*item)) {
+            for (size_t j = 0; j < i; ++j)
+                if (items[j]->hasKey())
+                    byKey_.remove(items[j].get());
             throw RuntimeError("Key is not unique in collection");
-        keys.insert(item->key_);
+        }
+        byKey_.insert(item);
     }
     const int first = Count();
     if (!bulk_)
@@ -464,8 +681,6 @@ void ListItems::Append(std::vector<std::unique_ptr<ListItem>> items) {
         raw->owner_ = this;
         raw->hidden_ = false;
         raw->row_ = row++;
-        if (!raw->key_.isEmpty())
-            byKey_.insert(raw->key_, raw);
         items_.push_back(std::move(item));
     }
     if (!bulk_)
@@ -611,7 +826,7 @@ std::shared_ptr<SortJob> ListItems::PrepareSort(int column, bool descending,
         std::vector<int> textOf;
         textOf.reserve(items_.size());
         for (const auto& item : items_)
-            textOf.push_back(textIndex(item->sub_[0]));
+            textOf.push_back(textIndex(item->kindText()));
         const QStringList unsorted = texts;
         std::stable_sort(texts.begin(), texts.end(), [&](const QString& a, const QString& b) {
             return collator.compare(a, b) < 0;
@@ -648,19 +863,19 @@ std::shared_ptr<SortJob> ListItems::PrepareSort(int column, bool descending,
             const ListItem& ahead = *items_[i + Ahead / 2];
             if (ahead.sortKeys_)
                 __builtin_prefetch(ahead.sortKeys_.data());
-            const QString& text = which == 0 ? ahead.text_ : ahead.sub_[1];
+            const QString& text = which == 0 ? ahead.text_ : ahead.path_;
             if (!text.isEmpty())
                 __builtin_prefetch(text.constData());
         }
         ListItem& item = *items_[i];
         if (!item.sortKeys_)
             item.sortKeys_ = QExplicitlySharedDataPointer(new ListItem::SortKeys);
-        const bool has = item.sortKeys_->of[which].has_value();
+        const bool has = item.sortKeys_->hasKey(which);
         job->blocks.push_back(item.sortKeys_);
         job->present.push_back(has);
         if (!has) {
             job->missing.push_back(i);
-            job->texts.push_back(which == 0 ? item.text_ : item.sub_[1]);
+            job->texts.push_back(which == 0 ? item.text_ : item.path_);
         }
     }
     return job;
@@ -675,7 +890,7 @@ void ListItems::OrderSort(SortJob& job) {
         for (size_t i = 0; i < job.blocks.size(); ++i) {
             if ((i & 4095) == 0 && job.cancelled)
                 return;
-            job.blocks[i]->of[1 - job.which].reset();
+            job.blocks[i]->dropKey(1 - job.which);
         }
     }
     const size_t n = job.items.size();
@@ -733,7 +948,7 @@ void ListItems::OrderSort(SortJob& job) {
     };
     std::vector<Keyed> keyed(n);
     for (size_t i = 0; i < n; ++i)
-        keyed[i] = {job.present[i] ? &*job.blocks[i]->of[which] : nullptr, int(i)};
+        keyed[i] = {job.present[i] ? &job.blocks[i]->key(which) : nullptr, int(i)};
     for (size_t j = 0; j < count; ++j)
         keyed[job.missing[j]].key = &*job.made[j];
     size_t compared = 0;
@@ -766,9 +981,9 @@ bool ListItems::ApplySort(SortJob& job) {
         for (size_t j = 0; j < job.missing.size(); ++j) {
             if (j + 16 < job.missing.size())
                 __builtin_prefetch(job.blocks[job.missing[j + 16]].data());
-            std::optional<QCollatorSortKey>& slot = job.blocks[job.missing[j]]->of[which];
-            if (!slot)
-                slot = std::move(job.made[j]);
+            ListItem::SortKeys& block = *job.blocks[job.missing[j]];
+            if (!block.hasKey(which) && job.made[j])
+                block.setKey(which, std::move(*job.made[j]));
         }
     if (job.version != version_)
         return false;
@@ -794,19 +1009,22 @@ void ListItems::SetFold(std::function<QString(const QString&)> fold) {
     fold_ = std::move(fold);
     for (const auto& item : items_)
         if (item->sortKeys_)
-            for (std::optional<QString>& folded : item->sortKeys_->folded)
-                folded.reset();
+            for (int which : {0, 1}) {
+                item->sortKeys_->folded[which] = QString();
+                item->sortKeys_->hasFolded[which] = false;
+            }
 }
 
 const QString& ListItems::Folded(const ListItem& item, int which) const {
     if (!item.sortKeys_)
         item.sortKeys_ = QExplicitlySharedDataPointer(new ListItem::SortKeys);
-    std::optional<QString>& folded = item.sortKeys_->folded[which];
-    if (!folded) {
-        const QString& text = which == 0 ? item.text_ : item.sub_[1];
-        folded.emplace(fold_ ? fold_(text) : text);
+    ListItem::SortKeys& block = *item.sortKeys_;
+    if (!block.hasFolded[which]) {
+        const QString& text = which == 0 ? item.text_ : item.path_;
+        block.folded[which] = fold_ ? fold_(text) : text;
+        block.hasFolded[which] = true;
     }
-    return *folded;
+    return block.folded[which];
 }
 
 void ListItems::sortBy(const std::function<bool(const ListItem&, const ListItem&)>& less) {
@@ -1005,7 +1223,9 @@ QVariant ListItems::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
     case Qt::DisplayRole: {
-        const QString& text = index.column() == 0 ? item->Text() : item->sub_[index.column() - 1];
+        const QString& text = index.column() == 0   ? item->Text()
+                              : index.column() == 1 ? item->kindText()
+                                                    : item->path_;
         return text.size() > DisplayLimit ? text.left(DisplayLimit) : text;
     }
     case Qt::DecorationRole:

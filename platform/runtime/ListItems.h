@@ -24,7 +24,13 @@ struct SortJob;
 
 class ListItem {
 public:
-    const QString& Key() const { return key_; }
+    // The item's key. A key of a text and a number (as "KEY@12") is kept as its number and
+    // made again here, as a new text each time: to compare one, HasKey makes none.
+    QString Key() const;
+    // Whether the item's key is `key`, or `prefix` followed by `number` in digits (no
+    // leading zeros: ("KEY@", 12) is "KEY@12"), without making the item's key.
+    bool HasKey(QStringView key) const;
+    bool HasKey(QStringView prefix, qint64 number) const;
     const QString& Text() const { return text_; }
     // SubItems(1) and SubItems(2); other indexes give the empty text.
     QString SubItems(int index) const;
@@ -40,6 +46,8 @@ public:
     // Throws RuntimeError for an index other than 1 or 2.
     void SetSubItems(int index, const QString& text);
     void SetTag(qint16 tag);
+    // An index beyond what an image list holds at most (ListImages::MaxImages), or below 0,
+    // names no picture, as 0 does: it is kept as 0.
     void SetIcon(int index);
     void SetSmallIcon(int index);
     void SetPending(bool pending);
@@ -55,31 +63,84 @@ private:
     friend struct SortJob;
     ListItem(ListItems* owner, QString key, QString text);
     void changed(int firstColumn, int lastColumn);
+    bool hasKey() const { return keyPrefix_ != 0 || (extra_ && !extra_->key.isEmpty()); }
+    // Whether `other` has the same key, made of no text.
+    bool sameKey(const ListItem& other) const;
+    // The number the key ends in (see ListItems::KeyTable), or -1 where it ends in none.
+    qsizetype keyNumber() const;
+    // The key's hash, as qHash of its text.
+    size_t keyHash(size_t seed) const;
+    // SubItems(1), kept where it is shared by the items that show it.
+    const QString& kindText() const;
+    void dropEmptyExtra();
 
     // What is made of the title and the path for sorting and filtering: their collation
     // keys, each made when the list is first sorted by it, and their folded forms, made
     // when a text filter first looks at the item. Dropped when either text changes;
-    // copies share them until then.
+    // copies share them until then. Laid out to keep the block small (72 bytes on 64-bit),
+    // each flag a byte of its own: a sort's worker drops the keys of one column while the
+    // filter's threads make the folded forms of the same items.
     struct SortKeys : QSharedData {
-        std::optional<QCollatorSortKey> of[2];
-        std::optional<QString> folded[2];
+        SortKeys() {}
+        SortKeys(const SortKeys&) = delete;
+        SortKeys& operator=(const SortKeys&) = delete;
+        ~SortKeys() {
+            dropKey(0);
+            dropKey(1);
+        }
+        bool hasKey(int which) const { return hasKey_[which]; }
+        const QCollatorSortKey& key(int which) const { return keys_[which]; }
+        void setKey(int which, QCollatorSortKey&& key) {
+            dropKey(which);
+            new (&keys_[which]) QCollatorSortKey(std::move(key));
+            hasKey_[which] = true;
+        }
+        void dropKey(int which) {
+            if (hasKey_[which]) {
+                keys_[which].~QCollatorSortKey();
+                hasKey_[which] = false;
+            }
+        }
+
+    private:
+        // keys_[i] is there while hasKey_[i] is set.
+        bool hasKey_[2] = {};
+
+    public:
+        bool hasFolded[2] = {};
+        QString folded[2];
+
+    private:
+        union {
+            QCollatorSortKey keys_[2];
+        };
     };
-    // The stored bytes, held apart: few items have any.
-    struct Stored : QSharedData {
+    static_assert(sizeof(void*) != 8 || sizeof(SortKeys) <= 72);
+    // What few items have, held apart: the stored bytes, a key not of the numbered form
+    // and a kind text not among the shared ones (in a list filled by the entry file's
+    // reader, neither of the two).
+    struct Extra : QSharedData {
         QByteArray bytes;
+        QString key;
+        QString kind;
     };
 
-    // Laid out to keep the item small (136 bytes on 64-bit): a list holds one per entry,
-    // each an allocation of its own.
+    // Laid out to keep the item small (96 bytes on 64-bit, a 112-byte malloc chunk): a
+    // list holds one per entry, each an allocation of its own.
     ListItems* owner_;
     mutable QExplicitlySharedDataPointer<SortKeys> sortKeys_;
-    QSharedDataPointer<Stored> stored_;
-    QString key_;
+    QSharedDataPointer<Extra> extra_;
     QString text_;
-    QString sub_[2];
-    int icon_ = 0;
-    int smallIcon_ = 0;
+    QString path_; // SubItems(2)
+    // A numbered key: the number it ends in, and what comes before it, as the number of
+    // that text among the texts numbered keys begin with (0: the key is extra_'s, or empty).
+    quint32 keyNumber_ = 0;
     int row_ = 0;
+    quint16 keyPrefix_ = 0;
+    // SubItems(1) as the number of a text shared by items (0: extra_'s, or empty).
+    quint16 kind_ = 0;
+    qint16 icon_ = 0;
+    qint16 smallIcon_ = 0;
     qint16 tag_ = 0;
     // Touched on the interface thread only (a sort's worker reads none of them).
     bool pending_ : 1 = false;
@@ -241,19 +302,24 @@ private:
     // addressing over the keys' hashes. A key is in one of the two only.
     class KeyTable {
     public:
-        ListItem* value(const QString& key, ListItem* none = nullptr) const;
-        bool contains(const QString& key) const { return value(key) != nullptr; }
-        void insert(const QString& key, ListItem* item);
-        void remove(const QString& key);
+        ListItem* value(QStringView key) const;
+        // The item held with the same key as `item` (which need not be held).
+        ListItem* sameKey(const ListItem& item) const;
+        // Holds `item` (with a key), in the place of one with the same key.
+        void insert(ListItem* item);
+        void remove(const ListItem* item);
         void clear();
+        // The number `key` ends in, or -1 where it ends in none; `digits` gets where it
+        // begins.
+        static qsizetype numberOf(QStringView key, qsizetype* digits = nullptr);
 
     private:
-        // The number `key` ends in, or -1 where it ends in none.
-        static qsizetype numberOf(const QString& key);
-        // The slot holding `key`, or the empty slot where it would go.
-        size_t slotOf(const QString& key) const;
-        ListItem* hashedValue(const QString& key) const;
-        void hashedRemove(const QString& key);
+        // The slot of the item with the same key as `item`, or the empty slot where it
+        // would go.
+        size_t slotOf(const ListItem& item) const;
+        size_t slotOf(QStringView key) const;
+        // Empties a slot, moving back into it the items after it that may go there.
+        void erase(size_t hole);
         void grow();
         std::vector<ListItem*> byNumber_; // by the number its key ends in
         size_t numbered_ = 0;             // items in byNumber_
