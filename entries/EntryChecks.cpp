@@ -108,7 +108,7 @@ void EntryChecks::makeSlots(size_t count) {
             // In the list already, and perhaps sorted, edited or deleted since.
             const qint32 number = qint32(i + 1);
             const ListItem* item = items_.Item(number);
-            if (!item || !IsEntryItemKey(item->Key(), number))
+            if (!item || !item->HasKey(EntryItemKeyPrefix, number))
                 item = items_.Find(EntryItemKey(number));
             if (item && item->Pending())
                 job = Job{QString(), RowPath(*item), RowKind(*item), false, number};
@@ -339,12 +339,12 @@ ListItem* EntryChecks::itemOf(quint64 ticket, const Slot& slot) const {
     if (!slot.keyed) {
         // Most often still where it was put.
         if (ListItem* item = items_.Item(slot.number);
-            item && IsEntryItemKey(item->Key(), slot.number))
+            item && item->HasKey(EntryItemKeyPrefix, slot.number))
             return item;
         return items_.Find(EntryItemKey(slot.number));
     }
     const QString key = keys_.value(ticket);
-    if (ListItem* item = items_.Item(slot.number); item && item->Key() == key)
+    if (ListItem* item = items_.Item(slot.number); item && item->HasKey(key))
         return item;
     return items_.Find(key);
 }

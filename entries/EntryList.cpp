@@ -46,24 +46,13 @@ void bindImages(EntryListState& s, ListImages* large, ListImages* small) {
 } // namespace
 
 QString EntryItemKey(qint32 number) {
-    return QStringLiteral("KEY@") + QString::number(number);
-}
-
-bool IsEntryItemKey(const QString& key, qint32 number) {
-    // Compared digit by digit: an answer for each entry of a long list asks this.
-    constexpr qsizetype prefix = 4;
-    if (number <= 0 || key.size() <= prefix || !key.startsWith(QLatin1String("KEY@")))
-        return false;
-    for (qsizetype i = key.size() - 1; i >= prefix; --i, number /= 10)
-        if (number == 0 || key[i] != QLatin1Char(char('0' + number % 10)))
-            return false;
-    return number == 0;
+    return EntryItemKeyPrefix.toString() + QString::number(number);
 }
 
 qint32 EntryItemNumber(const QString& key) {
-    constexpr qsizetype prefix = 4;
-    if (key.size() <= prefix || key.size() > prefix + 10 ||
-        !key.startsWith(QLatin1String("KEY@")) || key[prefix] == QLatin1Char('0'))
+    constexpr qsizetype prefix = EntryItemKeyPrefix.size();
+    if (key.size() <= prefix || key.size() > prefix + 10 || !key.startsWith(EntryItemKeyPrefix) ||
+        key[prefix] == QLatin1Char('0'))
         return 0;
     qint64 number = 0;
     for (qsizetype i = prefix; i < key.size(); ++i) {

@@ -10,6 +10,7 @@
 #include "platform/runtime/PathProbe.h"
 
 #include <QString>
+#include <QStringView>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -83,9 +84,10 @@ private:
     bool finished_ = false;
 };
 
-// The key of the item of entry `number` ("KEY@" and the number), and whether `key` is it.
+// The key of the item of entry `number` ("KEY@" and the number), and what comes before
+// the number (ListItem::HasKey(EntryItemKeyPrefix, number) tells an item's key).
 QString EntryItemKey(qint32 number);
-bool IsEntryItemKey(const QString& key, qint32 number);
+inline constexpr QStringView EntryItemKeyPrefix = u"KEY@";
 // The number whose EntryItemKey `key` is; 0 for any other key.
 qint32 EntryItemNumber(const QString& key);
 
