@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 int main(int argc, char* argv[]) {
+    platform::KeepLargeBlocksApart();
     const platform::FontConfigWarmUp fonts;
     platform::Application app(argc, argv);
     platform::InitDesktop();

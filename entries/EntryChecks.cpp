@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -43,27 +44,90 @@ EntryChecks::EntryChecks(ListItems& items) : QObject(&items), items_(items) {
 void EntryChecks::Start(ListImages& icon32, ListImages& icon16, std::vector<Job> jobs,
                         size_t inList) {
     Forget();
+    const size_t count = jobs.size();
+    jobs_ = std::move(jobs);
+    begin(icon32, icon16, count, inList);
+}
+
+void EntryChecks::StartList(ListImages& icon32, ListImages& icon16, size_t count,
+                            std::function<std::optional<Job>(size_t)> notInList, size_t inList) {
+    Forget();
+    notInList_ = std::move(notInList);
+    fromList_ = true;
+    begin(icon32, icon16, count, inList);
+}
+
+void EntryChecks::begin(ListImages& icon32, ListImages& icon16, size_t count, size_t inList) {
     icon32_ = &icon32;
     icon16_ = &icon16;
-    started_ = jobs.size();
+    started_ = count;
     arrived_ = qMin(inList, started_);
+    if (arrived_ == started_)
+        notInList_ = nullptr;
+    nextTicket_ = firstTicket_ + count; // the start's tickets, their slots made later
     sinceProgress_.start();
     // Most answers of a list of files add a picture to each image list.
-    icon32.Reserve(icon32.Count() + int(qMin<size_t>(jobs.size(), ListImages::MaxImages)));
-    icon16.Reserve(icon16.Count() + int(qMin<size_t>(jobs.size(), ListImages::MaxImages)));
-    std::vector<std::pair<quint64, QString>> paths;
-    paths.reserve(jobs.size());
-    slots_.reserve(jobs.size());
-    for (Job& job : jobs) {
-        paths.emplace_back(nextTicket_++, job.path);
-        slots_.push_back({std::move(job), nullptr, false, false});
-    }
-    outstanding_ = int(slots_.size());
-    checker_.SubmitAll(std::move(paths));
+    icon32.Reserve(icon32.Count() + int(qMin<size_t>(count, ListImages::MaxImages)));
+    icon16.Reserve(icon16.Count() + int(qMin<size_t>(count, ListImages::MaxImages)));
+    outstanding_ = int(count);
+    submit();
     if (outstanding_ == 0)
         finishIfDone();
     else
         watchdog_->start();
+}
+
+void EntryChecks::addSlot(Job&& job) {
+    const quint64 ticket = base_ + slots_.size();
+    Slot& slot = slots_.emplace_back();
+    slot.path = std::move(job.path);
+    slot.kind = job.kind;
+    slot.again = job.again;
+    slot.number = job.number;
+    if (!job.key.isEmpty()) {
+        if (const qint32 number = EntryItemNumber(job.key); number > 0) {
+            slot.number = number;
+        } else {
+            slot.keyed = true;
+            keys_.insert(ticket, std::move(job.key));
+        }
+    }
+}
+
+void EntryChecks::makeSlots(size_t count) {
+    count = qMin(count, started_);
+    for (; made_ < count; ++made_) {
+        const size_t i = made_;
+        std::optional<Job> job;
+        if (!fromList_) {
+            job = std::move(jobs_[i]);
+        } else if (i >= arrived_) {
+            if (notInList_)
+                job = notInList_(i);
+        } else {
+            // In the list already, and perhaps sorted, edited or deleted since.
+            const qint32 number = qint32(i + 1);
+            const ListItem* item = items_.Item(number);
+            if (!item || !item->HasKey(EntryItemKeyPrefix, number))
+                item = items_.Find(EntryItemKey(number));
+            if (item && item->Pending())
+                job = Job{QString(), RowPath(*item), RowKind(*item), false, number};
+        }
+        if (job) {
+            addSlot(std::move(*job));
+        } else {
+            addSlot(Job{QString(), QString(), 0, false, qint32(i + 1)});
+            settle(base_ + slots_.size() - 1, slots_.back()); // nothing to look up
+        }
+    }
+    if (made_ == started_)
+        std::vector<Job>().swap(jobs_);
+}
+
+EntryChecks::Slot* EntryChecks::slotOf(quint64 ticket) {
+    if (ticket < base_ || ticket - base_ >= slots_.size())
+        return nullptr;
+    return &slots_[size_t(ticket - base_)];
 }
 
 void EntryChecks::Arrived(size_t count) {
@@ -71,12 +135,43 @@ void EntryChecks::Arrived(size_t count) {
     if (count <= arrived_)
         return;
     arrived_ = count;
+    if (arrived_ == started_)
+        notInList_ = nullptr; // the filler may be gone from now on
     sinceProgress_.start();
+    submit();
     applyHeld();
 }
 
+void EntryChecks::submit() {
+    // The look-ups run no further than LeadJobs ahead of the items in the list and of the
+    // answers given to their items: answers that come before their items wait for them,
+    // and a long list's answers would pile up, each with its facts, while the list is
+    // still being filled or the interface thread is busy.
+    const size_t applied = nextToApply_ > firstTicket_ ? size_t(nextToApply_ - firstTicket_) : 0;
+    const size_t end = qMin(started_, qMin(arrived_, applied) + LeadJobs);
+    // Handed over a good part at a time, not an answer at a time.
+    if (submitted_ >= end || (end < started_ && end - submitted_ < LeadJobs / 4))
+        return;
+    makeSlots(end);
+    // In runs of consecutive tickets: a job with nothing to look up is settled already.
+    std::vector<QString> paths;
+    quint64 first = 0;
+    for (size_t i = submitted_; i <= end; ++i) {
+        const Slot* slot = i < end ? slotOf(firstTicket_ + i) : nullptr;
+        if (slot && !slot->done) {
+            if (paths.empty())
+                first = firstTicket_ + i;
+            paths.push_back(slot->path);
+        } else if (!paths.empty()) {
+            checker_.SubmitAll(first, std::move(paths));
+            paths = {};
+        }
+    }
+    submitted_ = end;
+}
+
 quint64 EntryChecks::arrivedEnd() const {
-    return firstTicket_ + (arrived_ < started_ ? arrived_ : slots_.size());
+    return arrived_ < started_ ? firstTicket_ + arrived_ : base_ + slots_.size();
 }
 
 bool EntryChecks::CheckAgain() {
@@ -96,10 +191,12 @@ bool EntryChecks::CheckAgain() {
 void EntryChecks::Recheck(const ListItem& item) {
     if (!item.Pending() || !icon32_ || !icon16_)
         return;
-    if (slots_.empty())
-        firstTicket_ = nextToApply_ = lastHeld_ = nextTicket_;
+    if (slots_.empty() && made_ == started_)
+        base_ = firstTicket_ = nextToApply_ = lastHeld_ = nextTicket_;
+    // After every job of the start, whose slots come first.
+    makeSlots(started_);
     const quint64 ticket = nextTicket_++;
-    slots_.push_back({Job{item.Key(), RowPath(item), RowKind(item)}, nullptr, false, false});
+    addSlot(Job{item.Key(), RowPath(item), RowKind(item)});
     ++outstanding_;
     checker_.Submit(ticket, RowPath(item));
     if (!watchdog_->isActive()) {
@@ -110,11 +207,14 @@ void EntryChecks::Recheck(const ListItem& item) {
 
 void EntryChecks::Forget() {
     checker_.CancelQueued();
-    slots_.clear();
-    slots_.shrink_to_fit();
+    std::deque<Slot>().swap(slots_);
+    keys_.clear();
+    std::vector<Job>().swap(jobs_);
+    notInList_ = nullptr;
+    fromList_ = false;
     outstanding_ = held_ = 0;
-    started_ = arrived_ = 0;
-    firstTicket_ = nextToApply_ = lastHeld_ = nextTicket_;
+    started_ = arrived_ = made_ = submitted_ = 0;
+    base_ = firstTicket_ = nextToApply_ = lastHeld_ = nextTicket_;
     watchdog_->stop();
     resume_->stop();
     if (!stalledFolder_.isEmpty()) {
@@ -125,24 +225,53 @@ void EntryChecks::Forget() {
 
 void EntryChecks::takeAnswers() {
     std::vector<PathChecker::Answer> answers = checker_.TakeAnswers();
+    // In list order, so that most are given to their items at once rather than held for
+    // those before them, a slice at a time as in applyHeld.
+    std::sort(answers.begin(), answers.end(),
+              [](const PathChecker::Answer& a, const PathChecker::Answer& b) {
+                  return a.ticket < b.ticket;
+              });
+    QElapsedTimer took;
+    took.start();
     // One change of the views for the whole batch.
     items_.BeginQuiet();
-    for (PathChecker::Answer& a : answers)
-        answered(a.ticket, std::move(a.facts));
-    applyHeld();
+    const quint64 end = arrivedEnd();
+    int applied = 0;
+    bool inTime = true;
+    for (PathChecker::Answer& a : answers) {
+        Slot* slot =
+            a.ticket == nextToApply_ && a.ticket < end && inTime ? slotOf(a.ticket) : nullptr;
+        if (!slot || slot->done || slot->held) {
+            answered(a.ticket, std::move(a.facts));
+            continue;
+        }
+        apply(a.ticket, *slot, a.facts);
+        settle(a.ticket, *slot);
+        ++nextToApply_;
+        sinceProgress_.start();
+        if (++applied % 128 == 0 && took.elapsed() >= SliceMs)
+            inTime = false;
+    }
+    if (inTime) {
+        applyHeld();
+    } else {
+        letGo();
+        resume_->start();
+    }
     items_.EndQuiet();
 }
 
 void EntryChecks::answered(quint64 ticket, PathFacts&& facts) {
-    if (ticket < firstTicket_ || ticket - firstTicket_ >= slots_.size())
+    Slot* found = slotOf(ticket);
+    if (!found)
         return; // an answer to a list that has been loaded again since
-    Slot& slot = slots_[size_t(ticket - firstTicket_)];
+    Slot& slot = *found;
     if (slot.done || slot.held)
         return;
     if (ticket < nextToApply_) {
         // late: the answers after it have gone ahead
-        apply(slot.job, facts);
-        settle(slot);
+        apply(ticket, slot, facts);
+        settle(ticket, slot);
         return;
     }
     slot.facts = std::make_unique<PathFacts>(std::move(facts));
@@ -151,15 +280,16 @@ void EntryChecks::answered(quint64 ticket, PathFacts&& facts) {
     lastHeld_ = qMax(lastHeld_, ticket);
 }
 
-void EntryChecks::settle(Slot& slot) {
+void EntryChecks::settle(quint64 ticket, Slot& slot) {
     slot.done = true;
     if (slot.held) {
         slot.held = false;
         --held_;
     }
     slot.facts.reset();
-    slot.job.path = {};
-    slot.job.key = {};
+    slot.path = {};
+    if (slot.keyed)
+        keys_.remove(ticket);
     --outstanding_;
 }
 
@@ -172,12 +302,13 @@ void EntryChecks::applyHeld() {
     const quint64 end = arrivedEnd();
     int applied = 0;
     while (nextToApply_ < end) {
-        Slot& slot = slots_[size_t(nextToApply_ - firstTicket_)];
-        if (!slot.held && !slot.done)
+        Slot* found = slotOf(nextToApply_);
+        if (!found || (!found->held && !found->done))
             break;
+        Slot& slot = *found;
         if (slot.held) {
-            apply(slot.job, *slot.facts);
-            settle(slot);
+            apply(nextToApply_, slot, *slot.facts);
+            settle(nextToApply_, slot);
             sinceProgress_.start();
             if (++applied % 128 == 0 && took.elapsed() >= SliceMs) {
                 ++nextToApply_;
@@ -187,37 +318,50 @@ void EntryChecks::applyHeld() {
         ++nextToApply_;
     }
     items_.EndQuiet();
-    if (nextToApply_ < end && slots_[size_t(nextToApply_ - firstTicket_)].held)
+    if (const Slot* next = nextToApply_ < end ? slotOf(nextToApply_) : nullptr; next && next->held)
         resume_->start();
+    letGo();
+    submit();
     finishIfDone();
 }
 
-ListItem* EntryChecks::itemOf(const Job& job) const {
-    if (job.key.isEmpty()) {
-        // Most often still where it was put.
-        if (ListItem* item = items_.Item(job.number);
-            item && IsEntryItemKey(item->Key(), job.number))
-            return item;
-        return items_.Find(EntryItemKey(job.number));
+void EntryChecks::letGo() {
+    // The slots before the next answer to give, whose own answers have been given.
+    while (!slots_.empty() && base_ < nextToApply_ && slots_.front().done) {
+        if (slots_.front().keyed)
+            keys_.remove(base_);
+        slots_.pop_front();
+        ++base_;
     }
-    if (ListItem* item = items_.Item(job.number); item && item->Key() == job.key)
-        return item;
-    return items_.Find(job.key);
 }
 
-void EntryChecks::apply(const Job& job, const PathFacts& facts) {
-    ListItem* item = itemOf(job);
-    if (!item || item->Pending() != !job.again || RowPath(*item) != job.path)
+ListItem* EntryChecks::itemOf(quint64 ticket, const Slot& slot) const {
+    if (!slot.keyed) {
+        // Most often still where it was put.
+        if (ListItem* item = items_.Item(slot.number);
+            item && item->HasKey(EntryItemKeyPrefix, slot.number))
+            return item;
+        return items_.Find(EntryItemKey(slot.number));
+    }
+    const QString key = keys_.value(ticket);
+    if (ListItem* item = items_.Item(slot.number); item && item->HasKey(key))
+        return item;
+    return items_.Find(key);
+}
+
+void EntryChecks::apply(quint64 ticket, const Slot& slot, const PathFacts& facts) {
+    ListItem* item = itemOf(ticket, slot);
+    if (!item || item->Pending() != !slot.again || RowPath(*item) != slot.path)
         return; // deleted, edited or given its look otherwise meanwhile
-    const qint16 kind = KindFromFacts(job.path, job.kind, facts);
+    const qint16 kind = KindFromFacts(slot.path, slot.kind, facts);
     // Looked at again: an entry whose kind stays keeps its picture (and the image lists
     // do not grow at each look).
-    if (job.again && kind == RowKind(*item))
+    if (slot.again && kind == RowKind(*item))
         return;
     int image = 0;
     if (HasFileImage(kind)) {
         try {
-            image = AppendFileImage(*icon32_, *icon16_, job.path, facts);
+            image = AppendFileImage(*icon32_, *icon16_, slot.path, facts);
         } catch (const std::exception&) {
             image = PresetText;
         }
@@ -232,15 +376,17 @@ void EntryChecks::watch() {
         // Only those whose items are in the list.
         const quint64 end = qMin(lastHeld_ + 1, arrivedEnd());
         for (quint64 t = nextToApply_; t < end; ++t) {
-            Slot& slot = slots_[size_t(t - firstTicket_)];
-            if (slot.held) {
-                apply(slot.job, *slot.facts);
-                settle(slot);
+            Slot* slot = slotOf(t);
+            if (slot && slot->held) {
+                apply(t, *slot, *slot->facts);
+                settle(t, *slot);
             }
         }
         nextToApply_ = qMax(nextToApply_, end);
         sinceProgress_.start();
         items_.EndQuiet();
+        letGo();
+        submit();
         finishIfDone();
         if (outstanding_ == 0)
             return;
@@ -281,9 +427,14 @@ void benchMark(const char* name) {
 void EntryChecks::finishIfDone() {
     if (outstanding_ > 0)
         return;
-    slots_.clear();
-    slots_.shrink_to_fit();
-    started_ = arrived_ = 0;
+    std::deque<Slot>().swap(slots_);
+    base_ = nextTicket_;
+    keys_.clear();
+    std::vector<Job>().swap(jobs_);
+    notInList_ = nullptr;
+    fromList_ = false;
+    started_ = arrived_ = made_ = submitted_ = 0;
+    firstTicket_ = nextTicket_;
     watchdog_->stop();
     if (!stalledFolder_.isEmpty()) {
         stalledFolder_.clear();

@@ -6,9 +6,13 @@
 // been given another path meanwhile takes no answer.
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/runtime/PathProbe.h"
@@ -44,6 +48,14 @@ public:
     // and their answers wait for them.
     void Start(platform::ListImages& icon32, platform::ListImages& icon16, std::vector<Job> jobs,
                size_t inList = size_t(-1));
+    // The same for the `count` entries of a list being filled, the item of entry i + 1
+    // keyed EntryItemKey(i + 1), of which the first `inList` are in the list: a job is
+    // made only when its look-up is handed to the workers, from the item in the list
+    // (none when it is gone or no longer pending), or from `notInList(i)` while the item
+    // is yet to come (asked until every item has arrived, and not after; none when it
+    // gives none).
+    void StartList(platform::ListImages& icon32, platform::ListImages& icon16, size_t count,
+                   std::function<std::optional<Job>(size_t)> notInList, size_t inList);
     // The items of the first `count` jobs of the last Start are in the list now.
     void Arrived(size_t count);
     // Looks up the path of one item put back into the list while it is still pending (an
@@ -67,6 +79,9 @@ public:
     // How long answers are given to their items at a time before input and drawing
     // have their turn.
     static constexpr int SliceMs = 8;
+    // How many look-ups may run ahead of the items in the list, and of the answers given
+    // to their items.
+    static constexpr size_t LeadJobs = 8192;
 
 signals:
     // A look-up in `folder` has not answered for StallMs; the empty text once none is
@@ -77,21 +92,38 @@ signals:
 private:
     // A job with its answer, which waits here for the answers before it (see applyHeld).
     // A slot is made for every entry of a list at once, an answer only for the few that
-    // wait: the facts are kept apart, and only while held.
+    // wait: the facts are kept apart, and only while held. A job's key is kept as the
+    // number of EntryItemKey, as every entry's is; any other key is kept in keys_.
     struct Slot {
-        Job job;
+        QString path;
         std::unique_ptr<platform::PathFacts> facts; // while held
-        bool held = false;
-        bool done = false;
+        qint32 number = 0; // Job::number, or the key's number for a job with a key
+        qint16 kind = 0;
+        bool again : 1 = false;
+        bool keyed : 1 = false; // its key is in keys_, its number is Job::number
+        bool held : 1 = false;
+        bool done : 1 = false;
     };
 
     explicit EntryChecks(platform::ListItems& items);
+    void begin(platform::ListImages& icon32, platform::ListImages& icon16, size_t count,
+               size_t inList);
+    // Makes the slot of `job`, whose ticket is the next one.
+    void addSlot(Job&& job);
+    // Makes the slots of the last Start's jobs up to `count`.
+    void makeSlots(size_t count);
+    // The slot of `ticket`: nullptr when it is not made yet, or let go of.
+    Slot* slotOf(quint64 ticket);
+    // Lets go of the slots whose answers have been given, with those before them.
+    void letGo();
+    // Hands the checker the jobs of the last Start that may run now.
+    void submit();
     void takeAnswers();
     void answered(quint64 ticket, platform::PathFacts&& facts);
     void applyHeld();
-    void apply(const Job& job, const platform::PathFacts& facts);
-    void settle(Slot& slot);
-    platform::ListItem* itemOf(const Job& job) const;
+    void apply(quint64 ticket, const Slot& slot, const platform::PathFacts& facts);
+    void settle(quint64 ticket, Slot& slot);
+    platform::ListItem* itemOf(quint64 ticket, const Slot& slot) const;
     // The ticket of the first job whose item is not in the list yet (past the last one
     // when all are).
     quint64 arrivedEnd() const;
@@ -104,15 +136,28 @@ private:
     platform::PathChecker checker_;
     QTimer* watchdog_ = nullptr;
     QTimer* resume_ = nullptr; // applyHeld again, after a slice ran out of time
-    // The jobs of the last start, by ticket: slots_[ticket - firstTicket_]. Images are
-    // appended in list order, so an answer waits for those before it, unless they are
-    // late (see watch()).
-    std::vector<Slot> slots_;
-    quint64 firstTicket_ = 1;
-    // Of the slots, the first `started_` are the jobs of the last Start, of which the
-    // first `arrived_` have their items in the list; those after them (Recheck) have.
+    // The jobs of the last start, then those of Recheck, by ticket: slots_[ticket -
+    // base_]. A slot is made when its look-up is handed to the workers, and let go of
+    // once its answer has been given and those before it too. Images are appended in
+    // list order, so an answer waits for those before it, unless they are late (see
+    // watch()).
+    std::deque<Slot> slots_;
+    quint64 base_ = 1;
+    // The keys of the jobs, by ticket, whose key is not EntryItemKey of a number.
+    QHash<quint64, QString> keys_;
+    // The jobs of the last Start not made into slots yet (Start), or where those of
+    // items yet to come are made (StartList).
+    std::vector<Job> jobs_;
+    std::function<std::optional<Job>(size_t)> notInList_;
+    bool fromList_ = false;   // StartList: the jobs of items in the list are made from them
+    quint64 firstTicket_ = 1; // of the last Start's first job
+    // Of the last Start's jobs (tickets from firstTicket_), `started_` in all, of which
+    // the first `arrived_` have their items in the list, `made_` have their slots and
+    // `submitted_` are handed to the checker; the jobs of Recheck come after them.
     size_t started_ = 0;
     size_t arrived_ = 0;
+    size_t made_ = 0;
+    size_t submitted_ = 0;
     int outstanding_ = 0;
     int held_ = 0;
     quint64 lastHeld_ = 0;

@@ -361,20 +361,24 @@ size_t expectedRecords(const QByteArray& bytes) {
 
 } // namespace
 
-std::vector<Entry> ParseEntryFile(const QByteArray& input, QString* dropped) {
+namespace {
+
+// The entries of `input`, handed to `take` one at a time in order (see ParseEntryFile).
+template <class Expect, class Take>
+void parseEntries(const QByteArray& input, QString* dropped, Expect&& expect, Take&& take) {
     using Ended = FieldReader::Ended;
     bool cut = false;
     // What no save of this program writes, and a write cut short over reserved room
     // leaves: such lines are left out before the fields are read.
     const bool nul = input.contains('\0');
     const QByteArray bytes = nul ? withoutNulLines(input) : input;
-    std::vector<Entry> entries;
     const qsizetype skip = bytes.startsWith(Utf8Bom) ? Utf8Bom.size() : 0;
     FieldReader reader(bytes.constData() + skip, bytes.size() - skip);
-    entries.reserve(expectedRecords(bytes));
+    expect(expectedRecords(bytes));
     QByteArrayView title;
     QByteArrayView kind;
     QByteArrayView path;
+    bool first = true;
     while (reader.StartRecord()) {
         // The path must at least have begun: after a comma it may be empty, but a line
         // end with nothing behind it leaves the record cut short.
@@ -388,13 +392,15 @@ std::vector<Entry> ParseEntryFile(const QByteArray& input, QString* dropped) {
             break;
         }
         reader.Field(path);
-        Entry& e = entries.emplace_back();
+        Entry e;
         decodeField(title, e.title, e.titleBytes);
         e.kind = parseKind(kind);
         decodeField(path, e.path, e.pathBytes);
+        if (first && skip)
+            e.lead = Utf8Bom;
+        first = false;
+        take(std::move(e));
     }
-    if (skip && !entries.empty())
-        entries.front().lead = Utf8Bom;
     if (dropped) {
         dropped->clear();
         if (nul)
@@ -402,6 +408,15 @@ std::vector<Entry> ParseEntryFile(const QByteArray& input, QString* dropped) {
         if (cut)
             *dropped += QStringLiteral("最後のエントリが途中で切れています。");
     }
+}
+
+} // namespace
+
+std::vector<Entry> ParseEntryFile(const QByteArray& input, QString* dropped) {
+    std::vector<Entry> entries;
+    parseEntries(
+        input, dropped, [&entries](size_t count) { entries.reserve(count); },
+        [&entries](Entry&& e) { entries.push_back(std::move(e)); });
     return entries;
 }
 
@@ -508,7 +523,31 @@ QString settleCutSave(const QString& path, bool& usable) {
 
 } // namespace
 
+namespace {
+
+// The entries of `data` into `read`, or to `taker` when it takes them.
+void parseInto(EntryFileRead& read, const QByteArray& data, QString* dropped,
+               const EntryTaker& taker) {
+    if (!taker.take) {
+        read.entries = ParseEntryFile(data, dropped);
+        return;
+    }
+    parseEntries(
+        data, dropped,
+        [&taker](size_t count) {
+            if (taker.expect)
+                taker.expect(count);
+        },
+        [&taker](Entry&& e) { taker.take(std::move(e)); });
+}
+
+} // namespace
+
 EntryFileRead TakeEntryFile(const QString& path) {
+    return TakeEntryFile(path, EntryTaker{});
+}
+
+EntryFileRead TakeEntryFile(const QString& path, const EntryTaker& taker) {
     platform::OffInterfaceThread("TakeEntryFile");
     EntryFileRead read;
     bool usable = true;
@@ -540,7 +579,7 @@ EntryFileRead TakeEntryFile(const QString& path) {
         // What was read may stop inside a field: keep the whole lines only.
         const qsizetype cut = std::max(data.lastIndexOf('\n'), data.lastIndexOf('\r'));
         data.truncate(cut + 1);
-        read.entries = ParseEntryFile(data);
+        parseInto(read, data, nullptr, taker);
         read.error = file.errorString();
         return read;
     }
@@ -548,7 +587,7 @@ EntryFileRead TakeEntryFile(const QString& path) {
     std::future<platform::FileStamp> hashed =
         std::async(std::launch::async, [&data] { return platform::StampOf(data); });
     QString dropped;
-    read.entries = ParseEntryFile(data, &dropped);
+    parseInto(read, data, &dropped, taker);
     platform::FileStamp stamp = hashed.get();
     if (!usable) {
         // What the file holds is partly the old list and partly the new one.

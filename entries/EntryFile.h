@@ -109,6 +109,16 @@ struct EntryFileRead {
 // a file on a mount that stalls is read on a worker. A save in place of it that was cut
 // (platform::RecoverCutSave) is settled first, and `notice` says how.
 EntryFileRead TakeEntryFile(const QString& path);
+// Where a read hands its entries one at a time instead of keeping them in
+// EntryFileRead::entries (which then stays empty): `expect` first, with the number of
+// records the file seems to hold, then `take` for each entry in list order.
+struct EntryTaker {
+    std::function<void(size_t)> expect;
+    std::function<void(Entry&&)> take;
+};
+// TakeEntryFile with its entries handed to `taker`: a long list is never held whole as
+// entries.
+EntryFileRead TakeEntryFile(const QString& path, const EntryTaker& taker);
 // Makes `read`, a read of `path` that the list takes, what LastSeenEntryFile gives.
 void RememberEntryFileRead(const QString& path, const EntryFileRead& read);
 

@@ -46,18 +46,22 @@ void bindImages(EntryListState& s, ListImages* large, ListImages* small) {
 } // namespace
 
 QString EntryItemKey(qint32 number) {
-    return QStringLiteral("KEY@") + QString::number(number);
+    return EntryItemKeyPrefix.toString() + QString::number(number);
 }
 
-bool IsEntryItemKey(const QString& key, qint32 number) {
-    // Compared digit by digit: an answer for each entry of a long list asks this.
-    constexpr qsizetype prefix = 4;
-    if (number <= 0 || key.size() <= prefix || !key.startsWith(QLatin1String("KEY@")))
-        return false;
-    for (qsizetype i = key.size() - 1; i >= prefix; --i, number /= 10)
-        if (number == 0 || key[i] != QLatin1Char(char('0' + number % 10)))
-            return false;
-    return number == 0;
+qint32 EntryItemNumber(const QString& key) {
+    constexpr qsizetype prefix = EntryItemKeyPrefix.size();
+    if (key.size() <= prefix || key.size() > prefix + 10 || !key.startsWith(EntryItemKeyPrefix) ||
+        key[prefix] == QLatin1Char('0'))
+        return 0;
+    qint64 number = 0;
+    for (qsizetype i = prefix; i < key.size(); ++i) {
+        const char16_t c = key[i].unicode();
+        if (c < u'0' || c > u'9')
+            return 0;
+        number = number * 10 + (c - u'0');
+    }
+    return number <= std::numeric_limits<qint32>::max() ? qint32(number) : 0;
 }
 
 namespace {
@@ -91,8 +95,47 @@ void LoadEntryList(EntryListState& s, const QString& dataPath, EntryFileRead rea
     fill.Finish();
 }
 
+namespace {
+
+// The item of entry `number` (1-based) as it shows until its path has been looked up.
+// Safe on any thread: it belongs to no list, and the image lists are not asked (the
+// presets are the first images of both).
+std::unique_ptr<ListItem> pendingItem(const Entry& entry, qint32 number) {
+    std::unique_ptr<ListItem> item = ListItems::Make(EntryItemKey(number), entry.title);
+    SetEntryLook(*item, entry.kind, pendingImage(entry.kind), PresetDataFile, PresetDataFile);
+    SetRowPath(*item, entry.path);
+    item->SetStoredBytes(PackEntryBytes(entry));
+    item->SetPending(true);
+    return item;
+}
+
+} // namespace
+
+EntryListRead ReadEntryList(const QString& path) {
+    EntryListRead read;
+    std::vector<std::unique_ptr<ListItem>>& items = read.items;
+    read.read = TakeEntryFile(
+        path, EntryTaker{[&items](size_t count) { items.reserve(count); },
+                         [&items](Entry&& entry) {
+                             items.push_back(pendingItem(entry, qint32(items.size() + 1)));
+                         }});
+    return read;
+}
+
 EntryListFill::EntryListFill(EntryListState& s, const QString& dataPath, EntryFileRead read)
-    : state_(s), dataPath_(dataPath), read_(std::move(read)) {
+    : EntryListFill(s, dataPath, [&read] {
+          EntryListRead made;
+          made.items.reserve(read.entries.size());
+          for (const Entry& entry : read.entries)
+              made.items.push_back(pendingItem(entry, qint32(made.items.size() + 1)));
+          read.entries = {};
+          made.read = std::move(read);
+          return made;
+      }()) {}
+
+EntryListFill::EntryListFill(EntryListState& s, const QString& dataPath, EntryListRead read)
+    : state_(s), dataPath_(dataPath), read_(std::move(read.read)),
+      items_(std::make_shared<std::vector<std::unique_ptr<ListItem>>>(std::move(read.items))) {
     EntryChecks::Of(s.Items).Forget();
     s.Items.Clear();
     bindImages(s, nullptr, nullptr);
@@ -101,7 +144,7 @@ EntryListFill::EntryListFill(EntryListState& s, const QString& dataPath, EntryFi
     bindImages(s, &s.Icon32, &s.Icon16);
     s.LastItemNo = 0;
     if (dataPath.isEmpty()) {
-        read_.entries.clear();
+        items_->clear();
         return;
     }
     RememberEntryFileRead(dataPath, read_);
@@ -111,34 +154,31 @@ void EntryListFill::startChecks() {
     // Every path is looked up on workers while the rest of the items go in: an answer
     // waits for its item to be in the list.
     checking_ = true;
-    std::vector<EntryChecks::Job> jobs;
-    jobs.reserve(read_.entries.size());
-    for (size_t i = 0; i < read_.entries.size(); ++i)
-        jobs.push_back(
-            {QString(), read_.entries[i].path, read_.entries[i].kind, false, qint32(i + 1)});
     EntryChecks::Of(state_.Items)
-        .Start(state_.Icon32, state_.Icon16, std::move(jobs), size_t(next_));
+        .StartList(
+            state_.Icon32, state_.Icon16, items_->size(),
+            [items = std::weak_ptr(items_)](size_t i) -> std::optional<EntryChecks::Job> {
+                const auto held = items.lock();
+                if (!held || !(*held)[i])
+                    return std::nullopt;
+                const ListItem& item = *(*held)[i];
+                return EntryChecks::Job{QString(), RowPath(item), RowKind(item), false,
+                                        qint32(i + 1)};
+            },
+            size_t(next_));
 }
 
 bool EntryListFill::More(int rows) {
-    const qsizetype count = qsizetype(read_.entries.size());
+    std::vector<std::unique_ptr<ListItem>>& items = *items_;
+    const qsizetype count = qsizetype(items.size());
     const qsizetype end = qMin(count, next_ + qsizetype(qMax(rows, 1)));
     if (next_ < end) {
-        // From the second slice on, so that the first rows are drawn before any answer.
-        if (next_ > 0 && !checking_ && !dataPath_.isEmpty())
+        // From the second slice on, so that the first rows are drawn before any answer
+        // (or with the one slice that is the whole list).
+        if (!checking_ && !dataPath_.isEmpty() && (next_ > 0 || end == count))
             startChecks();
-        std::vector<std::unique_ptr<ListItem>> made;
-        made.reserve(size_t(end - next_));
-        for (qsizetype i = next_; i < end; ++i) {
-            const Entry& entry = read_.entries[size_t(i)];
-            std::unique_ptr<ListItem> item =
-                state_.Items.Make(EntryItemKey(qint32(i + 1)), entry.title);
-            SetEntryLook(*item, entry.kind, pendingImage(entry.kind), state_.Icon32, state_.Icon16);
-            SetRowPath(*item, entry.path);
-            item->SetStoredBytes(PackEntryBytes(entry));
-            item->SetPending(true);
-            made.push_back(std::move(item));
-        }
+        std::vector<std::unique_ptr<ListItem>> made(std::make_move_iterator(items.begin() + next_),
+                                                    std::make_move_iterator(items.begin() + end));
         state_.Items.Append(std::move(made));
         next_ = end;
         state_.LastItemNo = qint32(end);
@@ -156,8 +196,8 @@ void EntryListFill::Finish() {
     if (dataPath_.isEmpty())
         return;
     if (!checking_)
-        startChecks(); // a list filled in one slice
-    std::vector<Entry>().swap(read_.entries);
+        startChecks(); // an empty list: every look-up has answered
+    items_.reset();
     if (!read_.notice.isEmpty())
         MsgWarning(read_.notice);
     if (!read_.complete) {

@@ -6,9 +6,13 @@
 #include "entries/Entry.h"
 #include "entries/EntryFile.h"
 #include "entries/EntryLook.h"
+#include "platform/runtime/ListItems.h"
 #include "platform/runtime/PathProbe.h"
 
 #include <QString>
+#include <QStringView>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -39,6 +43,16 @@ void LoadEntryList(EntryListState& state, const QString& dataPath);
 // The same with the file read beforehand (TakeEntryFile, on a worker).
 void LoadEntryList(EntryListState& state, const QString& dataPath, EntryFileRead read);
 
+// An entry file read into list items, on a worker (the items belong to no list yet), for
+// EntryListFill: what the read said, its entries already made into the items they become,
+// so that a long list is never held as entries and as items at once.
+struct EntryListRead {
+    EntryFileRead read; // its entries are in `items`
+    std::vector<std::unique_ptr<platform::ListItem>> items;
+};
+// Reads the entry file `path` as TakeEntryFile does (safe on any thread), into items.
+EntryListRead ReadEntryList(const QString& path);
+
 // LoadEntryList in steps, for a long list filled a slice at a time between input events:
 // made with the file read, it empties the list (the look of an empty list at once) and
 // starts the look-ups of every path on workers; More appends up to `rows` further items,
@@ -48,11 +62,13 @@ void LoadEntryList(EntryListState& state, const QString& dataPath, EntryFileRead
 // only.
 class EntryListFill {
 public:
+    EntryListFill(EntryListState& state, const QString& dataPath, EntryListRead read);
+    // The same with the entries read (TakeEntryFile), made into items here.
     EntryListFill(EntryListState& state, const QString& dataPath, EntryFileRead read);
     bool More(int rows);
     void Finish();
     // The items not in the list yet.
-    qsizetype Left() const { return finished_ ? 0 : qsizetype(read_.entries.size()) - next_; }
+    qsizetype Left() const { return finished_ ? 0 : qsizetype(items_->size()) - next_; }
 
 private:
     void startChecks();
@@ -60,14 +76,20 @@ private:
     EntryListState state_;
     QString dataPath_;
     EntryFileRead read_;
-    qsizetype next_ = 0;
+    // The items of the read; those in the list already are null here. Shared with the
+    // look-ups of the items yet to come, which find them gone if the fill is.
+    std::shared_ptr<std::vector<std::unique_ptr<platform::ListItem>>> items_;
+    qsizetype next_ = 0; // the items in the list
     bool checking_ = false;
     bool finished_ = false;
 };
 
-// The key of the item of entry `number` ("KEY@" and the number), and whether `key` is it.
+// The key of the item of entry `number` ("KEY@" and the number), and what comes before
+// the number (ListItem::HasKey(EntryItemKeyPrefix, number) tells an item's key).
 QString EntryItemKey(qint32 number);
-bool IsEntryItemKey(const QString& key, qint32 number);
+inline constexpr QStringView EntryItemKeyPrefix = u"KEY@";
+// The number whose EntryItemKey `key` is; 0 for any other key.
+qint32 EntryItemNumber(const QString& key);
 
 // The entries of the list in list order: title, kind and path (EntryRow.h).
 std::vector<Entry> EntriesOf(const platform::ListItems& items);

@@ -116,6 +116,13 @@ qint16 KindFromFacts(const QString& path, qint16 kindAsRead, const PathFacts& fa
 
 void SetEntryLook(ListItem& item, qint16 kind, int fileImage, const ListImages& icon32,
                   const ListImages& icon16) {
+    const bool dataFile = kind == KindDataFile;
+    SetEntryLook(item, kind, fileImage, dataFile ? icon32.IndexOfKey(PresetDataFileKey) : 0,
+                 dataFile ? icon16.IndexOfKey(PresetDataFileKey) : 0);
+}
+
+void SetEntryLook(ListItem& item, qint16 kind, int fileImage, int dataFileImage32,
+                  int dataFileImage16) {
     item.SetPending(false);
     item.SetTag(kind);
     switch (kind) {
@@ -128,8 +135,8 @@ void SetEntryLook(ListItem& item, qint16 kind, int fileImage, const ListImages& 
         item.SetSmallIcon(PresetFolder);
         break;
     case KindDataFile:
-        item.SetIcon(icon32.IndexOfKey(PresetDataFileKey));
-        item.SetSmallIcon(icon16.IndexOfKey(PresetDataFileKey));
+        item.SetIcon(dataFileImage32);
+        item.SetSmallIcon(dataFileImage16);
         break;
     default:
         item.SetIcon(fileImage);

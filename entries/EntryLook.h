@@ -39,3 +39,7 @@ int AppendFileImage(platform::ListImages& icon32, platform::ListImages& icon16, 
 // image index for a file. A broken link is kind 0. The item is no longer pending.
 void SetEntryLook(platform::ListItem& item, qint16 kind, int fileImage,
                   const platform::ListImages& icon32, const platform::ListImages& icon16);
+// The same with the entry-file preset's index in each image list given: for an item made
+// away from the image lists (on a worker, before it is in the list).
+void SetEntryLook(platform::ListItem& item, qint16 kind, int fileImage, int dataFileImage32,
+                  int dataFileImage16);

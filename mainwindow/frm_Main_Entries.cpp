@@ -30,7 +30,7 @@ using namespace platform;
 // What a worker found of the entry file to show.
 struct frm_Main::ListFile {
     bool found = true; // false: at start, a file that is not there
-    EntryFileRead read;
+    EntryListRead read;
     bool present = false; // the path names a file or folder once read
 };
 
@@ -65,7 +65,7 @@ void frm_Main::loadData(const StartLoad* start) {
             ListFile answer;
             answer.found = !found || found(path);
             if (answer.found) {
-                answer.read = TakeEntryFile(path);
+                answer.read = ReadEntryList(path);
                 answer.present = HasAttributes(path);
             }
             return answer;

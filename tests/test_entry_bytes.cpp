@@ -12,6 +12,7 @@
 #include "support/ScriptedServices.h"
 #include "support/TempDir.h"
 
+#include <future>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -194,34 +195,49 @@ TEST_F(EntryListBytes, ListWithUndecodableBytesSavesAfterAnEdit) {
                                 docBytes +
                                 "\r\n"
                                 "\x83\x81\x83\x82\x81,0,/gone/\x80\r\n";
-    const QString path = dir.write(QStringLiteral("list.tbx"), original);
-    LoadEntryList(state, path);
-    ASSERT_TRUE(WaitForEntryChecks(items));
-    ASSERT_EQ(items.Count(), 3);
-    EXPECT_EQ(items.Item(1)->Text(), QStringLiteral("Caf\uF8F3\uFFFD@"));
-    EXPECT_EQ(items.Item(3)->SubItems(2), QStringLiteral("/gone/\u0080"));
+    // Loaded from the entries read, and as the window does it: read into items on a
+    // worker, then put in a slice at a time.
+    for (const bool intoItems : {false, true}) {
+        SCOPED_TRACE(intoItems ? "read into items" : "read as entries");
+        services.clear();
+        const QString path = dir.write(QStringLiteral("list.tbx"), original);
+        if (intoItems) {
+            EntryListRead read =
+                std::async(std::launch::async, [path] { return ReadEntryList(path); }).get();
+            EntryListFill fill(state, path, std::move(read));
+            while (fill.More(1)) {
+            }
+            fill.Finish();
+        } else {
+            LoadEntryList(state, path);
+        }
+        ASSERT_TRUE(WaitForEntryChecks(items));
+        ASSERT_EQ(items.Count(), 3);
+        EXPECT_EQ(items.Item(1)->Text(), QStringLiteral("Caf\uF8F3\uFFFD@"));
+        EXPECT_EQ(items.Item(3)->SubItems(2), QStringLiteral("/gone/\u0080"));
 
-    // Unchanged, the list writes back the very bytes.
-    ASSERT_TRUE(WriteEntryList(items, path));
-    EXPECT_EQ(dir.read(QStringLiteral("list.tbx")), original);
+        // Unchanged, the list writes back the very bytes.
+        ASSERT_TRUE(WriteEntryList(items, path));
+        EXPECT_EQ(dir.read(QStringLiteral("list.tbx")), original);
 
-    // An unrelated edit touches only its own line.
-    items.Item(2)->SetText(QStringLiteral("文書"));
-    ASSERT_TRUE(WriteEntryList(items, path));
-    const QByteArray edited = "\xEF\xBB\xBF"
-                              "Caf\xFF\x85\x40,0,/gone/\x81\r\n"
-                              "\x95\xB6\x8F\x91,2," +
-                              docBytes + "\r\n\x83\x81\x83\x82\x81,0,/gone/\x80\r\n";
-    EXPECT_EQ(dir.read(QStringLiteral("list.tbx")), edited);
-    EXPECT_TRUE(services.messages().empty());
+        // An unrelated edit touches only its own line.
+        items.Item(2)->SetText(QStringLiteral("文書"));
+        ASSERT_TRUE(WriteEntryList(items, path));
+        const QByteArray edited = "\xEF\xBB\xBF"
+                                  "Caf\xFF\x85\x40,0,/gone/\x81\r\n"
+                                  "\x95\xB6\x8F\x91,2," +
+                                  docBytes + "\r\n\x83\x81\x83\x82\x81,0,/gone/\x80\r\n";
+        EXPECT_EQ(dir.read(QStringLiteral("list.tbx")), edited);
+        EXPECT_TRUE(services.messages().empty());
 
-    // Edited into text that cannot be stored: refused, the file left as it was.
-    const QByteArray before = dir.read(QStringLiteral("list.tbx"));
-    items.Item(3)->SetText(items.Item(3)->Text() + QStringLiteral("!"));
-    EXPECT_FALSE(WriteEntryList(items, path));
-    EXPECT_EQ(dir.read(QStringLiteral("list.tbx")), before);
-    ASSERT_EQ(services.messages().size(), 1u);
-    EXPECT_TRUE(services.messages()[0].text.contains(QStringLiteral("3 番目")));
+        // Edited into text that cannot be stored: refused, the file left as it was.
+        const QByteArray before = dir.read(QStringLiteral("list.tbx"));
+        items.Item(3)->SetText(items.Item(3)->Text() + QStringLiteral("!"));
+        EXPECT_FALSE(WriteEntryList(items, path));
+        EXPECT_EQ(dir.read(QStringLiteral("list.tbx")), before);
+        ASSERT_EQ(services.messages().size(), 1u);
+        EXPECT_TRUE(services.messages()[0].text.contains(QStringLiteral("3 番目")));
+    }
 }
 
 TEST_F(EntryListBytes, NamesWithBlanksAtTheirEndsComeBackExactly) {

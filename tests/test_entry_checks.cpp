@@ -19,6 +19,7 @@
 #include "support/TempDir.h"
 #include "support/WindowFixture.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
 #include <QImageReader>
@@ -26,6 +27,7 @@
 #include <QSet>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -251,6 +253,55 @@ TEST_F(EntryChecksTest, AnswersThatComeBeforeTheirItemsWaitForThem) {
     ExpectImagesInStep(icon32, icon16);
 }
 
+TEST_F(EntryChecksTest, LookUpsRunNoFurtherAheadOfTheFillThanTheirLead) {
+    // A long list's answers would otherwise pile up, facts and all, while its items are
+    // still going in.
+    constexpr int inFirst = 20;
+    constexpr int lead = int(EntryChecks::LeadJobs);
+    constexpr int count = inFirst + 3 * lead;
+    std::vector<Entry> entries;
+    for (int i = 1; i <= count; ++i)
+        entries.push_back(
+            {QStringLiteral("e%1").arg(i), 2, dir.file(QStringLiteral("x%1").arg(i))});
+    QByteArray bytes;
+    ASSERT_TRUE(FormatEntryFile(entries, bytes));
+    const QString list = dir.write("list.tbx", bytes);
+    std::atomic<int> looked{0};
+    PathChecker::SetCheck([&looked](const QString& path) {
+        ++looked;
+        return ProbePath(path);
+    });
+
+    EntryListFill fill(state, list, TakeEntryFile(list));
+    ASSERT_TRUE(fill.More(inFirst / 2));
+    ASSERT_TRUE(fill.More(inFirst / 2)); // the look-ups start with the second slice
+    QElapsedTimer waited;
+    waited.start();
+    while (looked.load() < lead && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Given time to run further if they could.
+    while (waited.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_GE(looked.load(), lead);
+    EXPECT_LE(looked.load(), inFirst + lead);
+
+    EXPECT_FALSE(fill.More(count));
+    // Every item is in now, but the answers are not taken while the interface thread is
+    // busy: the look-ups stop again until they are.
+    const int before = looked.load();
+    fill.Finish();
+    waited.restart();
+    while (looked.load() < before + lead / 4 && waited.elapsed() < 20000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LE(looked.load(), inFirst + 2 * lead);
+    ASSERT_TRUE(WaitForEntryChecks(items()));
+    EXPECT_EQ(looked.load(), count);
+    for (int i : {1, inFirst + lead, count})
+        EXPECT_EQ(items().Item(i)->SubItems(1), QStringLiteral("リンク切れ")) << i;
+    PathChecker::SetCheck(nullptr);
+}
+
 TEST_F(EntryChecksTest, AnswersOutOfOrderLandOnTheirItemsAfterASortAndADelete) {
     const QString red = writePicture(dir, "red.png", Qt::red);
     const QString green = writePicture(dir, "green.png", Qt::green);
@@ -325,27 +376,29 @@ TEST_F(EntryChecksTest, LookUpsStillToAnswerHoldLittlePerEntry) {
     GTEST_SKIP() << "the sanitizers' allocator keeps no arena figures";
 #endif
 #endif
-    // Every entry of a list is waiting for its look-up at once; what waits with it is a
-    // job, the worker's copy of the path's handle and room for its pictures in both image
-    // lists, not an answer's worth of facts.
+    // Every entry of a long list is waiting for its look-up, none of its items in the
+    // list yet; what waits with each is room for its pictures in both image lists and,
+    // for the few whose look-ups are handed to the workers, a slot and the worker's copy
+    // of the path's handle: not a job, a slot or an answer's worth of facts for each.
     const QString path = dir.write("held.txt", "x");
     held.hold(path);
-    constexpr int count = 20000;
-    std::vector<EntryChecks::Job> jobs(count, EntryChecks::Job{QString(), path, 2});
-    for (int i = 0; i < count; ++i)
-        jobs[size_t(i)].number = i + 1;
+    constexpr int count = 100000;
     EntryChecks& checks = EntryChecks::Of(items());
-    // In use on this thread, the large blocks included; the jobs themselves are handed
-    // over and let go of inside.
+    // In use on this thread, the large blocks included.
     const auto inUse = [] {
         const struct mallinfo2 m = mallinfo2();
         return double(m.uordblks + m.hblkhd);
     };
-    const double before = inUse() - double(count * sizeof(EntryChecks::Job));
-    checks.Start(icon32, icon16, std::move(jobs), 0);
+    const double before = inUse();
+    checks.StartList(
+        icon32, icon16, count,
+        [&path](size_t i) {
+            return std::optional(EntryChecks::Job{QString(), path, 2, false, qint32(i + 1)});
+        },
+        0);
     const double perEntry = (inUse() - before) / count;
     RecordProperty("bytes_per_waiting_entry", QString::number(perEntry).toStdString());
-    EXPECT_LT(perEntry, 200.0);
+    EXPECT_LT(perEntry, 60.0);
     checks.Forget();
     held.release(path);
 }

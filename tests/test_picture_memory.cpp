@@ -3,6 +3,7 @@
 // kilobytes), plain and interlaced, read by eight threads at once in a process of their
 // own, whose peak memory is set against that of the same number of ordinary icons.
 
+#include "platform/desktop/Desktop.h"
 #include "platform/desktop/IconPicture.h"
 #include "platform/runtime/PathProbe.h"
 
@@ -17,6 +18,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <malloc.h>
 #include <png.h>
 #include <thread>
 #include <vector>
@@ -120,4 +123,58 @@ TEST(PictureMemory, HugePicturesInSmallFilesStayWithinTheBound) {
             << c.what << ": " << end.peakKiB / 1024 << " MB against " << base.peakKiB / 1024
             << " MB for as many icons";
     }
+}
+
+namespace {
+
+long residentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toLong();
+    return -1;
+}
+
+} // namespace
+
+// Lets go of a large block after a larger one was let go of, each written over, with a
+// small block made in between that stays; exits with the megabytes still resident
+// of what was let go of. "apart": with the program's setting.
+TANABX_CHILD(LargeBlocks) {
+    if (args.value(0) == QStringLiteral("apart"))
+        KeepLargeBlocksApart();
+    const auto touched = [](size_t bytes) {
+        auto* block = static_cast<char*>(std::malloc(bytes));
+        std::memset(block, 1, bytes);
+        // Kept from the compiler, which may leave out a block made and let go of unread.
+        asm volatile("" : : "r"(block) : "memory");
+        return block;
+    };
+    std::free(touched(24 << 20));
+    const long before = residentKiB();
+    char* passing = touched(16 << 20);
+    char* staying = touched(64);
+    std::free(passing);
+    const long after = residentKiB();
+    std::free(staying);
+    return int(qBound(0L, (after - before) / 1024, 100L));
+}
+
+TEST(LargeBlocks, ALargeBlockLetGoOfLeavesNothingResident) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers have an allocator of their own";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the sanitizers have an allocator of their own";
+#endif
+#endif
+    // The C library's own rule keeps a 16 MB block let go of resident once a larger one
+    // was: the program's setting gives it back to the system.
+    const ChildEnd asIs = RunChild(QStringLiteral("LargeBlocks"), {QStringLiteral("as-is")});
+    const ChildEnd apart = RunChild(QStringLiteral("LargeBlocks"), {QStringLiteral("apart")});
+    ASSERT_TRUE(asIs.exited && apart.exited);
+    EXPECT_GE(asIs.code, 12) << "the C library's rule changed: this test shows nothing";
+    EXPECT_LE(apart.code, 1);
 }

@@ -1,6 +1,7 @@
 #include "platform/desktop/Cp932.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace platform {
 
@@ -78,10 +79,15 @@ QString decode(const char* data, qsizetype size, bool& formless) {
     formless = false;
     if (isAscii(data, size))
         return QString::fromLatin1(data, size);
-    // Never more characters than bytes.
-    QString text(size, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    char16_t* const begin = out;
+    // Never more characters than bytes; decoded first where they are counted, so that the
+    // text holds no more room than its characters take (a list keeps millions of them).
+    constexpr qsizetype Room = 512;
+    char16_t room[Room];
+    std::vector<char16_t> larger;
+    if (size > Room)
+        larger.resize(size_t(size));
+    char16_t* const begin = size > Room ? larger.data() : room;
+    char16_t* out = begin;
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     const auto* const end = p + size;
     while (p < end) {
@@ -99,8 +105,7 @@ QString decode(const char* data, qsizetype size, bool& formless) {
         *out++ = c;
         ++p;
     }
-    text.truncate(out - begin);
-    return text;
+    return QString(reinterpret_cast<const QChar*>(begin), out - begin);
 }
 
 // Lead bytes of the rows that hold second codes of characters that have several: the NEC

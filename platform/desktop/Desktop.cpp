@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <malloc.h>
+
 namespace platform {
 
 void InitDesktop() {
@@ -34,6 +36,10 @@ void InitDesktop() {
     const QString icon = QStringLiteral(":/icons/app.png");
     if (QFile::exists(icon))
         QApplication::setWindowIcon(LoadResourceIcon({icon}));
+}
+
+void KeepLargeBlocksApart() {
+    mallopt(M_MMAP_THRESHOLD, LargeBlockBytes);
 }
 
 } // namespace platform

@@ -647,7 +647,7 @@ void ListItems::Clear() {
         endResetModel();
 }
 
-std::unique_ptr<ListItem> ListItems::Make(const QString& key, const QString& text) const {
+std::unique_ptr<ListItem> ListItems::Make(const QString& key, const QString& text) {
     return std::unique_ptr<ListItem>(new ListItem(nullptr, key, text));
 }
 

@@ -191,7 +191,8 @@ public:
     std::unique_ptr<ListItem> Replace(std::unique_ptr<ListItem> item);
     void Clear();
     // An item not in the list yet, for Append: its changes are told to no view.
-    std::unique_ptr<ListItem> Make(const QString& key, const QString& text) const;
+    // Safe on any thread: the item belongs to no list until it is appended.
+    static std::unique_ptr<ListItem> Make(const QString& key, const QString& text);
     // Appends `items` (made by Make) at the end, told to the views as one insertion: a
     // long list filled a slice at a time. Throws RuntimeError, adding none, when a key is
     // taken.

@@ -473,18 +473,16 @@ PathFacts ProbePath(const QString& path) {
 // answered in microseconds, eight workers taking turns at one lock spent more time
 // waiting for it than looking paths up.
 struct PathChecker::Channel {
-    struct Job {
-        quint64 ticket;
-        QString path;
-    };
-    // Jobs submitted together; taken by index, never changed once published.
+    // Paths submitted together, with consecutive tickets; taken by index. A path is
+    // touched by the one worker that took its index, which lets go of it when done.
     struct Batch {
-        std::vector<Job> jobs;
+        quint64 firstTicket = 0;
+        std::vector<QString> paths;
         std::atomic<size_t> next{0};
         // Takes the jobs not yet taken away from the workers; returns how many there were.
         size_t cancel() {
             const size_t taken = next.exchange(std::numeric_limits<size_t>::max() / 2);
-            return jobs.size() - std::min(taken, jobs.size());
+            return paths.size() - std::min(taken, paths.size());
         }
     };
     struct Answer {
@@ -570,7 +568,7 @@ struct PathChecker::Channel {
             if (!batch) {
                 QMutexLocker lock(&mutex);
                 while (!batches.empty() &&
-                       batches.front()->next.load() >= batches.front()->jobs.size())
+                       batches.front()->next.load() >= batches.front()->paths.size())
                     batches.pop_front();
                 if (batches.empty()) {
                     mine->claimed = false;
@@ -580,15 +578,16 @@ struct PathChecker::Channel {
                 batch = batches.front();
             }
             const size_t index = batch->next.fetch_add(1);
-            if (index >= batch->jobs.size()) {
+            if (index >= batch->paths.size()) {
                 batch.reset();
                 continue;
             }
-            const Job& job = batch->jobs[index];
+            const quint64 ticket = batch->firstTicket + index;
+            const QString path = std::move(batch->paths[index]);
             {
                 QMutexLocker lock(&mine->mutex);
                 mine->active = true;
-                mine->path = job.path;
+                mine->path = path;
                 mine->since.start();
             }
             // The program is ending: no look-up starts, and one that comes back late
@@ -602,7 +601,7 @@ struct PathChecker::Channel {
                     check = checkOverride();
                     checkSeen = generation;
                 }
-                facts = check ? check(job.path) : ProbePath(job.path);
+                facts = check ? check(path) : ProbePath(path);
             }
             {
                 QMutexLocker lock(&mine->mutex);
@@ -620,7 +619,7 @@ struct PathChecker::Channel {
             }
             // Without a receiver nobody waits for answers any more: the queue is finished
             // quietly.
-            hand(job.ticket, std::move(facts));
+            hand(ticket, std::move(facts));
             LeaveWorker();
         }
     }
@@ -640,21 +639,20 @@ PathChecker::~PathChecker() {
 }
 
 void PathChecker::Submit(quint64 ticket, const QString& path) {
-    SubmitAll({{ticket, path}});
+    SubmitAll(ticket, {path});
 }
 
-void PathChecker::SubmitAll(std::vector<std::pair<quint64, QString>> jobs) {
-    if (jobs.empty())
+void PathChecker::SubmitAll(quint64 firstTicket, std::vector<QString> paths) {
+    if (paths.empty())
         return;
-    outstanding_ += int(jobs.size());
+    outstanding_ += int(paths.size());
     auto batch = std::make_shared<Channel::Batch>();
-    batch->jobs.reserve(jobs.size());
-    for (auto& [ticket, path] : jobs)
-        batch->jobs.push_back({ticket, std::move(path)});
+    batch->firstTicket = firstTicket;
+    batch->paths = std::move(paths);
     int start = 0;
     {
         QMutexLocker lock(&channel_->mutex);
-        start = qMin(MaxWorkers - channel_->workers, int(batch->jobs.size()));
+        start = qMin(MaxWorkers - channel_->workers, int(batch->paths.size()));
         channel_->workers += start;
         channel_->batches.push_back(std::move(batch));
     }

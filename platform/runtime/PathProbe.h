@@ -80,8 +80,8 @@ public:
     // Looks `path` up; its answer comes with a later Ready on this object's thread. Paths
     // are looked up in the order they were submitted, several at a time.
     void Submit(quint64 ticket, const QString& path);
-    // Submit for each (ticket, path), in that order.
-    void SubmitAll(std::vector<std::pair<quint64, QString>> jobs);
+    // Submit for each of `paths`, in that order, with the tickets `firstTicket` onwards.
+    void SubmitAll(quint64 firstTicket, std::vector<QString> paths);
     // Drops the look-ups that have not started; those running finish unheard.
     void CancelQueued();
     // The answers that came since the last call, in the order they came (they are
