@@ -6,6 +6,7 @@
 #include "entries/EntryRow.h"
 #include "entries/Presets.h"
 #include "entries/modPicture.h"
+#include "platform/runtime/Convert.h"
 #include "platform/runtime/FileSystem.h"
 #include "platform/runtime/ListImages.h"
 #include "platform/runtime/ListItems.h"
@@ -50,18 +51,7 @@ QString EntryItemKey(qint32 number) {
 }
 
 qint32 EntryItemNumber(const QString& key) {
-    constexpr qsizetype prefix = EntryItemKeyPrefix.size();
-    if (key.size() <= prefix || key.size() > prefix + 10 || !key.startsWith(EntryItemKeyPrefix) ||
-        key[prefix] == QLatin1Char('0'))
-        return 0;
-    qint64 number = 0;
-    for (qsizetype i = prefix; i < key.size(); ++i) {
-        const char16_t c = key[i].unicode();
-        if (c < u'0' || c > u'9')
-            return 0;
-        number = number * 10 + (c - u'0');
-    }
-    return number <= std::numeric_limits<qint32>::max() ? qint32(number) : 0;
+    return qint32(NumberAfter(key, EntryItemKeyPrefix, std::numeric_limits<qint32>::max()));
 }
 
 namespace {

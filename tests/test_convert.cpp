@@ -117,3 +117,28 @@ TEST(Convert, StrSngIsShortestAndReadsBack) {
         EXPECT_EQ(*CSng(s), v) << s.toStdString();
     }
 }
+
+TEST(Convert, NumberAfterAPrefix) {
+    struct Case {
+        const char16_t* text;
+        qint64 most;
+        qint64 number;
+    } cases[] = {
+        {u"KEY@12", 100, 12},
+        {u"KEY@1", 1, 1},
+        {u"KEY@2", 1, 0},     // beyond the most
+        {u"KEY@012", 100, 0}, // a leading zero: another key
+        {u"KEY@0", 100, 0},
+        {u"KEY@", 100, 0},   // no number
+        {u"KEY@1a", 100, 0}, // not only digits
+        {u"KEY@-1", 100, 0},
+        {u"KEX@1", 100, 0},                              // another prefix
+        {u"key@1", 100, 0},                              // the prefix's case counts
+        {u"KEY@١", 100, 0},                              // digits of another script
+        {u"KEY@99999999999999999999999", 2147483647, 0}, // too long for any number
+        {u"KEY@2147483647", 2147483647, 2147483647},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NumberAfter(QStringView(c.text), u"KEY@", c.most), c.number)
+            << QString::fromUtf16(c.text).toStdString();
+}

@@ -108,6 +108,21 @@ QStringView TrimBlanks(QStringView s) {
     return s.mid(b, e - b);
 }
 
+qint64 NumberAfter(QStringView text, QStringView prefix, qint64 most) {
+    if (text.size() <= prefix.size() || !text.startsWith(prefix) ||
+        text[prefix.size()] == QLatin1Char('0'))
+        return 0;
+    qint64 number = 0;
+    for (const QChar c : text.sliced(prefix.size())) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return 0;
+        number = number * 10 + (c.unicode() - u'0');
+        if (number > most)
+            return 0;
+    }
+    return number;
+}
+
 std::optional<bool> CBool(const QString& text) {
     const QStringView s = TrimBlanks(text);
     if (s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)

@@ -27,4 +27,8 @@ QString StrSng(float value);
 // "True" or "False".
 QString StrBool(bool value);
 
+// The number of a key made of `prefix` and a number from 1 to `most` in plain digits
+// without leading zeros ("KEY@12" for "KEY@"); 0 for any other text.
+qint64 NumberAfter(QStringView text, QStringView prefix, qint64 most);
+
 } // namespace platform

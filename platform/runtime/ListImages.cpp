@@ -1,5 +1,6 @@
 #include "platform/runtime/ListImages.h"
 
+#include "platform/runtime/Convert.h"
 #include "platform/runtime/FileSystem.h"
 
 #include <QHashFunctions>
@@ -22,19 +23,7 @@ size_t ListImages::slotOf(const QString& key, std::uint32_t hash) const {
 }
 
 int ListImages::ownNumber(const QString& key) {
-    // "KEY" and a number from 1 without leading zeros.
-    constexpr qsizetype prefix = 3;
-    if (key.size() <= prefix || key.size() > prefix + 5 || !key.startsWith(QLatin1String("KEY")) ||
-        key[prefix] == QLatin1Char('0'))
-        return 0;
-    int number = 0;
-    for (qsizetype i = prefix; i < key.size(); ++i) {
-        const char16_t c = key[i].unicode();
-        if (c < u'0' || c > u'9')
-            return 0;
-        number = number * 10 + (c - u'0');
-    }
-    return number <= MaxImages ? number : 0;
+    return int(NumberAfter(key, u"KEY", MaxImages));
 }
 
 bool ListImages::hashed(int image) const {
