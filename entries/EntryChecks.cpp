@@ -245,12 +245,8 @@ void EntryChecks::takeAnswers() {
             answered(a.ticket, std::move(a.facts));
             continue;
         }
-        apply(a.ticket, *slot, a.facts);
-        settle(a.ticket, *slot);
+        inTime = give(a.ticket, *slot, a.facts, applied, took);
         ++nextToApply_;
-        sinceProgress_.start();
-        if (++applied % 128 == 0 && took.elapsed() >= SliceMs)
-            inTime = false;
     }
     if (inTime) {
         applyHeld();
@@ -293,6 +289,14 @@ void EntryChecks::settle(quint64 ticket, Slot& slot) {
     --outstanding_;
 }
 
+bool EntryChecks::give(quint64 ticket, Slot& slot, const PathFacts& facts, int& given,
+                       const QElapsedTimer& took) {
+    apply(ticket, slot, facts);
+    settle(ticket, slot);
+    sinceProgress_.start();
+    return ++given % 128 != 0 || took.elapsed() < SliceMs;
+}
+
 void EntryChecks::applyHeld() {
     // A slice at a time: input and drawing wait no longer than that, however many
     // answers have come; the rest follows on the next turn of the event loop.
@@ -306,14 +310,9 @@ void EntryChecks::applyHeld() {
         if (!found || (!found->held && !found->done))
             break;
         Slot& slot = *found;
-        if (slot.held) {
-            apply(nextToApply_, slot, *slot.facts);
-            settle(nextToApply_, slot);
-            sinceProgress_.start();
-            if (++applied % 128 == 0 && took.elapsed() >= SliceMs) {
-                ++nextToApply_;
-                break;
-            }
+        if (slot.held && !give(nextToApply_, slot, *slot.facts, applied, took)) {
+            ++nextToApply_;
+            break;
         }
         ++nextToApply_;
     }

@@ -123,6 +123,10 @@ private:
     void applyHeld();
     void apply(quint64 ticket, const Slot& slot, const platform::PathFacts& facts);
     void settle(quint64 ticket, Slot& slot);
+    // Gives `slot` its answer and settles it, the `given`th of a slice begun at `took`;
+    // false once the slice's time is up.
+    bool give(quint64 ticket, Slot& slot, const platform::PathFacts& facts, int& given,
+              const QElapsedTimer& took);
     platform::ListItem* itemOf(quint64 ticket, const Slot& slot) const;
     // The ticket of the first job whose item is not in the list yet (past the last one
     // when all are).
