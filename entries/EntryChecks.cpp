@@ -208,6 +208,8 @@ void EntryChecks::Recheck(const ListItem& item) {
 void EntryChecks::Forget() {
     checker_.CancelQueued();
     std::deque<Slot>().swap(slots_);
+    std::vector<PathChecker::Answer>().swap(taken_);
+    std::vector<PathChecker::Answer*>().swap(order_);
     keys_.clear();
     std::vector<Job>().swap(jobs_);
     notInList_ = nullptr;
@@ -224,12 +226,19 @@ void EntryChecks::Forget() {
 }
 
 void EntryChecks::takeAnswers() {
-    std::vector<PathChecker::Answer> answers = checker_.TakeAnswers();
+    // Taken out of the members while they are given: nothing here runs the event loop,
+    // but the buffers are let go of once every answer is in (finishIfDone).
+    std::vector<PathChecker::Answer> answers = std::move(taken_);
+    std::vector<PathChecker::Answer*> order = std::move(order_);
+    checker_.TakeAnswers(answers);
     // In list order, so that most are given to their items at once rather than held for
     // those before them, a slice at a time as in applyHeld.
-    std::sort(answers.begin(), answers.end(),
-              [](const PathChecker::Answer& a, const PathChecker::Answer& b) {
-                  return a.ticket < b.ticket;
+    order.clear();
+    for (PathChecker::Answer& a : answers)
+        order.push_back(&a);
+    std::sort(order.begin(), order.end(),
+              [](const PathChecker::Answer* a, const PathChecker::Answer* b) {
+                  return a->ticket < b->ticket;
               });
     QElapsedTimer took;
     took.start();
@@ -238,14 +247,14 @@ void EntryChecks::takeAnswers() {
     const quint64 end = arrivedEnd();
     int applied = 0;
     bool inTime = true;
-    for (PathChecker::Answer& a : answers) {
+    for (PathChecker::Answer* a : order) {
         Slot* slot =
-            a.ticket == nextToApply_ && a.ticket < end && inTime ? slotOf(a.ticket) : nullptr;
+            a->ticket == nextToApply_ && a->ticket < end && inTime ? slotOf(a->ticket) : nullptr;
         if (!slot || slot->done || slot->held) {
-            answered(a.ticket, std::move(a.facts));
+            answered(a->ticket, std::move(a->facts));
             continue;
         }
-        inTime = give(a.ticket, *slot, a.facts, applied, took);
+        inTime = give(a->ticket, *slot, a->facts, applied, took);
         ++nextToApply_;
     }
     if (inTime) {
@@ -255,6 +264,11 @@ void EntryChecks::takeAnswers() {
         resume_->start();
     }
     items_.EndQuiet();
+    if (outstanding_ > 0) {
+        answers.clear();
+        taken_ = std::move(answers);
+        order_ = std::move(order);
+    }
 }
 
 void EntryChecks::answered(quint64 ticket, PathFacts&& facts) {
@@ -294,7 +308,10 @@ bool EntryChecks::give(quint64 ticket, Slot& slot, const PathFacts& facts, int& 
     apply(ticket, slot, facts);
     settle(ticket, slot);
     sinceProgress_.start();
-    return ++given % 128 != 0 || took.elapsed() < SliceMs;
+    // The workers go on with the next look-ups while these answers are given.
+    if (++given % 1024 == 0)
+        submit();
+    return given % 128 != 0 || took.elapsed() < SliceMs;
 }
 
 void EntryChecks::applyHeld() {
@@ -430,6 +447,8 @@ void EntryChecks::finishIfDone() {
     base_ = nextTicket_;
     keys_.clear();
     std::vector<Job>().swap(jobs_);
+    std::vector<PathChecker::Answer>().swap(taken_);
+    std::vector<PathChecker::Answer*>().swap(order_);
     notInList_ = nullptr;
     fromList_ = false;
     started_ = arrived_ = made_ = submitted_ = 0;

@@ -138,6 +138,10 @@ private:
     platform::ListImages* icon32_ = nullptr;
     platform::ListImages* icon16_ = nullptr;
     platform::PathChecker checker_;
+    // The answers of the last take and their order by ticket, their room kept while
+    // answers come.
+    std::vector<platform::PathChecker::Answer> taken_;
+    std::vector<platform::PathChecker::Answer*> order_;
     QTimer* watchdog_ = nullptr;
     QTimer* resume_ = nullptr; // applyHeld again, after a slice ran out of time
     // The jobs of the last start, then those of Recheck, by ticket: slots_[ticket -

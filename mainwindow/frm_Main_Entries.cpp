@@ -11,6 +11,7 @@
 #include "entries/EntryLook.h"
 #include "entries/EntryUndo.h"
 #include "mainwindow/ListReading.h"
+#include "platform/runtime/FileIcons.h"
 #include "platform/runtime/FileSystem.h"
 #include "platform/runtime/ListImages.h"
 #include "platform/runtime/ListItems.h"
@@ -21,6 +22,8 @@
 #include "startup/Globals.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
+#include <QTimer>
 #include <QUndoStack>
 #include <exception>
 #include <memory>
@@ -33,6 +36,31 @@ struct frm_Main::ListFile {
     EntryListRead read;
     bool present = false; // the path names a file or folder once read
 };
+
+namespace {
+
+// Runs PrepareFileIcons once the window it watches has been drawn for the first time: the
+// start's file is read meanwhile, so the first answers do not wait for the icon theme, and
+// the first drawing does not wait for it either.
+class PrepareIconsAfterDrawing : public QObject {
+public:
+    explicit PrepareIconsAfterDrawing(QWidget* window) : QObject(window) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest) {
+            watched->removeEventFilter(this);
+            // After the drawing this request starts.
+            QTimer::singleShot(0, watched, [] { PrepareFileIcons(); });
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 void frm_Main::LoadData() {
     loadData(nullptr);
@@ -80,6 +108,7 @@ void frm_Main::loadData(const StartLoad* start) {
                 [this, remember](ListFile file) { showList(std::move(file), remember); },
                 [this] { DataPath = ListReading::Of(*this).ShownPath; });
             reading.Starting = false;
+            new PrepareIconsAfterDrawing(this);
             return;
         }
         ListFile file;

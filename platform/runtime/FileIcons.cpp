@@ -178,6 +178,14 @@ QIcon launcherIcon() {
 
 } // namespace
 
+void PrepareFileIcons() {
+    EnsureIconTheme();
+    // A name the theme has and one it may only have through the themes it inherits: the
+    // first miss is what reads their folders.
+    firstThemeIcon({QStringLiteral("folder"), QStringLiteral("inode-directory")});
+    firstThemeIcon({QStringLiteral("text-plain"), QStringLiteral("text-x-generic")});
+}
+
 KnownPath::KnownPath(const QString& path, const PathFacts& facts) {
     known = new Known{path, &facts, {}, false, known};
 }

@@ -43,6 +43,11 @@ bool DestroyIcon(HICON icon);
 // The picture behind a live handle, or a null icon.
 QIcon IconOfHandle(HICON icon);
 
+// Makes the icon theme ready (EnsureIconTheme, and the theme's folders read by a first
+// look-up), so that the first icons of a list do not wait for it: for a moment when the
+// interface thread would wait anyway, such as while a list is read.
+void PrepareFileIcons();
+
 // How many handles are live (for checking that owners release theirs).
 int LiveIconCount();
 // How many times the two extractors have been called.

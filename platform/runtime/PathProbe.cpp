@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <deque>
 #include <fcntl.h>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <sys/stat.h>
@@ -485,35 +486,26 @@ struct PathChecker::Channel {
             return paths.size() - std::min(taken, paths.size());
         }
     };
-    struct Answer {
-        quint64 ticket;
-        PathFacts facts;
-        Answer* below;
-    };
-    // What one worker is looking up; its own lock is shared only with LongestRunning.
+    // What one worker is looking up, and the answers it has handed in; its own lock is
+    // shared only with LongestRunning and with the receiver taking the answers.
     struct Running {
         QMutex mutex;
         bool claimed = false; // by a worker (under Channel::mutex)
         bool active = false;
         QString path;
         QElapsedTimer since;
+        std::vector<PathChecker::Answer> answers;
     };
+    // Room for this many answers is kept for each worker between takes; more is let go
+    // of once taken.
+    static constexpr size_t KeptAnswers = 1024;
 
     QMutex mutex; // batches, workers, claims and the receiver
     PathChecker* receiver = nullptr;
     std::deque<std::shared_ptr<Batch>> batches;
     int workers = 0;
     Running running[MaxWorkers];
-    std::atomic<Answer*> answers{nullptr}; // a stack, the last answer on top
     std::atomic<bool> drainPosted{false};
-
-    ~Channel() {
-        for (Answer* a = answers.load(); a;) {
-            Answer* below = a->below;
-            delete a;
-            a = below;
-        }
-    }
 
     size_t cancelAll() {
         size_t dropped = 0;
@@ -523,11 +515,10 @@ struct PathChecker::Channel {
         return dropped;
     }
 
-    void hand(quint64 ticket, PathFacts facts) {
-        auto* answer =
-            new Answer{ticket, std::move(facts), answers.load(std::memory_order_relaxed)};
-        while (!answers.compare_exchange_weak(answer->below, answer, std::memory_order_release,
-                                              std::memory_order_relaxed)) {
+    void hand(Running& mine, quint64 ticket, PathFacts facts) {
+        {
+            QMutexLocker lock(&mine.mutex);
+            mine.answers.push_back({ticket, std::move(facts)});
         }
         if (!drainPosted.exchange(true)) {
             // Under the lock, so that the receiver cannot be destroyed meanwhile.
@@ -537,19 +528,27 @@ struct PathChecker::Channel {
         }
     }
 
-    // The answers handed in so far, in the order they came.
-    std::vector<PathChecker::Answer> takeAnswers() {
+    // The answers handed in so far, into `taken` (emptied first), by worker.
+    void takeAnswers(std::vector<PathChecker::Answer>& taken) {
         drainPosted.store(false);
-        Answer* top = answers.exchange(nullptr, std::memory_order_acquire);
-        std::vector<PathChecker::Answer> taken;
-        for (Answer* a = top; a;) {
-            taken.push_back({a->ticket, std::move(a->facts)});
-            Answer* below = a->below;
-            delete a;
-            a = below;
+        taken.clear();
+        for (Running& r : running) {
+            QMutexLocker lock(&r.mutex);
+            taken.insert(taken.end(), std::make_move_iterator(r.answers.begin()),
+                         std::make_move_iterator(r.answers.end()));
+            r.answers.clear();
+            if (r.answers.capacity() > KeptAnswers)
+                std::vector<PathChecker::Answer>().swap(r.answers);
         }
-        std::reverse(taken.begin(), taken.end());
-        return taken;
+    }
+
+    // Lets go of the room kept for answers by the workers that have none waiting.
+    void releaseRoom() {
+        for (Running& r : running) {
+            QMutexLocker lock(&r.mutex);
+            if (r.answers.empty())
+                std::vector<PathChecker::Answer>().swap(r.answers);
+        }
     }
 
     // Runs on a worker: takes jobs until none are left.
@@ -619,7 +618,7 @@ struct PathChecker::Channel {
             }
             // Without a receiver nobody waits for answers any more: the queue is finished
             // quietly.
-            hand(ticket, std::move(facts));
+            hand(*mine, ticket, std::move(facts));
             LeaveWorker();
         }
     }
@@ -665,10 +664,12 @@ void PathChecker::CancelQueued() {
     outstanding_ -= int(channel_->cancelAll());
 }
 
-std::vector<PathChecker::Answer> PathChecker::TakeAnswers() {
-    std::vector<Answer> answers = channel_->takeAnswers();
+void PathChecker::TakeAnswers(std::vector<Answer>& answers) {
+    channel_->takeAnswers(answers);
     outstanding_ -= int(answers.size());
-    return answers;
+    // Once the last answers are in, the workers keep no room for more.
+    if (outstanding_ <= 0 && !answers.empty())
+        channel_->releaseRoom();
 }
 
 QString PathChecker::LongestRunning(qint64* elapsedMs) const {

@@ -84,9 +84,9 @@ public:
     void SubmitAll(quint64 firstTicket, std::vector<QString> paths);
     // Drops the look-ups that have not started; those running finish unheard.
     void CancelQueued();
-    // The answers that came since the last call, in the order they came (they are
-    // forgotten here).
-    std::vector<Answer> TakeAnswers();
+    // The answers that came since the last call, into `answers` (emptied first, its room
+    // kept), in no particular order; they are forgotten here.
+    void TakeAnswers(std::vector<Answer>& answers);
     // Answers not taken yet, or still to come.
     int Outstanding() const { return outstanding_; }
     // The path of the look-up that has been running longest, and for how many
