@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -23,6 +24,51 @@ namespace {
 constexpr int LateMs = 1000;
 constexpr int WatchMs = 250;
 } // namespace
+
+namespace {
+// Paths handed to the workers at a time while a list is read: the first few at once.
+constexpr size_t AheadFirstRun = 256;
+constexpr size_t AheadRun = 1024;
+// As the look-ups of a list being filled (EntryChecks::LeadJobs): their answers wait
+// until the items come.
+constexpr size_t AheadLead = EntryChecks::LeadJobs;
+} // namespace
+
+EntryLookAhead::EntryLookAhead()
+    : checker_(std::make_unique<PathChecker>()),
+      feed_(std::make_shared<Feed>(checker_->MakeFeed())) {}
+
+EntryLookAhead::~EntryLookAhead() = default;
+
+EntryLookAhead::Feed::Feed(std::shared_ptr<PathChecker::Feed> feed) : feed_(std::move(feed)) {}
+
+void EntryLookAhead::Feed::Add(const QString& path) {
+    if (closed_)
+        return;
+    paths_.push_back(path);
+    if (paths_.size() >= (handed_ == 0 ? AheadFirstRun : AheadRun) ||
+        handed_ + paths_.size() >= AheadLead)
+        hand();
+}
+
+void EntryLookAhead::Feed::Finish() {
+    if (!closed_)
+        hand();
+    closed_ = true;
+}
+
+void EntryLookAhead::Feed::hand() {
+    const size_t count = paths_.size();
+    if (count == 0)
+        return;
+    if (!feed_->SubmitAll(handed_, std::exchange(paths_, {}))) {
+        closed_ = true; // nobody takes them over any more
+        return;
+    }
+    handed_ += count;
+    if (handed_ >= AheadLead)
+        closed_ = true;
+}
 
 EntryChecks& EntryChecks::Of(ListItems& items) {
     if (auto* found = items.findChild<EntryChecks*>(QString(), Qt::FindDirectChildrenOnly))
@@ -50,11 +96,27 @@ void EntryChecks::Start(ListImages& icon32, ListImages& icon16, std::vector<Job>
 }
 
 void EntryChecks::StartList(ListImages& icon32, ListImages& icon16, size_t count,
-                            std::function<std::optional<Job>(size_t)> notInList, size_t inList) {
+                            std::function<std::optional<Job>(size_t)> notInList, size_t inList,
+                            EntryLookAhead* ahead) {
     Forget();
     notInList_ = std::move(notInList);
     fromList_ = true;
+    if (ahead && ahead->checker_) {
+        // Its answers so far wait in it; the next ones say so.
+        ahead_ = std::move(ahead->checker_);
+        submitted_ = qMin(ahead->feed_->Handed(), count);
+        connect(ahead_.get(), &PathChecker::Ready, this, &EntryChecks::takeAnswers);
+        QMetaObject::invokeMethod(this, &EntryChecks::takeAnswers, Qt::QueuedConnection);
+    }
     begin(icon32, icon16, count, inList);
+}
+
+void EntryChecks::dropAhead() {
+    if (!ahead_)
+        return;
+    disconnect(ahead_.get(), nullptr, this, nullptr);
+    ahead_->CancelQueued();
+    ahead_.release()->deleteLater();
 }
 
 void EntryChecks::begin(ListImages& icon32, ListImages& icon16, size_t count, size_t inList) {
@@ -70,6 +132,8 @@ void EntryChecks::begin(ListImages& icon32, ListImages& icon16, size_t count, si
     icon32.Reserve(icon32.Count() + int(qMin<size_t>(count, ListImages::MaxImages)));
     icon16.Reserve(icon16.Count() + int(qMin<size_t>(count, ListImages::MaxImages)));
     outstanding_ = int(count);
+    told_ = false;
+    makeSlots(submitted_); // those looked up ahead, whose answers may be in already
     submit();
     if (outstanding_ == 0)
         finishIfDone();
@@ -198,6 +262,7 @@ void EntryChecks::Recheck(const ListItem& item) {
     const quint64 ticket = nextTicket_++;
     addSlot(Job{item.Key(), RowPath(item), RowKind(item)});
     ++outstanding_;
+    told_ = false;
     checker_.Submit(ticket, RowPath(item));
     if (!watchdog_->isActive()) {
         sinceProgress_.start();
@@ -207,6 +272,7 @@ void EntryChecks::Recheck(const ListItem& item) {
 
 void EntryChecks::Forget() {
     checker_.CancelQueued();
+    dropAhead();
     std::deque<Slot>().swap(slots_);
     std::vector<PathChecker::Answer>().swap(taken_);
     std::vector<PathChecker::Answer*>().swap(order_);
@@ -231,6 +297,12 @@ void EntryChecks::takeAnswers() {
     std::vector<PathChecker::Answer> answers = std::move(taken_);
     std::vector<PathChecker::Answer*> order = std::move(order_);
     checker_.TakeAnswers(answers);
+    if (ahead_) {
+        std::vector<PathChecker::Answer> early;
+        ahead_->TakeAnswers(early);
+        for (PathChecker::Answer& a : early)
+            answers.push_back({firstTicket_ + a.ticket, std::move(a.facts)});
+    }
     // In list order, so that most are given to their items at once rather than held for
     // those before them, a slice at a time as in applyHeld.
     order.clear();
@@ -408,7 +480,14 @@ void EntryChecks::watch() {
             return;
     }
     qint64 ms = 0;
-    const QString path = checker_.LongestRunning(&ms);
+    QString path = checker_.LongestRunning(&ms);
+    if (qint64 aheadMs = 0; ahead_) {
+        QString aheadPath = ahead_->LongestRunning(&aheadMs);
+        if (!aheadPath.isEmpty() && (path.isEmpty() || aheadMs > ms)) {
+            path = std::move(aheadPath);
+            ms = aheadMs;
+        }
+    }
     QString folder;
     if (!path.isEmpty() && ms >= StallMs) {
         const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
@@ -441,12 +520,16 @@ void benchMark(const char* name) {
 } // namespace
 
 void EntryChecks::finishIfDone() {
-    if (outstanding_ > 0)
+    // Told once for each start, however many turns end with nothing outstanding.
+    if (outstanding_ > 0 || told_)
         return;
+    told_ = true;
+    resume_->stop();
     std::deque<Slot>().swap(slots_);
     base_ = nextTicket_;
     keys_.clear();
     std::vector<Job>().swap(jobs_);
+    dropAhead();
     std::vector<PathChecker::Answer>().swap(taken_);
     std::vector<PathChecker::Answer*>().swap(order_);
     notInList_ = nullptr;

@@ -25,6 +25,46 @@ class ListItem;
 class ListItems;
 } // namespace platform
 
+// Look-ups begun while a list is still being read, before its items exist: the reader
+// hands in the path of each entry as it reads it, the first EntryChecks::LeadJobs of them,
+// and the checks of the list take them over with the answers that came meanwhile
+// (EntryChecks::StartList). Made, handed on and let go of on the interface thread; the
+// reader uses its Feed only, which outlives it harmlessly.
+class EntryLookAhead {
+public:
+    // The reader's side, used on the reader's thread.
+    class Feed {
+    public:
+        explicit Feed(std::shared_ptr<platform::PathChecker::Feed> feed);
+        // The path of the next entry read.
+        void Add(const QString& path);
+        // Once the reading has ended: hands in the paths still held.
+        void Finish();
+        // How many paths were handed in, the first entries' (asked once the reader has
+        // finished).
+        size_t Handed() const { return handed_; }
+
+    private:
+        void hand();
+
+        std::shared_ptr<platform::PathChecker::Feed> feed_;
+        std::vector<QString> paths_;
+        size_t handed_ = 0;
+        bool closed_ = false;
+    };
+
+    EntryLookAhead();
+    ~EntryLookAhead();
+    EntryLookAhead(const EntryLookAhead&) = delete;
+    EntryLookAhead& operator=(const EntryLookAhead&) = delete;
+    const std::shared_ptr<Feed>& ReaderFeed() const { return feed_; }
+
+private:
+    friend class EntryChecks;
+    std::unique_ptr<platform::PathChecker> checker_;
+    std::shared_ptr<Feed> feed_;
+};
+
 class EntryChecks : public QObject {
     Q_OBJECT
 public:
@@ -53,9 +93,11 @@ public:
     // made only when its look-up is handed to the workers, from the item in the list
     // (none when it is gone or no longer pending), or from `notInList(i)` while the item
     // is yet to come (asked until every item has arrived, and not after; none when it
-    // gives none).
+    // gives none). The look-ups `ahead` began while the list was read are taken over
+    // (their answers given as the others are), and not made again.
     void StartList(platform::ListImages& icon32, platform::ListImages& icon16, size_t count,
-                   std::function<std::optional<Job>(size_t)> notInList, size_t inList);
+                   std::function<std::optional<Job>(size_t)> notInList, size_t inList,
+                   EntryLookAhead* ahead = nullptr);
     // The items of the first `count` jobs of the last Start are in the list now.
     void Arrived(size_t count);
     // Looks up the path of one item put back into the list while it is still pending (an
@@ -138,6 +180,11 @@ private:
     platform::ListImages* icon32_ = nullptr;
     platform::ListImages* icon16_ = nullptr;
     platform::PathChecker checker_;
+    // The look-ups taken over from an EntryLookAhead, their tickets counted from
+    // firstTicket_.
+    std::unique_ptr<platform::PathChecker> ahead_;
+    // Lets go of ahead_, whose signal may be being told.
+    void dropAhead();
     // The answers of the last take and their order by ticket, their room kept while
     // answers come.
     std::vector<platform::PathChecker::Answer> taken_;
@@ -167,6 +214,7 @@ private:
     size_t made_ = 0;
     size_t submitted_ = 0;
     int outstanding_ = 0;
+    bool told_ = true; // AllAnswered since the last start
     int held_ = 0;
     quint64 lastHeld_ = 0;
     quint64 nextTicket_ = 1;

@@ -101,14 +101,18 @@ std::unique_ptr<ListItem> pendingItem(const Entry& entry, qint32 number) {
 
 } // namespace
 
-EntryListRead ReadEntryList(const QString& path) {
+EntryListRead ReadEntryList(const QString& path, EntryLookAhead::Feed* ahead) {
     EntryListRead read;
     std::vector<std::unique_ptr<ListItem>>& items = read.items;
     read.read = TakeEntryFile(
         path, EntryTaker{[&items](size_t count) { items.reserve(count); },
-                         [&items](Entry&& entry) {
+                         [&items, ahead](Entry&& entry) {
+                             if (ahead)
+                                 ahead->Add(entry.path);
                              items.push_back(pendingItem(entry, qint32(items.size() + 1)));
                          }});
+    if (ahead)
+        ahead->Finish();
     return read;
 }
 
@@ -123,9 +127,11 @@ EntryListFill::EntryListFill(EntryListState& s, const QString& dataPath, EntryFi
           return made;
       }()) {}
 
-EntryListFill::EntryListFill(EntryListState& s, const QString& dataPath, EntryListRead read)
+EntryListFill::EntryListFill(EntryListState& s, const QString& dataPath, EntryListRead read,
+                             std::shared_ptr<EntryLookAhead> ahead)
     : state_(s), dataPath_(dataPath), read_(std::move(read.read)),
-      items_(std::make_shared<std::vector<std::unique_ptr<ListItem>>>(std::move(read.items))) {
+      items_(std::make_shared<std::vector<std::unique_ptr<ListItem>>>(std::move(read.items))),
+      ahead_(std::move(ahead)) {
     EntryChecks::Of(s.Items).Forget();
     s.Items.Clear();
     bindImages(s, nullptr, nullptr);
@@ -155,7 +161,8 @@ void EntryListFill::startChecks() {
                 return EntryChecks::Job{QString(), RowPath(item), RowKind(item), false,
                                         qint32(i + 1)};
             },
-            size_t(next_));
+            size_t(next_), ahead_.get());
+    ahead_.reset();
 }
 
 bool EntryListFill::More(int rows) {

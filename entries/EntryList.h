@@ -4,6 +4,7 @@
 // AppendEntry hand their own controls to these.
 
 #include "entries/Entry.h"
+#include "entries/EntryChecks.h"
 #include "entries/EntryFile.h"
 #include "entries/EntryLook.h"
 #include "platform/runtime/ListItems.h"
@@ -50,8 +51,9 @@ struct EntryListRead {
     EntryFileRead read; // its entries are in `items`
     std::vector<std::unique_ptr<platform::ListItem>> items;
 };
-// Reads the entry file `path` as TakeEntryFile does (safe on any thread), into items.
-EntryListRead ReadEntryList(const QString& path);
+// Reads the entry file `path` as TakeEntryFile does (safe on any thread), into items;
+// the path of each entry read goes to `ahead` too, when given.
+EntryListRead ReadEntryList(const QString& path, EntryLookAhead::Feed* ahead = nullptr);
 
 // LoadEntryList in steps, for a long list filled a slice at a time between input events:
 // made with the file read, it empties the list (the look of an empty list at once) and
@@ -62,7 +64,9 @@ EntryListRead ReadEntryList(const QString& path);
 // only.
 class EntryListFill {
 public:
-    EntryListFill(EntryListState& state, const QString& dataPath, EntryListRead read);
+    // The look-ups `ahead` began while the file was read are taken over.
+    EntryListFill(EntryListState& state, const QString& dataPath, EntryListRead read,
+                  std::shared_ptr<EntryLookAhead> ahead = nullptr);
     // The same with the entries read (TakeEntryFile), made into items here.
     EntryListFill(EntryListState& state, const QString& dataPath, EntryFileRead read);
     bool More(int rows);
@@ -79,6 +83,7 @@ private:
     // The items of the read; those in the list already are null here. Shared with the
     // look-ups of the items yet to come, which find them gone if the fill is.
     std::shared_ptr<std::vector<std::unique_ptr<platform::ListItem>>> items_;
+    std::shared_ptr<EntryLookAhead> ahead_;
     qsizetype next_ = 0; // the items in the list
     bool checking_ = false;
     bool finished_ = false;

@@ -38,6 +38,7 @@ class Toolbar;
 } // namespace platform
 
 struct EntryListState;
+class EntryLookAhead;
 
 // The items of the menu arrays by their 1-based index, which the menus' dispatch goes by;
 // the separators and hidden items have no name. Number is the menu's own string number
@@ -313,6 +314,9 @@ private:
     // Set once the window has loaded: only files the user opens are remembered, not the
     // one opened at start.
     bool rememberLoads_ = false;
+    // The look-ups of the entry file being read, begun as its entries are (EntryLookAhead),
+    // until the list they belong to is filled.
+    std::shared_ptr<EntryLookAhead> lookAhead_;
     // Opens recent shelf `n` (1-based) in place of the list, after the question about
     // unsaved changes; a file that is gone is reported and taken off the list.
     void Menu_File_Recent(int n);

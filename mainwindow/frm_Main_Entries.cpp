@@ -27,6 +27,7 @@
 #include <QUndoStack>
 #include <exception>
 #include <memory>
+#include <utility>
 
 using namespace platform;
 
@@ -89,13 +90,18 @@ void frm_Main::loadData(const StartLoad* start) {
         const QString path = DataPath;
         // At start a file that is not there opens nothing, without a word.
         std::function<bool(const QString&)> found = start ? start->FileFound : nullptr;
-        std::function<ListFile()> read = [path, found] {
+        // The entries' paths are looked up as they are read. The reader holds the feed
+        // only: the look-ups themselves belong to the window, which lets go of them with
+        // a read given up.
+        lookAhead_ = std::make_shared<EntryLookAhead>();
+        std::function<ListFile()> read = [path, found, feed = lookAhead_->ReaderFeed()] {
             ListFile answer;
             answer.found = !found || found(path);
             if (answer.found) {
-                answer.read = ReadEntryList(path);
+                answer.read = ReadEntryList(path, feed.get());
                 answer.present = HasAttributes(path);
             }
+            feed->Finish();
             return answer;
         };
         reading.Starting = start != nullptr;
@@ -106,7 +112,10 @@ void frm_Main::loadData(const StartLoad* start) {
             reading.StartRead<ListFile>(
                 path, std::move(read),
                 [this, remember](ListFile file) { showList(std::move(file), remember); },
-                [this] { DataPath = ListReading::Of(*this).ShownPath; });
+                [this] {
+                    DataPath = ListReading::Of(*this).ShownPath;
+                    lookAhead_.reset();
+                });
             reading.Starting = false;
             new PrepareIconsAfterDrawing(this);
             return;
@@ -117,6 +126,7 @@ void frm_Main::loadData(const StartLoad* start) {
         if (!answered) {
             // The list shown stays, and with it the file it belongs to.
             DataPath = reading.ShownPath;
+            lookAhead_.reset();
             return;
         }
         showList(std::move(file), rememberLoads_);
@@ -133,7 +143,8 @@ void frm_Main::showList(ListFile file, bool remember) {
     reading.ShownPath = DataPath;
     // A long list goes in a slice at a time, between input events.
     const bool present = file.present;
-    reading.Fill(std::make_unique<EntryListFill>(state, DataPath, std::move(file.read)),
+    reading.Fill(std::make_unique<EntryListFill>(state, DataPath, std::move(file.read),
+                                                 std::exchange(lookAhead_, nullptr)),
                  [this, present, remember] {
                      const bool now = rememberLoads_;
                      rememberLoads_ = remember;

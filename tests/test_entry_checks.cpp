@@ -302,6 +302,91 @@ TEST_F(EntryChecksTest, LookUpsRunNoFurtherAheadOfTheFillThanTheirLead) {
     PathChecker::SetCheck(nullptr);
 }
 
+TEST_F(EntryChecksTest, LookUpsBegunWhileTheFileIsReadAreTakenOverNotMadeAgain) {
+    // More entries than are looked up ahead: the rest are looked up as the list fills.
+    constexpr int lead = int(EntryChecks::LeadJobs);
+    constexpr int count = lead + 700;
+    std::vector<Entry> entries;
+    const QString file = dir.write("here.txt", "x");
+    for (int i = 1; i <= count; ++i)
+        entries.push_back({QStringLiteral("e%1").arg(i), 2,
+                           i % 3 == 0 ? file : dir.file(QStringLiteral("gone%1").arg(i))});
+    QByteArray bytes;
+    ASSERT_TRUE(FormatEntryFile(entries, bytes));
+    const QString list = dir.write("list.tbx", bytes);
+    std::mutex mutex;
+    QHash<QString, int> looked;
+    std::atomic<int> total{0};
+    PathChecker::SetCheck([&](const QString& path) {
+        {
+            std::lock_guard lock(mutex);
+            ++looked[path];
+        }
+        ++total;
+        return ProbePath(path);
+    });
+
+    // The file read on a thread of its own, as the window reads it.
+    auto ahead = std::make_shared<EntryLookAhead>();
+    EntryListRead read;
+    std::thread reader([&read, &list, feed = ahead->ReaderFeed()] {
+        read = ReadEntryList(list, feed.get());
+    });
+    reader.join();
+    QElapsedTimer waited;
+    waited.start();
+    while (total.load() < lead && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Up to the lead, before any item exists.
+    EXPECT_EQ(total.load(), lead);
+
+    EntryListFill fill(state, list, std::move(read), ahead);
+    ahead.reset();
+    while (fill.More(1000))
+        QCoreApplication::processEvents();
+    fill.Finish();
+    ASSERT_TRUE(WaitForEntryChecks(items()));
+    PathChecker::SetCheck(nullptr);
+
+    // Each entry once: the file a third of them share, once for each of them.
+    EXPECT_EQ(total.load(), count);
+    EXPECT_EQ(looked.value(file), count / 3);
+    int twice = 0;
+    for (auto it = looked.cbegin(); it != looked.cend(); ++it)
+        twice += it.key() != file && it.value() > 1 ? 1 : 0;
+    EXPECT_EQ(twice, 0);
+    for (int i : {1, 3, lead - 1, lead, lead + 1, count}) {
+        const ListItem* item = items().Item(i);
+        EXPECT_FALSE(item->Pending()) << i;
+        EXPECT_EQ(item->SubItems(1),
+                  i % 3 == 0 ? QStringLiteral("ファイル") : QStringLiteral("リンク切れ"))
+            << i;
+    }
+    ExpectImagesInStep(icon32, icon16);
+}
+
+TEST_F(EntryChecksTest, LookUpsAheadOfAReadGivenUpAreNotMade) {
+    std::atomic<int> looked{0};
+    PathChecker::SetCheck([&looked](const QString& path) {
+        ++looked;
+        return ProbePath(path);
+    });
+    auto ahead = std::make_shared<EntryLookAhead>();
+    const std::shared_ptr<EntryLookAhead::Feed> feed = ahead->ReaderFeed();
+    ahead.reset(); // the window let go of them: the reader goes on unheard
+    std::thread reader([&] {
+        for (int i = 0; i < 3000; ++i)
+            feed->Add(dir.file(QStringLiteral("x%1").arg(i)));
+        feed->Finish();
+    });
+    reader.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(looked.load(), 0);
+    EXPECT_EQ(feed->Handed(), 0u);
+    PathChecker::SetCheck(nullptr);
+}
+
 TEST_F(EntryChecksTest, AnswersOutOfOrderLandOnTheirItemsAfterASortAndADelete) {
     const QString red = writePicture(dir, "red.png", Qt::red);
     const QString green = writePicture(dir, "green.png", Qt::green);

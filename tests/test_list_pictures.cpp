@@ -90,6 +90,48 @@ TEST(ListPictures, QuietImageChangesRedrawWhatShowsWithoutTouchingEveryRow) {
         << "after: " << shown().name().toStdString();
 }
 
+// A picture appended (as each answered file adds its own) changes what no row shows: the
+// rows told are the ones given it, and no repaint of the whole list is asked; a row
+// given an index before its picture was there shows the picture once it is.
+TEST(ListPictures, AnAppendedPictureChangesOnlyTheRowsGivenIt) {
+    ListImages icons(QSize(32, 32));
+    ListImages small(QSize(16, 16));
+    for (ListImages* images : {&icons, &small})
+        images->Add(QString(), filled(Qt::white));
+    ListItems items;
+    items.SetIcons(&icons);
+    items.SetSmallIcons(&small);
+    for (int i = 1; i <= 100; ++i)
+        items.Add(QStringLiteral("k%1").arg(i), QStringLiteral("item %1").arg(i), 1);
+    ListItem* early = items.Item(7);
+    early->SetPending(true); // drawn greyed, from a cache of greyed pictures
+    early->SetSmallIcon(2);
+    const QModelIndex earlyIndex = items.IndexOf(early);
+    EXPECT_TRUE(items.data(earlyIndex, Qt::DecorationRole).value<QIcon>().pixmap(16).isNull());
+
+    QSignalSpy rows(&items, &QAbstractItemModel::dataChanged);
+    QSignalSpy pictures(&items, &ListItems::PicturesChanged);
+    items.BeginQuiet();
+    for (ListImages* images : {&icons, &small})
+        images->Add(QString(), filled(Qt::red));
+    items.Item(50)->SetSmallIcon(2);
+    items.EndQuiet();
+    ASSERT_EQ(rows.count(), 1);
+    EXPECT_EQ(rows.at(0).at(0).toModelIndex().row(), 49);
+    EXPECT_EQ(rows.at(0).at(1).toModelIndex().row(), 49);
+    EXPECT_EQ(pictures.count(), 0);
+
+    // Outside a quiet spell too.
+    small.Add(QString(), filled(Qt::green));
+    EXPECT_EQ(rows.count(), 1);
+    EXPECT_EQ(pictures.count(), 0);
+
+    const QImage greyed =
+        items.data(earlyIndex, Qt::DecorationRole).value<QIcon>().pixmap(16).toImage();
+    ASSERT_FALSE(greyed.isNull());
+    EXPECT_GT(QColor(greyed.pixel(8, 8)).red(), 0); // the red picture, greyed
+}
+
 // Keys are found as a plain list of keys would find them, through adding, removing from
 // the end and from the middle, and cutting back, whether a key is an image's own number
 // ("KEY7" on image 7, found without hashing), another's, or no such number at all.

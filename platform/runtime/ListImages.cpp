@@ -57,12 +57,17 @@ void ListImages::unindexLast() {
     const QString& key = images_.back().key;
     slots_[slotOf(key, hashOf(key))] = Slot{};
     --keys_;
+    if (ownNumber(key) > 0)
+        --numbered_;
 }
 
 void ListImages::reindex() {
-    keys_ = 0;
+    keys_ = numbered_ = 0;
     for (int i = 1; i <= Count(); ++i)
-        keys_ += hashed(i) ? 1 : 0;
+        if (hashed(i)) {
+            ++keys_;
+            numbered_ += ownNumber(images_[size_t(i - 1)].key) > 0 ? 1 : 0;
+        }
     slots_.clear();
     growFor(keys_);
 }
@@ -76,20 +81,24 @@ int ListImages::Add(const QString& key, const QIcon& picture) {
         throw RuntimeError("Image list is full");
     if (picture.isNull())
         throw RuntimeError("Invalid picture");
-    if (IndexOfKey(key) != 0)
-        throw RuntimeError("Key is not unique in collection");
     const int index = Count() + 1;
-    if (!key.isEmpty() && ownNumber(key) != index) {
+    const int own = key.isEmpty() ? 0 : ownNumber(key);
+    // A key of its own number (as every answered file's picture has) is another image's
+    // only if a hashed key names a number too: most often none does.
+    if ((own != index || numbered_ > 0) && IndexOfKey(key) != 0)
+        throw RuntimeError("Key is not unique in collection");
+    if (!key.isEmpty() && own != index) {
         growFor(keys_ + 1);
         const std::uint32_t hash = hashOf(key);
         const size_t at = slotOf(key, hash);
         images_.push_back({key, picture});
         slots_[at] = {hash, std::uint32_t(index)};
         ++keys_;
+        numbered_ += own > 0 ? 1 : 0;
     } else {
         images_.push_back({key, picture});
     }
-    emit Changed();
+    emit Added(index);
     return index;
 }
 

@@ -41,7 +41,10 @@ public:
     QPixmap Pixmap(int index) const;
 
 signals:
+    // Pictures were removed or moved: what an index shows may have changed.
     void Changed();
+    // A picture was appended at `index`: no other index shows anything else.
+    void Added(int index);
 
 private:
     struct Image {
@@ -75,6 +78,7 @@ private:
     std::vector<Image> images_;
     std::vector<Slot> slots_;
     int keys_ = 0; // images in the hashed index
+    int numbered_ = 0; // of those, keyed "KEY" and a number (another image's)
 };
 
 } // namespace platform

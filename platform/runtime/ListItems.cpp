@@ -1161,17 +1161,27 @@ void ListItems::reorder(std::vector<std::unique_ptr<ListItem>> order) {
 
 void ListItems::SetIcons(ListImages* images) {
     disconnect(iconsConn_);
+    disconnect(iconsAddedConn_);
     icons_ = images;
-    if (images)
+    if (images) {
         iconsConn_ = connect(images, &ListImages::Changed, this, &ListItems::imagesChanged);
+        // An appended picture changes what no item shows, but one given its index before
+        // (drawn without a picture until then, and with it from its next drawing on).
+        iconsAddedConn_ = connect(images, &ListImages::Added, this,
+                                  [this](int index) { greyed_.remove(-index); });
+    }
     imagesChanged();
 }
 
 void ListItems::SetSmallIcons(ListImages* images) {
     disconnect(smallIconsConn_);
+    disconnect(smallIconsAddedConn_);
     smallIcons_ = images;
-    if (images)
+    if (images) {
         smallIconsConn_ = connect(images, &ListImages::Changed, this, &ListItems::imagesChanged);
+        smallIconsAddedConn_ = connect(images, &ListImages::Added, this,
+                                       [this](int index) { greyed_.remove(index); });
+    }
     imagesChanged();
 }
 

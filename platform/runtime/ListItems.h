@@ -329,7 +329,7 @@ private:
     KeyTable byKey_;
     ListImages* icons_ = nullptr;
     ListImages* smallIcons_ = nullptr;
-    QMetaObject::Connection iconsConn_, smallIconsConn_;
+    QMetaObject::Connection iconsConn_, smallIconsConn_, iconsAddedConn_, smallIconsAddedConn_;
     QStringList headers_;
     int bulk_ = 0;
     int quiet_ = 0;

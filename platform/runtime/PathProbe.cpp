@@ -502,6 +502,8 @@ struct PathChecker::Channel {
 
     QMutex mutex; // batches, workers, claims and the receiver
     PathChecker* receiver = nullptr;
+    // Paths handed in through a Feed and not counted by the receiver yet.
+    std::atomic<int> fed{0};
     std::deque<std::shared_ptr<Batch>> batches;
     int workers = 0;
     Running running[MaxWorkers];
@@ -645,18 +647,40 @@ void PathChecker::SubmitAll(quint64 firstTicket, std::vector<QString> paths) {
     if (paths.empty())
         return;
     outstanding_ += int(paths.size());
+    submitTo(channel_, firstTicket, std::move(paths));
+}
+
+bool PathChecker::submitTo(const std::shared_ptr<Channel>& channel, quint64 firstTicket,
+                           std::vector<QString> paths, std::atomic<int>* count) {
     auto batch = std::make_shared<Channel::Batch>();
     batch->firstTicket = firstTicket;
     batch->paths = std::move(paths);
     int start = 0;
     {
-        QMutexLocker lock(&channel_->mutex);
-        start = qMin(MaxWorkers - channel_->workers, int(batch->paths.size()));
-        channel_->workers += start;
-        channel_->batches.push_back(std::move(batch));
+        QMutexLocker lock(&channel->mutex);
+        // A feed outliving its checker hands in nothing.
+        if (count && !channel->receiver)
+            return false;
+        if (count)
+            *count += int(batch->paths.size());
+        start = qMin(MaxWorkers - channel->workers, int(batch->paths.size()));
+        channel->workers += start;
+        channel->batches.push_back(std::move(batch));
     }
     for (int i = 0; i < start; ++i)
-        pool().start([channel = channel_] { channel->work(); });
+        pool().start([channel] { channel->work(); });
+    return true;
+}
+
+PathChecker::Feed::Feed(std::shared_ptr<Channel> channel) : channel_(std::move(channel)) {}
+
+bool PathChecker::Feed::SubmitAll(quint64 firstTicket, std::vector<QString> paths) {
+    return paths.empty() ||
+           PathChecker::submitTo(channel_, firstTicket, std::move(paths), &channel_->fed);
+}
+
+std::shared_ptr<PathChecker::Feed> PathChecker::MakeFeed() {
+    return std::shared_ptr<Feed>(new Feed(channel_));
 }
 
 void PathChecker::CancelQueued() {
@@ -665,6 +689,7 @@ void PathChecker::CancelQueued() {
 }
 
 void PathChecker::TakeAnswers(std::vector<Answer>& answers) {
+    outstanding_ += channel_->fed.exchange(0);
     channel_->takeAnswers(answers);
     outstanding_ -= int(answers.size());
     // Once the last answers are in, the workers keep no room for more.

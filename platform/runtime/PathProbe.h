@@ -9,6 +9,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -67,6 +68,8 @@ bool IsPictureName(const QString& path);
 // the program, and the program ends without it.
 class PathChecker : public QObject {
     Q_OBJECT
+    struct Channel;
+
 public:
     using Check = std::function<PathFacts(const QString&)>;
     struct Answer {
@@ -82,6 +85,19 @@ public:
     void Submit(quint64 ticket, const QString& path);
     // Submit for each of `paths`, in that order, with the tickets `firstTicket` onwards.
     void SubmitAll(quint64 firstTicket, std::vector<QString> paths);
+    // Hands in paths from any thread, as SubmitAll does, for as long as the checker
+    // lives; their answers come as theirs do.
+    class Feed {
+    public:
+        // False, and the paths dropped, once the checker is gone.
+        bool SubmitAll(quint64 firstTicket, std::vector<QString> paths);
+
+    private:
+        friend class PathChecker;
+        explicit Feed(std::shared_ptr<Channel> channel);
+        std::shared_ptr<Channel> channel_;
+    };
+    std::shared_ptr<Feed> MakeFeed();
     // Drops the look-ups that have not started; those running finish unheard.
     void CancelQueued();
     // The answers that came since the last call, into `answers` (emptied first, its room
@@ -102,7 +118,10 @@ signals:
     void Ready();
 
 private:
-    struct Channel;
+    // Queues the batch and starts workers for it; with `count` (a feed), only while the
+    // checker lives, counting the paths there.
+    static bool submitTo(const std::shared_ptr<Channel>& channel, quint64 firstTicket,
+                         std::vector<QString> paths, std::atomic<int>* count = nullptr);
 
     std::shared_ptr<Channel> channel_;
     int outstanding_ = 0;

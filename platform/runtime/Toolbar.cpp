@@ -97,9 +97,12 @@ ToolButton* Toolbar::Find(const QString& key) {
 
 void Toolbar::SetImageList(ListImages* images) {
     disconnect(imagesConn_);
+    disconnect(imagesAddedConn_);
     images_ = images;
-    if (images)
+    if (images) {
         imagesConn_ = connect(images, &ListImages::Changed, this, &Toolbar::refreshPictures);
+        imagesAddedConn_ = connect(images, &ListImages::Added, this, &Toolbar::refreshPictures);
+    }
     refreshPictures();
 }
 

@@ -74,7 +74,7 @@ private:
     std::vector<std::unique_ptr<ToolButton>> buttons_;
     QActionGroup* group_;
     ListImages* images_ = nullptr;
-    QMetaObject::Connection imagesConn_;
+    QMetaObject::Connection imagesConn_, imagesAddedConn_;
 };
 
 } // namespace platform
