@@ -26,6 +26,8 @@ constexpr int WatchMs = 250;
 } // namespace
 
 namespace {
+// Answers whose room is kept between takes.
+constexpr size_t KeptAnswers = 2048;
 // Paths handed to the workers at a time while a list is read: the first few at once.
 constexpr size_t AheadFirstRun = 256;
 constexpr size_t AheadRun = 1024;
@@ -336,7 +338,9 @@ void EntryChecks::takeAnswers() {
         resume_->start();
     }
     items_.EndQuiet();
-    if (outstanding_ > 0) {
+    // The room is kept for the next take, unless it was that of a take far larger than
+    // most (the look-ups begun while the file was read, all at once).
+    if (outstanding_ > 0 && answers.capacity() <= KeptAnswers) {
         answers.clear();
         taken_ = std::move(answers);
         order_ = std::move(order);

@@ -534,6 +534,13 @@ struct PathChecker::Channel {
     void takeAnswers(std::vector<PathChecker::Answer>& taken) {
         drainPosted.store(false);
         taken.clear();
+        // Room for them all at once: a long list's answers come by the thousand.
+        size_t count = 0;
+        for (Running& r : running) {
+            QMutexLocker lock(&r.mutex);
+            count += r.answers.size();
+        }
+        taken.reserve(count + MaxWorkers);
         for (Running& r : running) {
             QMutexLocker lock(&r.mutex);
             taken.insert(taken.end(), std::make_move_iterator(r.answers.begin()),
