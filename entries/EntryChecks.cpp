@@ -12,10 +12,10 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 using namespace platform;
 
@@ -23,9 +23,6 @@ namespace {
 // An answer waits this long for those before it before it is applied anyway.
 constexpr int LateMs = 1000;
 constexpr int WatchMs = 250;
-} // namespace
-
-namespace {
 // Answers whose room is kept between takes.
 constexpr size_t KeptAnswers = 2048;
 // Paths handed to the workers at a time while a list is read: the first few at once.
@@ -104,7 +101,8 @@ void EntryChecks::StartList(ListImages& icon32, ListImages& icon16, size_t count
     notInList_ = std::move(notInList);
     fromList_ = true;
     if (ahead && ahead->checker_) {
-        // Its answers so far wait in it; the next ones say so.
+        // The answers that came while the file was read wait in it, taken on the next
+        // turn of the event loop; the later ones are told by its Ready.
         ahead_ = std::move(ahead->checker_);
         submitted_ = qMin(ahead->feed_->Handed(), count);
         connect(ahead_.get(), &PathChecker::Ready, this, &EntryChecks::takeAnswers);
