@@ -244,7 +244,9 @@ private:
     // The list of the entry file read (emptied for none), filled a slice at a time;
     // `remember`: ListLoaded remembers the file among the recent shelves.
     struct ListFile;
-    void showList(ListFile file, bool remember);
+    // Fills the list with `file`; the look-ups `ahead` began while it was read are
+    // taken over.
+    void showList(ListFile file, bool remember, std::shared_ptr<EntryLookAhead> ahead = nullptr);
     // The entry list as the entries' functions take it: the list view's items, the two
     // image lists and the last item number.
     EntryListState entryList();
@@ -314,9 +316,9 @@ private:
     // Set once the window has loaded: only files the user opens are remembered, not the
     // one opened at start.
     bool rememberLoads_ = false;
-    // The look-ups of the entry file being read, begun as its entries are (EntryLookAhead),
-    // until the list they belong to is filled.
-    std::shared_ptr<EntryLookAhead> lookAhead_;
+    // The look-ups of the entry file read at start, begun as its entries are
+    // (EntryLookAhead), until the list they belong to is filled.
+    std::shared_ptr<EntryLookAhead> startAhead_;
     // Opens recent shelf `n` (1-based) in place of the list, after the question about
     // unsaved changes; a file that is gone is reported and taken off the list.
     void Menu_File_Recent(int n);

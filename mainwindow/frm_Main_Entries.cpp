@@ -93,8 +93,8 @@ void frm_Main::loadData(const StartLoad* start) {
         // The entries' paths are looked up as they are read. The reader holds the feed
         // only: the look-ups themselves belong to the window, which lets go of them with
         // a read given up.
-        lookAhead_ = std::make_shared<EntryLookAhead>();
-        std::function<ListFile()> read = [path, found, feed = lookAhead_->ReaderFeed()] {
+        auto ahead = std::make_shared<EntryLookAhead>();
+        std::function<ListFile()> read = [path, found, feed = ahead->ReaderFeed()] {
             ListFile answer;
             answer.found = !found || found(path);
             if (answer.found) {
@@ -109,12 +109,19 @@ void frm_Main::loadData(const StartLoad* start) {
             // The window is used at once, its list empty until the file has been read;
             // a command that acts on the list waits for it (ListReading::Complete).
             const bool remember = rememberLoads_;
+            // Held by the window while the read runs; the answer, which passes through
+            // the reader's thread, only names it.
+            startAhead_ = ahead;
             reading.StartRead<ListFile>(
                 path, std::move(read),
-                [this, remember](ListFile file) { showList(std::move(file), remember); },
+                [this, remember, named = std::weak_ptr(ahead)](ListFile file) {
+                    std::shared_ptr<EntryLookAhead> mine = named.lock();
+                    startAhead_.reset();
+                    showList(std::move(file), remember, std::move(mine));
+                },
                 [this] {
                     DataPath = ListReading::Of(*this).ShownPath;
-                    lookAhead_.reset();
+                    startAhead_.reset();
                 });
             reading.Starting = false;
             new PrepareIconsAfterDrawing(this);
@@ -126,16 +133,15 @@ void frm_Main::loadData(const StartLoad* start) {
         if (!answered) {
             // The list shown stays, and with it the file it belongs to.
             DataPath = reading.ShownPath;
-            lookAhead_.reset();
             return;
         }
-        showList(std::move(file), rememberLoads_);
+        showList(std::move(file), rememberLoads_, std::move(ahead));
         return;
     }
     showList(ListFile{}, rememberLoads_);
 }
 
-void frm_Main::showList(ListFile file, bool remember) {
+void frm_Main::showList(ListFile file, bool remember, std::shared_ptr<EntryLookAhead> ahead) {
     if (!file.found)
         DataPath.clear();
     ListReading& reading = ListReading::Of(*this);
@@ -144,7 +150,7 @@ void frm_Main::showList(ListFile file, bool remember) {
     // A long list goes in a slice at a time, between input events.
     const bool present = file.present;
     reading.Fill(std::make_unique<EntryListFill>(state, DataPath, std::move(file.read),
-                                                 std::exchange(lookAhead_, nullptr)),
+                                                 std::move(ahead)),
                  [this, present, remember] {
                      const bool now = rememberLoads_;
                      rememberLoads_ = remember;

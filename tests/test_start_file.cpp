@@ -2,6 +2,7 @@
 // used: one on a mount that does not answer keeps no window from coming, and one that has
 // gone opens nothing, as it always did.
 
+#include "entries/EntryChecks.h"
 #include "entries/EntryFile.h"
 #include "mainwindow/ListReading.h"
 #include "mainwindow/frm_Main.h"
@@ -89,6 +90,62 @@ TEST_F(StartFileTest, AStartFileThatIsNotThereOpensNothingWithoutAWord) {
         EXPECT_EQ(tmp.read(QStringLiteral("Tanabx.ini")), settings);
         delete MainWindow();
     }
+}
+
+// The start's list, its look-ups begun while it was read, keeps them whatever comes
+// after: another file opened and given up while they still run touches them in no way,
+// even when its read goes on unheard and its entries are parsed.
+TEST_F(StartFileTest, TheStartsLookUpsAreLeftAloneByAFileOpenedAndGivenUpLater) {
+    QStringList startPaths, otherPaths;
+    std::vector<Entry> startEntries, otherEntries;
+    for (int i = 1; i <= 3; ++i) {
+        startPaths << tmp.write(QStringLiteral("a%1.txt").arg(i), "x");
+        startEntries.push_back({QStringLiteral("a%1").arg(i), 2, startPaths.back()});
+        otherPaths << tmp.write(QStringLiteral("b%1.txt").arg(i), "x");
+        otherEntries.push_back({QStringLiteral("b%1").arg(i), 2, otherPaths.back()});
+    }
+    QByteArray bytes;
+    ASSERT_TRUE(FormatEntryFile(startEntries, bytes));
+    const QString start = tmp.write(QStringLiteral("start.tbx"), bytes);
+    ASSERT_TRUE(FormatEntryFile(otherEntries, bytes));
+    const QString other = tmp.write(QStringLiteral("other.tbx"), bytes);
+    autoOpen(start);
+    latch.hold(start);
+    for (const QString& path : startPaths)
+        latch.hold(path); // the start's look-ups wait
+    Main();
+    ASSERT_TRUE(spinUntil([&] { return latch.waiting(start); }));
+
+    latch.release(start);
+    ASSERT_TRUE(spinUntil(started));
+    EXPECT_TRUE(MainWindow()->lvView->ListItems().Item(1)->Pending());
+
+    // Another file opened, its wait given up.
+    latch.hold(other);
+    QObject::connect(&ListReading::Of(*MainWindow()), &ListReading::BusyShown, MainWindow(),
+                     [] { QTest::keyClick(MainWindow()->lvView, Qt::Key_Escape); });
+    DataPath = other;
+    MainWindow()->LoadData();
+    QObject::disconnect(&ListReading::Of(*MainWindow()), &ListReading::BusyShown, nullptr,
+                        nullptr);
+    ASSERT_TRUE(spinUntil(started));
+    EXPECT_EQ(DataPath, start);
+    EXPECT_EQ(titles(), (QStringList{"a1", "a2", "a3"}));
+
+    // The given-up read goes on, and its entries are parsed, while the start's look-ups
+    // still wait.
+    latch.release(other);
+    ASSERT_TRUE(spinUntil([&] { return !latch.waiting(other); }));
+    QTest::qWait(300);
+    for (const QString& path : startPaths)
+        latch.release(path);
+    ASSERT_TRUE(WaitForEntryChecks(MainWindow()->lvView->ListItems()));
+    const ListItems& items = MainWindow()->lvView->ListItems();
+    for (int i = 1; i <= items.Count(); ++i) {
+        EXPECT_FALSE(items.Item(i)->Pending()) << i;
+        EXPECT_EQ(items.Item(i)->SubItems(1), QStringLiteral("ファイル")) << i;
+    }
+    EXPECT_EQ(titles(), (QStringList{"a1", "a2", "a3"}));
 }
 
 // Only the start treats a file that has gone so: opening one later still says so.
