@@ -101,7 +101,6 @@ void frm_Main::loadData(const StartLoad* start) {
                 answer.read = ReadEntryList(path, feed.get());
                 answer.present = HasAttributes(path);
             }
-            feed->Finish();
             return answer;
         };
         reading.Starting = start != nullptr;

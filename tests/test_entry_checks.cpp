@@ -25,6 +25,8 @@
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QSet>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -364,6 +366,31 @@ TEST_F(EntryChecksTest, LookUpsBegunWhileTheFileIsReadAreTakenOverNotMadeAgain) 
             << i;
     }
     ExpectImagesInStep(icon32, icon16);
+}
+
+// Every look-up answered is told once for each load (the search for moved files follows
+// it), also when a turn of the event loop that gives answers comes after the last one.
+TEST_F(EntryChecksTest, EveryLookUpAnsweredIsToldOncePerLoad) {
+    QSignalSpy told(&EntryChecks::Of(items()), &EntryChecks::AllAnswered);
+    for (const int count : {0, 3}) {
+        SCOPED_TRACE(count);
+        told.clear();
+        std::vector<Entry> entries;
+        for (int i = 1; i <= count; ++i)
+            entries.push_back({QStringLiteral("e%1").arg(i), 2, dir.file(QStringLiteral("x%1").arg(i))});
+        QByteArray bytes;
+        ASSERT_TRUE(FormatEntryFile(entries, bytes));
+        const QString list = dir.write("list.tbx", bytes);
+        auto ahead = std::make_shared<EntryLookAhead>();
+        EntryListRead read = ReadEntryList(list, ahead->ReaderFeed().get());
+        EntryListFill fill(state, list, std::move(read), ahead);
+        while (fill.More(1000))
+            QCoreApplication::processEvents();
+        fill.Finish();
+        ASSERT_TRUE(WaitForEntryChecks(items()));
+        QTest::qWait(100); // the turns still queued
+        EXPECT_EQ(told.count(), 1);
+    }
 }
 
 TEST_F(EntryChecksTest, LookUpsAheadOfAReadGivenUpAreNotMade) {
